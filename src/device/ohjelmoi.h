@@ -1,0 +1,27 @@
+#pragma once
+// The write: program memory, ID words and configuration word, data EEPROM,
+// with read-back verification and correction.
+
+#include <string>
+
+#include "link/linkki.h"
+#include "state/ikkuna.h"
+#include "state/ohjelmoija_tila.h"
+
+namespace sirutin {
+
+// The write command's message when the chosen port cannot be opened.
+inline constexpr const char* kValittuPorttiEiKäy =
+    "Valitsemaasi sarjaporttia ei voi käyttää, valitse toinen portti.";
+
+enum class KirjoituksenTulos {
+  Valmis,       // the final "Valmis" message was shown
+  Keskeytetty,  // aborted by the user; no message
+  Epäonnistui,  // a message went through Virheviesti
+};
+
+// Writes the images into the controller. The caller has opened the port,
+// locked the window and shown the progress window, and closes it afterwards.
+KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna);
+
+}  // namespace sirutin

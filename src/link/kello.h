@@ -1,0 +1,40 @@
+#pragma once
+// The millisecond tick counter behind every wait. The real one follows a
+// monotonic clock; tests use a fake that moves only when someone waits, so a
+// 40-second write runs in a blink and a simulated chip sees the same time.
+
+#include <cstdint>
+
+namespace sirutin {
+
+class Kello {
+ public:
+  virtual ~Kello() = default;
+  // Milliseconds since an arbitrary start, modulo 2^32.
+  virtual uint32_t GetTickCount() = 0;
+  // Called between two readings of a wait that still has `jäljellä`
+  // milliseconds to go: sleep briefly so the wait does not burn a core, but
+  // wake well before the next tick that could end it.
+  virtual void Torku(uint32_t jäljellä) = 0;
+};
+
+// The real counter: std::chrono::steady_clock in milliseconds.
+class TodellinenKello final : public Kello {
+ public:
+  uint32_t GetTickCount() override;
+  void Torku(uint32_t jäljellä) override;
+};
+
+// A counter that moves only by Torku (one millisecond a call) or Siirrä.
+class TestiKello final : public Kello {
+ public:
+  explicit TestiKello(uint32_t alku = 0) : nyt_(alku) {}
+  uint32_t GetTickCount() override { return nyt_; }
+  void Torku(uint32_t) override { ++nyt_; }
+  void Siirrä(uint32_t ms) { nyt_ += ms; }
+
+ private:
+  uint32_t nyt_;
+};
+
+}  // namespace sirutin

@@ -1,0 +1,21 @@
+#include "state/ohjelmoija_tila.h"
+
+namespace sirutin {
+
+void LaskeMuistit(OhjelmoijaTila& tila, const Valinnat& valinnat) {
+  for (int i = 0; i < static_cast<int>(kRajat.size()); ++i) {
+    if (valinnat.optPIC(i)) {
+      tila.OhjelmaLoppu = kRajat[i].OhjelmaLoppu;
+      tila.DataLoppu = kRajat[i].DataLoppu;
+      return;
+    }
+  }
+}
+
+void TyhjennäPuskurit(OhjelmoijaTila& tila) {
+  tila.OhjelmaMuisti.fill(MuistiPaikka{});
+  tila.KonfigMuisti.fill(MuistiPaikka{});
+  tila.DataMuisti.fill(MuistiPaikka{});
+}
+
+}  // namespace sirutin

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace sirutin {
+
+// Every error message of the system goes through Virheviesti: the windows show
+// it in a stop box titled "Huomio!" with an OK button; other front ends print it.
+// Texts are UTF-8.
+class Viestit {
+ public:
+  virtual ~Viestit() = default;
+  virtual void Virheviesti(const std::string& viesti) = 0;
+};
+
+}  // namespace sirutin
