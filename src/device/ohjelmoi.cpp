@@ -1,0 +1,213 @@
+#include "device/ohjelmoi.h"
+
+#include <optional>
+#include <string>
+
+#include "device/palkki.h"
+#include "device/viestit_laitteelle.h"
+#include "state/luvut.h"
+
+namespace sirutin {
+
+namespace {
+
+constexpr int16_t kTyhjäSana = 0x3FFF;    // Load Configuration's word when ID word 0 is not set
+constexpr int16_t kTyhjäTunnus = 0x3F8F;  // an ID word that the image does not give
+constexpr int16_t kKonfigPohja84 = 0x3FF0;   // 16F84: no protection, power-up timer on, LP
+constexpr int16_t kKonfigPohja87x = 0x3F30;  // 16F87x: the same, brown-out and LVP off
+constexpr int16_t kVahtikoira = 4;           // WDTE
+constexpr int32_t kAlkuviive = 1000;         // after the first reset
+constexpr int32_t kKorjausviive = 500;       // after the reset of a correction
+// From 0x2007 to 0x27FF: the counter then stands at 0x2800, whose low eight
+// bits (the EEPROM address) are 0.
+constexpr int kDatanVälikäskyt = 0x2800 - 0x2007;
+
+constexpr const char* kValmis = "Mikrokontrollerin ohjelmointi suoritettu";
+
+class Kirjoitus {
+ public:
+  Kirjoitus(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna)
+      : tila_(tila), linkki_(linkki), ikkuna_(ikkuna) {}
+
+  KirjoituksenTulos Aja() {
+    if (!linkki_.Resetoi()) return KirjoituksenTulos::Epäonnistui;
+    const int16_t ladattuLoppu = tila_.OhjelmaLoppu;  // the write ends where the file ends
+    LaskeMuistit(tila_, ikkuna_);
+    tila_.OhjelmaLoppu = ladattuLoppu;
+    tila_.DataTila = false;
+    tila_.Keskeytys = false;
+    Palkki(tila_, ikkuna_, palkki::kKirjoitus);
+    ikkuna_.SalliTapahtumat();
+    ikkuna_.NäytäKorjaukset(false);
+    linkki_.Viive(kAlkuviive);
+
+    if (auto tulos = OhjelmaMuisti()) return *tulos;
+    if (auto tulos = Konfiguraatio()) return *tulos;
+    if (auto tulos = DataMuisti()) return *tulos;
+
+    std::string teksti = kValmis;
+    if (korjaukset_ > 0) teksti += "\r\n" + std::to_string(korjaukset_) + " virhettä korjattu";
+    ikkuna_.ValmisViesti(teksti);
+    return KirjoituksenTulos::Valmis;
+  }
+
+ private:
+  using Tulos = std::optional<KirjoituksenTulos>;
+
+  // Load command, the word, Begin Erase/Programming Cycle and the burn delay.
+  void KirjoitaSana(int16_t lataus, int16_t sana) {
+    linkki_.LähetäKomento(lataus);
+    linkki_.LähetäSana(sana);
+    linkki_.LähetäKomento(komento::kAloitaOhjelmointi);
+    linkki_.Polttoviive();
+  }
+
+  void Askel() { Palkki(tila_, ikkuna_, palkki::kAskel); }
+
+  // A failed line operation ends the write at the word where it happened. The
+  // port is closed so that the next operation opens it afresh (and says so
+  // plainly if it is still gone).
+  Tulos PorttiVika() {
+    if (!linkki_.Vikaantunut()) return std::nullopt;
+    const std::string syy = linkki_.portti().Syy();
+    linkki_.portti().Sulje();
+    ikkuna_.Virheviesti(PorttiVikaantuiViesti("Ohjelmointi", syy));
+    return KirjoituksenTulos::Epäonnistui;
+  }
+
+  Tulos Epäonnistui(const std::string& viesti) {
+    linkki_.Resetoi();  // its own message comes first if it fails
+    ikkuna_.Virheviesti(viesti);
+    return KirjoituksenTulos::Epäonnistui;
+  }
+
+  Tulos OhjelmaMuisti() {
+    const int loppu = tila_.OhjelmaLoppu;  // taken once, before the pass
+    int a = 0;
+    while (a <= loppu) {
+      const MuistiPaikka& paikka = tila_.OhjelmaMuisti[a];
+      bool alusta = false;
+      if (paikka.Asetettu) {
+        KirjoitaSana(komento::kLataaOhjelma, paikka.Arvo);
+        if (auto vika = PorttiVika()) return vika;
+        if (ikkuna_.chkVarmista() == 1) {
+          const int16_t luettu = linkki_.LueSana();
+          if (auto vika = PorttiVika()) return vika;
+          // All 16 bits: a file word with bit 14 or 15 set can never verify.
+          if (luettu != paikka.Arvo) {
+            korjaukset_ = Rajaa16(static_cast<int32_t>(korjaukset_) + 1);
+            if (ikkuna_.chkKorjaus() != 1) {
+              return Epäonnistui("Virhe osoitteen " + HeksaJaDesimaali(a) +
+                                 " ohjelmoinnissa. Ohjelmointi keskeytetään.");
+            }
+            // Correction: reset and go through the program memory again from
+            // address 0, where the reset left the chip's counter, so that
+            // every set word, address 0 included, is written again.
+            linkki_.Resetoi();
+            ikkuna_.NäytäKorjaukset(true);
+            ikkuna_.AsetaKorjaukset(std::to_string(korjaukset_));
+            Palkki(tila_, ikkuna_, palkki::kKirjoitus);
+            linkki_.Viive(kKorjausviive);
+            alusta = true;
+          }
+        }
+        if (tila_.Keskeytys) {
+          ikkuna_.SuljeEdistyminen();
+          return KirjoituksenTulos::Keskeytetty;
+        }
+      }
+      if (alusta) {
+        a = 0;
+        continue;
+      }
+      linkki_.LähetäKomento(komento::kSeuraavaOsoite);
+      Askel();
+      ++a;
+    }
+    return std::nullopt;
+  }
+
+  Tulos Konfiguraatio() {
+    const auto& konfig = tila_.KonfigMuisti;
+    linkki_.LähetäKomento(komento::kLataaKonfig);  // the counter jumps to 0x2000
+    linkki_.LähetäSana(konfig[0].Asetettu ? konfig[0].Arvo : kTyhjäSana);
+    Askel();
+    for (int j = 0; j < 4; ++j) {
+      KirjoitaSana(komento::kLataaOhjelma, konfig[j].Asetettu ? konfig[j].Arvo : kTyhjäTunnus);
+      linkki_.LähetäKomento(komento::kSeuraavaOsoite);
+      Askel();
+      if (auto vika = PorttiVika()) return vika;
+    }
+    for (int i = 0; i < 3; ++i) {  // 0x2004-0x2006 are passed over
+      linkki_.LähetäKomento(komento::kSeuraavaOsoite);
+      Askel();
+    }
+    const int16_t sana = Konfiguraatiosana();
+    KirjoitaSana(komento::kLataaOhjelma, sana);
+    if (auto vika = PorttiVika()) return vika;
+    if (ikkuna_.chkVarmista() == 1) {
+      const int16_t luettu = linkki_.LueSana();
+      if (auto vika = PorttiVika()) return vika;
+      if (luettu != sana) return Epäonnistui("Konfiguraatiosanan kirjoitus epäonnistui");
+    }
+    return std::nullopt;
+  }
+
+  int16_t Konfiguraatiosana() const {
+    const MuistiPaikka& tiedostosta = tila_.KonfigMuisti[osoite::kKonfigSana];
+    if (tiedostosta.Asetettu) return tiedostosta.Arvo;
+    int sana = ikkuna_.optPIC(0) ? kKonfigPohja84 : kKonfigPohja87x;
+    if (ikkuna_.optOsk(1)) {
+      sana += 1;
+    } else if (ikkuna_.optOsk(2)) {
+      sana += 2;
+    } else if (ikkuna_.optOsk(3)) {
+      sana += 3;
+    }
+    if (ikkuna_.chkWatchDog() == 1) sana += kVahtikoira;
+    return static_cast<int16_t>(sana);
+  }
+
+  Tulos DataMuisti() {
+    tila_.DataTila = true;
+    if (tila_.DataMaara <= 0) return std::nullopt;
+    for (int i = 0; i < kDatanVälikäskyt; ++i) {
+      linkki_.LähetäKomento(komento::kSeuraavaOsoite);
+      Askel();
+    }
+    const int loppu = tila_.DataLoppu;  // taken once
+    for (int h = 0; h <= loppu; ++h) {
+      const MuistiPaikka& paikka = tila_.DataMuisti[h];
+      if (paikka.Asetettu) {
+        KirjoitaSana(komento::kLataaData, paikka.Arvo);
+        if (auto vika = PorttiVika()) return vika;
+        if (ikkuna_.chkVarmista() == 1) {
+          const int16_t luettu = linkki_.LueSana();
+          if (auto vika = PorttiVika()) return vika;
+          // The EEPROM keeps a byte: compare bytes. An image read from a chip
+          // keeps whatever the chip returned in the undefined high bits.
+          if ((luettu & 0xFF) != (paikka.Arvo & 0xFF)) {
+            return Epäonnistui("Virhe datamuistipaikan " + HeksaJaDesimaali(h) +
+                               " ohjelmoinnissa. Ohjelmointi keskeytetään.");
+          }
+        }
+      }
+      linkki_.LähetäKomento(komento::kSeuraavaOsoite);
+      Askel();
+    }
+    return std::nullopt;
+  }
+
+  OhjelmoijaTila& tila_;
+  Linkki& linkki_;
+  Ikkuna& ikkuna_;
+  int16_t korjaukset_ = 0;
+};
+
+}  // namespace
+
+KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna) {
+  return Kirjoitus(tila, linkki, ikkuna).Aja();
+}
+
+}  // namespace sirutin

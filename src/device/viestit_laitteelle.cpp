@@ -1,0 +1,19 @@
+#include "device/viestit_laitteelle.h"
+
+#include <cstdio>
+
+namespace sirutin {
+
+std::string HeksaJaDesimaali(int osoite) {
+  char heksa[16];
+  std::snprintf(heksa, sizeof heksa, "%X", static_cast<unsigned>(osoite));
+  return std::string(heksa) + " (" + std::to_string(osoite) + ")";
+}
+
+std::string PorttiVikaantuiViesti(const std::string& toiminto, const std::string& syy) {
+  std::string viesti = "Yhteys ohjelmointilaitteeseen katkesi";
+  if (!syy.empty()) viesti += " (" + syy + ")";
+  return viesti + ". " + toiminto + " keskeytetään. Tarkista sarjaportti ja kaapeli.";
+}
+
+}  // namespace sirutin

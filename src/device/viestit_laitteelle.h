@@ -1,0 +1,15 @@
+#pragma once
+// Texts of the write and read sequences that carry figures.
+
+#include <string>
+
+namespace sirutin {
+
+// "1F" and "31" for address 31: upper-case hexadecimal without leading zeros, and decimal.
+std::string HeksaJaDesimaali(int osoite);
+
+// The port stopped answering in the middle of a transfer (a pulled USB adapter).
+// `toiminto` is "Ohjelmointi" or "Luku"; `syy` is the system's own text.
+std::string PorttiVikaantuiViesti(const std::string& toiminto, const std::string& syy);
+
+}  // namespace sirutin

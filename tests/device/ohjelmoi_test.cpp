@@ -1,0 +1,279 @@
+// The write against the simulated chip: what lands where, verification,
+// correction, abort, port failures and the final message.
+#include "device/ohjelmoi.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "laite_testi.h"
+
+namespace sirutin {
+namespace {
+
+using testi::LaiteTesti;
+
+constexpr const char* kValmis = "Mikrokontrollerin ohjelmointi suoritettu";
+
+class KirjoitusTesti : public ::testing::Test, public LaiteTesti {
+ protected:
+  KirjoitusTesti() : LaiteTesti(Malli::PIC16F877) {}
+  void TearDown() override { EXPECT_TRUE(siru.Rikkeet().empty()) << siru.Rikkeet().front(); }
+
+  // A few set program words around `osoite` and nothing else.
+  void PieniKuva(int loppu) {
+    for (int i = 0; i <= loppu; ++i) tila.OhjelmaMuisti[i] = {static_cast<int16_t>(0x100 + i), true};
+    tila.OhjelmaLoppu = static_cast<int16_t>(loppu);
+  }
+};
+
+struct MalliTapaus {
+  Malli malli;
+  int16_t konfig;
+};
+
+class TäysiKirjoitus : public ::testing::TestWithParam<MalliTapaus> {};
+
+TEST_P(TäysiKirjoitus, EveryLocationLandsInTheChip) {
+  LaiteTesti t(GetParam().malli);
+  const int ryhmä = MallinRyhmä(GetParam().malli);
+  t.TäytäKuva(ryhmä, GetParam().konfig);
+  EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Valmis);
+
+  for (int i = 0; i <= t.tila.OhjelmaLoppu; ++i) {
+    ASSERT_EQ(t.siru.OhjelmaSana(i), t.tila.OhjelmaMuisti[i].Arvo) << i;
+  }
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(t.siru.KonfigSana(0x2000 + j), j + 1);
+  EXPECT_EQ(t.siru.KonfigSana(0x2007), GetParam().konfig);
+  for (int h = 0; h <= t.tila.DataLoppu; ++h) {
+    ASSERT_EQ(t.siru.DataTavu(h), t.tila.DataMuisti[h].Arvo) << h;
+  }
+  EXPECT_TRUE(t.siru.Rikkeet().empty()) << t.siru.Rikkeet().front();
+  EXPECT_EQ(t.ikkuna.valmiit, std::vector<std::string>{kValmis});
+  EXPECT_TRUE(t.ikkuna.virheet.empty());
+  EXPECT_TRUE(t.tila.DataTila);
+  EXPECT_EQ(t.tila.PalkkiLaskuri, t.tila.OhjelmaLoppu + t.tila.DataLoppu + 2051);
+  EXPECT_EQ(t.tila.PalkkiLaskuri, t.tila.PalkkiMaksimi);
+  EXPECT_EQ(t.ikkuna.prosentit.back(), "100%");
+  EXPECT_EQ(t.Komentoja(1), 0);  // never an erase or other foreign command
+}
+
+INSTANTIATE_TEST_SUITE_P(Ryhmät, TäysiKirjoitus,
+                         ::testing::Values(MalliTapaus{Malli::PIC16F84A, 0x3FF1},
+                                           MalliTapaus{Malli::PIC16F872, 0x3F72},
+                                           MalliTapaus{Malli::PIC16F874, 0x3F3A},
+                                           MalliTapaus{Malli::PIC16F877, 0x3F31}));
+
+TEST_F(KirjoitusTesti, FailedWordWithoutCorrectionNamesTheAddressAndStops) {
+  PieniKuva(40);
+  tila.OhjelmaMuisti[31].Arvo = 0x0102;
+  siru.JumitaBitit(31, 0x0002, 0x0000);  // bit 1 stuck low
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
+  EXPECT_EQ(ikkuna.virheet, std::vector<std::string>{
+                                "Virhe osoitteen 1F (31) ohjelmoinnissa. Ohjelmointi keskeytetään."});
+  EXPECT_TRUE(ikkuna.valmiit.empty());
+  EXPECT_FALSE(tila.DataTila);
+  EXPECT_EQ(siru.OhjelmaSana(32), 0x3FFF);  // nothing after the failure was written
+}
+
+TEST_F(KirjoitusTesti, CorrectionRewritesFromAddressZeroAndCountsEachFailure) {
+  PieniKuva(20);
+  ikkuna.korjaus = 1;
+  siru.EpäonnistuKertaa(0, 1);  // the reset vector itself
+  siru.EpäonnistuKertaa(12, 1);
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Valmis);
+  for (int i = 0; i <= 20; ++i) EXPECT_EQ(siru.OhjelmaSana(i), 0x100 + i) << i;
+  EXPECT_EQ(ikkuna.valmiit,
+            std::vector<std::string>{std::string(kValmis) + "\r\n2 virhettä korjattu"});
+  EXPECT_TRUE(ikkuna.korjauksetNäkyvissä);
+  EXPECT_EQ(ikkuna.korjaukset, "2");
+  // The totals after a correction are those of a write without one.
+  EXPECT_EQ(tila.PalkkiLaskuri, 20 + 9);
+  EXPECT_EQ(ikkuna.prosentit.back(), "100%");
+}
+
+TEST_F(KirjoitusTesti, WordWithBitsAboveFourteenNeverVerifies) {
+  PieniKuva(3);
+  tila.OhjelmaMuisti[2].Arvo = static_cast<int16_t>(0x4102);
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
+  EXPECT_EQ(ikkuna.virheet.back(), "Virhe osoitteen 2 (2) ohjelmoinnissa. Ohjelmointi keskeytetään.");
+  EXPECT_EQ(siru.OhjelmaSana(2), 0x0102);  // bit 14 never reached the chip
+}
+
+TEST_F(KirjoitusTesti, UnsetWordsAreSkippedButStillCountedAndIncremented) {
+  tila.OhjelmaLoppu = 9;
+  tila.OhjelmaMuisti[4] = {0x1234, true};
+  siru.AsetaOhjelmaSana(3, 0x0AAA);
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Valmis);
+  EXPECT_EQ(siru.OhjelmaSana(3), 0x0AAA);  // kept its contents
+  EXPECT_EQ(siru.OhjelmaSana(4), 0x1234);
+  EXPECT_EQ(Komentoja(8), 1 + 4 + 1);  // one program word, four ID words, the configuration word
+  // Without data: no data command, not even the increments up to 0x2800.
+  EXPECT_EQ(Komentoja(6), 10 + 4 + 3);
+  EXPECT_EQ(Komentoja(3), 0);
+  EXPECT_TRUE(tila.DataTila);
+  EXPECT_EQ(tila.PalkkiLaskuri, 9 + 9);
+}
+
+TEST_F(KirjoitusTesti, IdWordsAndLoadConfigurationDefaults) {
+  PieniKuva(0);
+  tila.KonfigMuisti[1] = {0x0005, true};
+  tila.KonfigMuisti[5] = {0x1111, true};  // 0x2004-0x2006 are never sent
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Valmis);
+  EXPECT_EQ(siru.KonfigSana(0x2000), 0x3F8F);
+  EXPECT_EQ(siru.KonfigSana(0x2001), 0x0005);
+  EXPECT_EQ(siru.KonfigSana(0x2003), 0x3F8F);
+  const auto& komennot = siru.Komennot();
+  const auto lataus = std::find_if(komennot.begin(), komennot.end(),
+                                   [](const auto& k) { return k.koodi == 0; });
+  ASSERT_NE(lataus, komennot.end());
+  EXPECT_EQ(lataus->data, std::optional<uint16_t>(0x3FFF));
+  EXPECT_EQ(std::count_if(komennot.begin(), komennot.end(), [](const auto& k) { return k.koodi == 0; }),
+            1);
+}
+
+struct KonfigTapaus {
+  int pic, osk, watchdog;
+  std::optional<int16_t> tiedostosta;
+  uint16_t odotettu;
+};
+
+class KonfiguraatioSana : public ::testing::TestWithParam<KonfigTapaus> {};
+
+TEST_P(KonfiguraatioSana, ComesFromTheOptionsUnlessTheFileGivesIt) {
+  const KonfigTapaus k = GetParam();
+  LaiteTesti t(Malli::PIC16F877);
+  t.ikkuna.pic = k.pic;
+  t.ikkuna.osk = k.osk;
+  t.ikkuna.watchdog = k.watchdog;
+  if (k.tiedostosta) t.tila.KonfigMuisti[7] = {*k.tiedostosta, true};
+  EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Valmis);
+  EXPECT_EQ(t.siru.KonfigSana(0x2007), k.odotettu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taulukko, KonfiguraatioSana,
+    ::testing::Values(KonfigTapaus{0, 2, 1, {}, 0x3FF6}, KonfigTapaus{2, 1, 0, {}, 0x3F31},
+                      KonfigTapaus{0, 0, 0, {}, 0x3FF0}, KonfigTapaus{3, 3, 1, {}, 0x3F37},
+                      KonfigTapaus{1, 1, 1, {}, 0x3F35},
+                      KonfigTapaus{0, 2, 1, int16_t{0x3F72}, 0x3F72},
+                      KonfigTapaus{2, 1, 0, int16_t{0x3FFB}, 0x3FFB}));
+
+TEST_F(KirjoitusTesti, ConfigurationWordThatDoesNotVerifyEndsTheWrite) {
+  PieniKuva(2);
+  tila.KonfigMuisti[7] = {0x3B31, true};  // bit 10 is unimplemented on the 16F87x and reads 1
+  ikkuna.korjaus = 1;  // no correction for the configuration word
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
+  EXPECT_EQ(ikkuna.virheet, std::vector<std::string>{"Konfiguraatiosanan kirjoitus epäonnistui"});
+  EXPECT_FALSE(tila.DataTila);
+}
+
+TEST_F(KirjoitusTesti, DataBeyondTheSelectedControllersEepromIsNotWritten) {
+  ikkuna.pic = 0;  // 16F84: 64 bytes
+  for (int h = 60; h < 70; ++h) tila.DataMuisti[h] = {static_cast<int16_t>(h), true};
+  tila.DataMaara = 10;
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Valmis);
+  for (int h = 60; h < 64; ++h) EXPECT_EQ(siru.DataTavu(h), h);
+  for (int h = 64; h < 70; ++h) EXPECT_EQ(siru.DataTavu(h), 0xFF);
+}
+
+TEST_F(KirjoitusTesti, DataFailureNamesTheLocation) {
+  tila.DataMuisti[0x21] = {0x55, true};
+  tila.DataMaara = 1;
+  ikkuna.pic = 3;
+  siru.VikaannuDatatavu(0x21);
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
+  EXPECT_EQ(ikkuna.virheet.back(),
+            "Virhe datamuistipaikan 21 (33) ohjelmoinnissa. Ohjelmointi keskeytetään.");
+  EXPECT_TRUE(tila.DataTila);
+}
+
+TEST_F(KirjoitusTesti, DataVerifiesTheByteWhateverTheImageHoldsAbove) {
+  // An image read from a chip whose undefined high bits came back set.
+  tila.DataMuisti[3] = {0x3F42, true};
+  tila.DataMaara = 1;
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Valmis);
+  EXPECT_EQ(siru.DataTavu(3), 0x42);
+}
+
+TEST_F(KirjoitusTesti, AbortInTheProgramPassStopsAfterTheCurrentWord) {
+  PieniKuva(100);
+  ikkuna.tapahtumassa = [&](int n) {
+    if (n == 20) tila.Keskeytys = true;
+  };
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Keskeytetty);
+  EXPECT_TRUE(ikkuna.virheet.empty());
+  EXPECT_TRUE(ikkuna.valmiit.empty());
+  EXPECT_EQ(ikkuna.edistymisenSulkemisia, 1);
+  EXPECT_TRUE(tila.Keskeytys);
+  EXPECT_FALSE(tila.DataTila);
+  EXPECT_NE(siru.OhjelmaSana(5), 0x3FFF);
+  EXPECT_EQ(siru.OhjelmaSana(50), 0x3FFF);
+}
+
+TEST_F(KirjoitusTesti, AbortAfterTheProgramPassHasNoEffect) {
+  PieniKuva(3);
+  tila.DataMuisti[0] = {1, true};
+  tila.DataMaara = 1;
+  // Events run once at the start and twice per verified word: the tenth is
+  // Load Configuration's word, the first of the configuration part.
+  ikkuna.tapahtumassa = [&](int n) {
+    if (n == 1 + 4 * 2 + 1) tila.Keskeytys = true;
+  };
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Valmis);
+  EXPECT_TRUE(tila.Keskeytys);
+  EXPECT_EQ(ikkuna.valmiit.size(), 1u);
+}
+
+TEST_F(KirjoitusTesti, UntickingVerifyStopsTheReadBacksFromTheNextWord) {
+  PieniKuva(9);
+  ikkuna.tapahtumassa = [&](int n) {
+    if (n == 1 + 2 * 3) ikkuna.varmista = 0;  // after the third word's read-back
+  };
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Valmis);
+  EXPECT_EQ(Komentoja(4), 3);  // no configuration read-back either
+}
+
+TEST_F(KirjoitusTesti, NoChipFailsAtTheFirstWord) {
+  for (auto yhteys : {SimuloituSiru::Yhteys::EiSiruaCTSAlhaalla, SimuloituSiru::Yhteys::EiSiruaCTSYlhäällä}) {
+    LaiteTesti t(Malli::PIC16F877);
+    t.siru.AsetaYhteys(yhteys);
+    t.tila.OhjelmaMuisti[0] = {0x2805, true};
+    EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Epäonnistui);
+    EXPECT_EQ(t.ikkuna.virheet.back(),
+              "Virhe osoitteen 0 (0) ohjelmoinnissa. Ohjelmointi keskeytetään.");
+  }
+}
+
+TEST_F(KirjoitusTesti, PortFailingMidWriteEndsItWithinOneWord) {
+  PieniKuva(200);
+  siru.VikaannuOperaatioidenJälkeen(100 * (18 + 48 + 18 + 18 + 47 + 18));
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
+  ASSERT_EQ(ikkuna.virheet.size(), 1u);
+  EXPECT_NE(ikkuna.virheet[0].find("Yhteys ohjelmointilaitteeseen katkesi"), std::string::npos);
+  EXPECT_NE(ikkuna.virheet[0].find("Ohjelmointi keskeytetään"), std::string::npos);
+  EXPECT_FALSE(siru.PortOpen());  // the next operation opens it afresh
+  EXPECT_LE(tila.PalkkiLaskuri, 101);
+}
+
+TEST_F(KirjoitusTesti, ResetFailingAtTheStartChangesNothing) {
+  tila.PorttiNumero = 0;
+  tila.DataTila = true;
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
+  EXPECT_EQ(ikkuna.virheet,
+            std::vector<std::string>{"Sarjaportti ei ole käytettävissä, valitse toinen portti."});
+  EXPECT_TRUE(tila.DataTila);
+  EXPECT_TRUE(ikkuna.painikkeet.empty());
+}
+
+TEST_F(KirjoitusTesti, WriteOfAnImageForALargerControllerRunsToItsEnd) {
+  ikkuna.pic = 0;  // 16F84 selected, the image goes to 0x7FF
+  PieniKuva(0x7FF);
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Valmis);
+  EXPECT_EQ(tila.OhjelmaLoppu, 0x7FF);
+  EXPECT_EQ(tila.DataLoppu, 63);
+  EXPECT_EQ(siru.OhjelmaSana(0x7FF), 0x100 + 0x7FF);
+}
+
+}  // namespace
+}  // namespace sirutin
