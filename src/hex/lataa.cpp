@@ -1,0 +1,297 @@
+#include "hex/lataa.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "state/luvut.h"
+
+namespace sirutin {
+namespace {
+
+// Only the head of a line carries fields: the last data position of the
+// largest record (count 0xFF, 127 words) is 13 + 4 * 126 = 517. Beyond the head
+// only the line's length and its last two characters (the checksum) are kept,
+// so a line of any length takes the same few kilobytes.
+constexpr std::size_t kPää = 1024;
+// The file is read in blocks of this size whatever its line structure.
+constexpr std::size_t kLohko = std::size_t{1} << 16;
+// 0xFF bytes give at most 127 words (odd count: round_half_even(126.5) + 1).
+constexpr int kSanojaEnintään = 127;
+
+struct Rivi {
+  std::array<char, kPää> pää{};     // the first characters of the line
+  std::uint64_t pituus = 0;         // length of the whole line
+  std::array<char, 2> viimeiset{};  // the last two characters, last one at [1]
+};
+
+enum class Luettu { Rivi, Loppu, Virhe };
+
+// Splits a stream into lines: a line ends at CR LF, at CR or at LF alone, and
+// the terminator is not part of it. A final terminator does not start an extra
+// empty line; two terminators in a row do enclose one.
+class RiviLukija {
+ public:
+  explicit RiviLukija(std::istream& virta) : virta_(virta), puskuri_(kLohko) {}
+
+  // Reads the next line into `rivi`. A line whose first character is not ':'
+  // can never be a record, so the reader hands it over as soon as that
+  // character is seen instead of reading the rest: a garbage file of gigabytes
+  // is rejected at its first byte.
+  Luettu Seuraava(Rivi& rivi) {
+    rivi.pituus = 0;
+    bool alkanut = false;
+    for (;;) {
+      if (kohta_ == loppu_ && !Täytä()) {
+        if (virhe_) return Luettu::Virhe;
+        return alkanut ? Luettu::Rivi : Luettu::Loppu;
+      }
+      if (ohitaLF_) {  // the LF of a CR LF pair belongs to the line already ended
+        ohitaLF_ = false;
+        if (puskuri_[kohta_] == '\n') {
+          ++kohta_;
+          continue;
+        }
+      }
+      alkanut = true;
+      const char* alku = puskuri_.data() + kohta_;
+      const char* loppu = puskuri_.data() + loppu_;
+      const char* p = alku;
+      while (p != loppu && *p != '\r' && *p != '\n') ++p;
+      Lisää(rivi, alku, static_cast<std::size_t>(p - alku));
+      if (p == loppu) {
+        kohta_ = loppu_;
+        if (rivi.pää[0] != ':') return Luettu::Rivi;
+        continue;
+      }
+      kohta_ = static_cast<std::size_t>(p - puskuri_.data()) + 1;
+      ohitaLF_ = *p == '\r';
+      return Luettu::Rivi;
+    }
+  }
+
+ private:
+  static void Lisää(Rivi& rivi, const char* merkit, std::size_t määrä) {
+    if (määrä == 0) return;
+    if (rivi.pituus < kPää) {
+      const auto tilaa = static_cast<std::size_t>(kPää - rivi.pituus);
+      std::memcpy(rivi.pää.data() + rivi.pituus, merkit, std::min(tilaa, määrä));
+    }
+    if (määrä >= 2) {
+      rivi.viimeiset = {merkit[määrä - 2], merkit[määrä - 1]};
+    } else {
+      rivi.viimeiset = {rivi.viimeiset[1], merkit[0]};
+    }
+    rivi.pituus += määrä;
+  }
+
+  // Fetches the next block; false at the end of the stream or on a read error.
+  bool Täytä() {
+    if (valmis_) return false;
+    virta_.read(puskuri_.data(), static_cast<std::streamsize>(puskuri_.size()));
+    kohta_ = 0;
+    loppu_ = static_cast<std::size_t>(virta_.gcount());
+    if (virta_.bad()) {
+      virhe_ = true;
+      valmis_ = true;
+      return false;
+    }
+    if (!virta_) valmis_ = true;  // the end was reached within this block
+    return loppu_ > 0;
+  }
+
+  std::istream& virta_;
+  std::vector<char> puskuri_;
+  std::size_t kohta_ = 0;
+  std::size_t loppu_ = 0;
+  bool ohitaLF_ = false;
+  bool valmis_ = false;
+  bool virhe_ = false;
+};
+
+int HeksaNumero(char merkki) {
+  if (merkki >= '0' && merkki <= '9') return merkki - '0';
+  if (merkki >= 'A' && merkki <= 'F') return merkki - 'A' + 10;
+  if (merkki >= 'a' && merkki <= 'f') return merkki - 'a' + 10;
+  return -1;
+}
+
+// A field as a hexadecimal number: digits of either case; blanks and tabs
+// inside the field contribute nothing; the first other character ends it; an
+// empty field reads 0. (A line feed would be skipped too, but it ends the line
+// before it can reach a field.)
+int LueHeksa(const char* merkit, std::size_t määrä) {
+  int arvo = 0;
+  for (std::size_t k = 0; k < määrä; ++k) {
+    const char merkki = merkit[k];
+    if (merkki == ' ' || merkki == '\t' || merkki == '\n') continue;
+    const int numero = HeksaNumero(merkki);
+    if (numero < 0) break;
+    arvo = arvo * 16 + numero;
+  }
+  return arvo;
+}
+
+// The field at positions `alku` .. `alku` + `leveys` − 1, counted from 1. The
+// part beyond the end of the line is empty.
+int Kenttä(const Rivi& rivi, std::size_t alku, std::size_t leveys) {
+  const std::size_t käytössä = static_cast<std::size_t>(std::min<std::uint64_t>(rivi.pituus, kPää));
+  if (alku - 1 >= käytössä) return 0;
+  return LueHeksa(rivi.pää.data() + alku - 1, std::min(leveys, käytössä - (alku - 1)));
+}
+
+// The checksum field: the last two characters of the line, wherever the data end.
+int Tarkistus(const Rivi& rivi) {
+  if (rivi.pituus >= 2) return LueHeksa(rivi.viimeiset.data(), 2);
+  return LueHeksa(rivi.viimeiset.data() + 1, static_cast<std::size_t>(rivi.pituus));
+}
+
+// n / 2 rounded to the nearest integer, halves to the even neighbour: the word
+// address of a byte address (1 -> 0, 3 -> 2, -1 -> 0, -3 -> -2) and the word
+// count of an odd byte count both come out of this rounding.
+int PuoliParilliseen(int n) {
+  const int alas = n >> 1;  // floor(n / 2), also for negative n
+  if (n % 2 == 0) return alas;
+  return alas % 2 == 0 ? alas : alas + 1;
+}
+
+enum class Tulos { Valmis, Muoto, Summa, Lukuvirhe };
+
+Tulos Lue(OhjelmoijaTila& tila, std::istream& virta) {
+  RiviLukija lukija(virta);
+  Rivi rivi;
+  std::array<int, kSanojaEnintään> ala{};
+  std::array<int, kSanojaEnintään> ylä{};
+  for (;;) {
+    const Luettu luettu = lukija.Seuraava(rivi);
+    if (luettu == Luettu::Loppu) return Tulos::Valmis;
+    if (luettu == Luettu::Virhe) return Tulos::Lukuvirhe;
+    if (rivi.pituus == 0 || rivi.pää[0] != ':') return Tulos::Muoto;
+
+    const int määrä = Kenttä(rivi, 2, 2);
+    // The four address digits form one 16-bit two's-complement number, so
+    // 0x8000-0xFFFF are negative byte addresses.
+    const int16_t tavuOsoite = Ala16(Kenttä(rivi, 4, 4));
+    const int tyyppi = Kenttä(rivi, 8, 2);
+    const int w = PuoliParilliseen(tavuOsoite);
+    // The type matters for this test only; every other record counts as data.
+    if (määrä == 0 && w == 0 && tyyppi == 1) return Tulos::Valmis;
+
+    const auto osoiteBitit = static_cast<uint16_t>(tavuOsoite);
+    int summa = määrä + (osoiteBitit >> 8) + (osoiteBitit & 0xFF) + tyyppi;
+    const int sanoja = määrä % 2 == 0 ? määrä / 2 : PuoliParilliseen(määrä - 2) + 1;
+    for (int i = 0; i < sanoja; ++i) {
+      // Fixed positions whatever the line's length; past its end they read 0.
+      ala[i] = Kenttä(rivi, 10 + 4 * static_cast<std::size_t>(i), 2);
+      ylä[i] = Kenttä(rivi, 12 + 4 * static_cast<std::size_t>(i), 2);
+      summa += ala[i] + ylä[i];
+    }
+
+    // The window is chosen once, by the start address. Words that run past
+    // the end of their image are not stored (but are summed), and a negative
+    // w lies in no window: nothing is ever stored outside the images.
+    enum class Alue { Ohjelma, Konfig, Data, Ei };
+    Alue alue = Alue::Ei;
+    MuistiPaikka* kuva = nullptr;
+    int ensimmäinen = 0;
+    int koko = 0;
+    if (w >= 0 && w < osoite::kOhjelmaKoko) {
+      alue = Alue::Ohjelma;
+      kuva = tila.OhjelmaMuisti.data();
+      ensimmäinen = w;
+      koko = osoite::kOhjelmaKoko;
+    } else if (w >= osoite::kKonfigAlku && w < osoite::kKonfigAlku + osoite::kKonfigKoko) {
+      alue = Alue::Konfig;
+      kuva = tila.KonfigMuisti.data();
+      ensimmäinen = w - osoite::kKonfigAlku;
+      koko = osoite::kKonfigKoko;
+    } else if (w >= osoite::kDataAlku && w < osoite::kDataAlku + osoite::kDataKoko) {
+      alue = Alue::Data;
+      kuva = tila.DataMuisti.data();
+      ensimmäinen = w - osoite::kDataAlku;
+      koko = osoite::kDataKoko;
+    }
+    const int tallennettavia = std::clamp(koko - ensimmäinen, 0, sanoja);
+
+    // A program or configuration word above 0x7FFF does not fit the 16-bit
+    // signed Arvo, and no 14-bit controller has one: such a file is not meant
+    // for these controllers. The line is refused before any of it is stored.
+    if (alue != Alue::Data) {
+      for (int i = 0; i < tallennettavia; ++i) {
+        if (ylä[i] > 0x7F) return Tulos::Muoto;
+      }
+    }
+    for (int i = 0; i < tallennettavia; ++i) {
+      MuistiPaikka& paikka = kuva[ensimmäinen + i];
+      paikka.Asetettu = true;
+      if (alue == Alue::Data) {
+        paikka.Arvo = static_cast<int16_t>(ala[i]);  // the high byte is not stored
+        // DataMaara is 16-bit: a file with more data words stops the count at
+        // 32767, which still means "data present" and keeps the progress
+        // maximum and the bytes figure in range.
+        if (tila.DataMaara < INT16_MAX) ++tila.DataMaara;
+      } else {
+        paikka.Arvo = static_cast<int16_t>(ala[i] + 256 * ylä[i]);
+        if (alue == Alue::Ohjelma && ensimmäinen + i > tila.OhjelmaLoppu) {
+          tila.OhjelmaLoppu = static_cast<int16_t>(ensimmäinen + i);
+        }
+      }
+    }
+
+    // Checked after the words are stored: a bad line's words stay stored.
+    if ((summa + Tarkistus(rivi)) % 256 != 0) return Tulos::Summa;
+  }
+}
+
+bool Ilmoita(Tulos tulos, Viestit& viestit, const std::string& tiedosto) {
+  switch (tulos) {
+    case Tulos::Valmis:
+      return true;
+    case Tulos::Muoto:
+      viestit.Virheviesti(kVirheellinenMuoto);
+      return false;
+    case Tulos::Summa:
+      viestit.Virheviesti(kVirheellinenSumma);
+      return false;
+    case Tulos::Lukuvirhe:
+      viestit.Virheviesti(EiLöydyViesti(tiedosto));
+      return false;
+  }
+  return false;
+}
+
+void Aloita(OhjelmoijaTila& tila) {
+  tila.OhjelmaLoppu = 0;
+  tila.DataMaara = 0;
+  TyhjennäPuskurit(tila);
+}
+
+}  // namespace
+
+std::string EiLöydyViesti(const std::string& tiedosto) {
+  return "Tiedostoa " + tiedosto + " ei löydy";
+}
+
+bool LataaVirrasta(OhjelmoijaTila& tila, Viestit& viestit, std::istream& virta,
+                   const std::string& tiedosto) {
+  Aloita(tila);
+  return Ilmoita(Lue(tila, virta), viestit, tiedosto);
+}
+
+bool LataaTiedosto(OhjelmoijaTila& tila, Viestit& viestit, const std::string& tiedosto) {
+  Aloita(tila);
+  // Binary: the loader finds CR, CR LF and LF line ends itself. A folder opens
+  // on some systems but fails at its first read, which reports the same way.
+  std::ifstream virta(tiedosto, std::ios::binary);
+  if (!virta.is_open()) {
+    viestit.Virheviesti(EiLöydyViesti(tiedosto));
+    return false;
+  }
+  return Ilmoita(Lue(tila, virta), viestit, tiedosto);
+}
+
+}  // namespace sirutin
