@@ -12,13 +12,14 @@ uint32_t TodellinenKello::GetTickCount() {
 }
 
 void TodellinenKello::Torku(uint32_t jäljellä) {
-  // Far from the end: sleep all but the last millisecond in one go. Near it:
-  // short naps, so the wait still ends within a fraction of a millisecond of
-  // the tick that ends it.
-  if (jäljellä > 2) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(jäljellä - 2));
+  // The tick that ends the wait is between jäljellä - 1 and jäljellä ms away.
+  // Sleep the part that is surely before it in one go; within its last
+  // millisecond take short naps, so the wait still ends within a fraction of a
+  // millisecond of that tick while the CPU stays almost idle.
+  if (jäljellä > 1) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(jäljellä - 1));
   } else {
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
 }
 

@@ -78,7 +78,7 @@ TEST_F(LinkkiTesti, BitIsRtsUpDataRtsDown) {
 }
 
 TEST_F(LinkkiTesti, CommandSendsOnlyItsLowSixBitsLsbFirst) {
-  for (int16_t komento : {0, 2, 3, 4, 5, 6, 8, 70, -1}) {
+  for (int16_t komento : std::vector<int16_t>{0, 2, 3, 4, 5, 6, 8, 70, -1}) {
     portti.kirja.clear();
     linkki.LähetäKomento(komento);
     EXPECT_EQ(portti.kirja.size(), 18u) << komento;
@@ -88,7 +88,7 @@ TEST_F(LinkkiTesti, CommandSendsOnlyItsLowSixBitsLsbFirst) {
 }
 
 TEST_F(LinkkiTesti, WordIsStartFourteenBitsStopAndLetsEventsRunOnce) {
-  for (int16_t sana : {0x0000, 0x3FFF, 0x2805, static_cast<int16_t>(0xC001), 0x7FFF}) {
+  for (int16_t sana : std::vector<int16_t>{0x0000, 0x3FFF, 0x2805, -0x3FFF, 0x7FFF}) {
     portti.kirja.clear();
     const int ennen = ikkuna.tapahtumia;
     linkki.LähetäSana(sana);
