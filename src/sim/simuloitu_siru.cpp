@@ -1,0 +1,534 @@
+#include "sim/simuloitu_siru.h"
+
+#include <cstdio>
+
+namespace sirutin {
+
+namespace {
+
+// The zero byte at 300 bit/s: start bit and eight zero bits hold the chip in
+// reset for 9 bit times (30 ms); with the stop bit the byte has left the line
+// after 10 bit times (34 ms).
+constexpr int32_t kResetinKesto = 30;
+constexpr int32_t kTavunKesto = 34;
+
+constexpr int kKonfigAlku = 0x2000;
+constexpr int kKonfigLoppu = 0x200F;  // beyond it the counter reaches program memory again
+constexpr uint16_t kSana = 0x3FFF;    // 14 bits; also the erased program word
+constexpr uint8_t kTyhjäTavu = 0xFF;
+
+// Milliseconds from `alku` to `nyt` on the wrapping 32-bit counter; negative
+// when `alku` lies ahead (a reset byte queued behind another).
+int32_t Kulunut(uint32_t nyt, uint32_t alku) {
+  return static_cast<int32_t>(nyt - alku);
+}
+
+// Command codes as the chip knows them.
+constexpr int kLataaKonfig = 0;
+constexpr int kLataaOhjelma = 2;
+constexpr int kLataaData = 3;
+constexpr int kLueOhjelma = 4;
+constexpr int kLueData = 5;
+constexpr int kSeuraavaOsoite = 6;
+constexpr int kAloitaOhjelmointi = 8;
+
+}  // namespace
+
+SimuloituSiru::SimuloituSiru(Malli malli, Kello& kello)
+    : kello_(kello),
+      malli_(malli),
+      ohjelma_(MallinOhjelmaKoko(malli), kSana),
+      tunnukset_{kSana, kSana, kSana, kSana},
+      konfig_(kSana),
+      data_(MallinDataKoko(malli), kTyhjäTavu),
+      ohjelmointiaika_(MallinOhjelmointiaika(malli)),
+      jumiMaski_(ohjelma_.size(), 0),
+      jumiArvo_(ohjelma_.size(), 0),
+      epäonnistumisia_(ohjelma_.size(), 0),
+      viallisetTavut_(data_.size(), false) {}
+
+// ---------------------------------------------------------------------------
+// The port.
+
+bool SimuloituSiru::Avaa() {
+  const uint32_t nyt = kello_.GetTickCount();
+  bool onnistui = true;
+  const std::string portti = "COM" + std::to_string(porttiNumero_);
+  if (auki_) {
+    // Already open: nothing to do.
+  } else if (porttiNumero_ <= 0) {
+    syy_ = "Sarjaporttia ei ole valittu.";
+    onnistui = false;
+  } else if (varattu_) {
+    syy_ = "Portti " + portti + " on toisen ohjelman käytössä.";
+    onnistui = false;
+  } else if (irrotettu_) {
+    syy_ = "Porttia " + portti + " ei löydy.";
+    onnistui = false;
+  } else {
+    auki_ = true;
+    linjaVika_ = false;
+    syy_.clear();
+    rts_ = dtr_ = false;  // a freshly opened port asserts neither line
+  }
+  Kirjaa(Operaatio::Laji::Avaa, onnistui, nyt);
+  return onnistui;
+}
+
+void SimuloituSiru::Sulje() {
+  const uint32_t nyt = kello_.GetTickCount();
+  if (auki_ && !irrotettu_) {
+    // The lines drop as the port closes; a clock left high falls like any other.
+    if (yhteys_ == Yhteys::Siru) PäätäReset(nyt);
+    dtr_ = false;
+    if (rts_) {
+      rts_ = false;
+      if (yhteys_ == Yhteys::Siru) Reuna(false, nyt);
+    }
+  }
+  auki_ = false;
+  rts_ = dtr_ = false;
+  Kirjaa(Operaatio::Laji::Sulje, true, nyt);
+}
+
+bool SimuloituSiru::AloitaLinjaOperaatio(uint32_t nyt) {
+  ++linjaOperaatioita_;
+  if (!auki_) {
+    Rike(nyt, "linjaoperaatio suljetussa portissa");
+    return false;
+  }
+  if (!irrotettu_ && irrotukseen_ == 0) {
+    irrotettu_ = true;
+    irrotukseen_ = -1;
+  }
+  if (irrotettu_) {
+    linjaVika_ = true;
+    syy_ = "Sarjaportin linjaa ei voi käyttää: laite on irrotettu.";
+    return false;
+  }
+  if (irrotukseen_ > 0) --irrotukseen_;
+  TarkistaLepo(nyt);
+  if (yhteys_ == Yhteys::Siru) PäätäReset(nyt);
+  return true;
+}
+
+void SimuloituSiru::RTSEnable(bool päällä) {
+  const uint32_t nyt = kello_.GetTickCount();
+  if (AloitaLinjaOperaatio(nyt) && päällä != rts_) {
+    rts_ = päällä;
+    if (yhteys_ == Yhteys::Siru) Reuna(päällä, nyt);
+  }
+  Kirjaa(Operaatio::Laji::RTS, päällä, nyt);
+}
+
+void SimuloituSiru::DTREnable(bool päällä) {
+  const uint32_t nyt = kello_.GetTickCount();
+  if (AloitaLinjaOperaatio(nyt)) {
+    dtr_ = päällä;
+    if (yhteys_ == Yhteys::Siru && ohjelmointitila_ && vaihe_ == Vaihe::Luku) TarkistaKiista(nyt);
+  }
+  Kirjaa(Operaatio::Laji::DTR, päällä, nyt);
+}
+
+bool SimuloituSiru::CTSHolding() {
+  const uint32_t nyt = kello_.GetTickCount();
+  bool arvo = false;
+  if (AloitaLinjaOperaatio(nyt)) {
+    switch (yhteys_) {
+      case Yhteys::EiSiruaCTSAlhaalla:
+        arvo = false;
+        break;
+      case Yhteys::EiSiruaCTSYlhäällä:
+        arvo = true;
+        break;
+      case Yhteys::Siru:
+        // DTR and CTS meet on the chip's data pin: a released pin shows DTR.
+        arvo = ajaa_ ? ctsBitti_ : dtr_;
+        break;
+    }
+  }
+  Kirjaa(Operaatio::Laji::CTS, arvo, nyt);
+  return arvo;
+}
+
+bool SimuloituSiru::Output() {
+  const uint32_t nyt = kello_.GetTickCount();
+  bool onnistui = false;
+  if (!auki_) {
+    syy_ = "Sarjaportti ei ole auki.";
+  } else if (irrotettu_) {
+    syy_ = "Sarjaporttiin ei voi kirjoittaa: laite on irrotettu.";
+  } else {
+    onnistui = true;
+    TarkistaLepo(nyt);
+    if (yhteys_ == Yhteys::Siru) {
+      PäätäReset(nyt);  // an earlier reset may have ended since the last operation
+      if (JaksoKäynnissä(nyt) && !jakso_.rikottu) RikoJakso(nyt, "reset ohjelmointijakson aikana");
+    }
+    // A byte handed over while another is on the line goes out after it.
+    uint32_t alku = nyt;
+    if (lähetetty_ && Kulunut(nyt, resetinAlku_) < kTavunKesto) alku = resetinAlku_ + kTavunKesto;
+    lähetetty_ = true;
+    resetissä_ = true;
+    resetinAlku_ = alku;
+    resetinKelloKirjattu_ = false;
+    UnohdaTila();
+  }
+  Kirjaa(Operaatio::Laji::Output, onnistui, nyt);
+  return onnistui;
+}
+
+bool SimuloituSiru::OdotaLähetys() {
+  if (!auki_ || irrotettu_) return false;
+  if (!lähetetty_) return true;
+  for (;;) {
+    const int32_t kulunut = Kulunut(kello_.GetTickCount(), resetinAlku_);
+    if (kulunut >= kTavunKesto) return true;
+    kello_.Torku(static_cast<uint32_t>(kTavunKesto - kulunut));
+  }
+}
+
+void SimuloituSiru::VikaannuOperaatioidenJälkeen(int n) {
+  if (n < 0) {
+    irrotukseen_ = -1;
+    irrotettu_ = false;
+  } else {
+    irrotukseen_ = n;
+  }
+}
+
+void SimuloituSiru::Kirjaa(Operaatio::Laji laji, bool arvo, uint32_t nyt) {
+  if (nauhoita_) nauhoitus_.push_back({laji, arvo, nyt});
+}
+
+void SimuloituSiru::Rike(uint32_t nyt, const std::string& mitä) {
+  char alku[48];
+  std::snprintf(alku, sizeof alku, "%u ms, PC 0x%04X: ", static_cast<unsigned>(nyt),
+                static_cast<unsigned>(pc_));
+  rikkeet_.push_back(alku + mitä);
+}
+
+// Between operations both lines rest low; one that stays high while the host
+// waits holds the chip's clock or data pin up for milliseconds.
+void SimuloituSiru::TarkistaLepo(uint32_t nyt) {
+  if (aikaaOn_ && (rts_ || dtr_) && lepoRaja_ != 0 &&
+      Kulunut(nyt, viimeisin_) >= static_cast<int64_t>(lepoRaja_)) {
+    Rike(nyt, std::string(rts_ ? "RTS" : "DTR") + " ylhäällä odotuksen yli (" +
+                  std::to_string(Kulunut(nyt, viimeisin_)) + " ms)");
+  }
+  aikaaOn_ = true;
+  viimeisin_ = nyt;
+}
+
+bool SimuloituSiru::ResetinLoppuOhi(uint32_t nyt) const {
+  return Kulunut(nyt, resetinAlku_) >= kResetinKesto;
+}
+
+// The reset ended at some moment since the last operation; the lines have
+// not changed since then, so their state now is their state at that moment.
+void SimuloituSiru::PäätäReset(uint32_t nyt) {
+  if (!resetissä_ || !ResetinLoppuOhi(nyt)) return;
+  resetissä_ = false;
+  if (rts_ || dtr_) {
+    Rike(resetinAlku_ + kResetinKesto,
+         "reset päättyi kellon tai datan ollessa ylhäällä: ei ohjelmointitilaa");
+    ohjelmointitila_ = false;
+  } else {
+    ohjelmointitila_ = true;
+  }
+}
+
+bool SimuloituSiru::Ohjelmointitilassa() const {
+  if (yhteys_ != Yhteys::Siru) return false;
+  if (resetissä_) return ResetinLoppuOhi(kello_.GetTickCount()) && !rts_ && !dtr_;
+  return ohjelmointitila_;
+}
+
+int SimuloituSiru::PC() const {
+  return pc_;
+}
+
+// ---------------------------------------------------------------------------
+// The chip's serial interface.
+
+void SimuloituSiru::UnohdaTila() {
+  ohjelmointitila_ = false;
+  pc_ = 0;
+  salpa_ = kSana;
+  salpaData_ = false;
+  vaihe_ = Vaihe::Komento;
+  laskevia_ = nousevia_ = 0;
+  kerätty_ = 0;
+  ajaa_ = false;
+  komentoIndeksi_ = -1;
+  jakso_ = Jakso{};
+}
+
+void SimuloituSiru::Reuna(bool nouseva, uint32_t nyt) {
+  if (resetissä_) {
+    if (!resetinKelloKirjattu_) {
+      Rike(nyt, "kellopulssi resetin aikana: siru ei ottanut sitä vastaan");
+      resetinKelloKirjattu_ = true;
+    }
+    return;
+  }
+  if (!ohjelmointitila_) return;
+  if (JaksoKäynnissä(nyt) && !jakso_.rikottu)
+    RikoJakso(nyt, "kellopulssi ohjelmointijakson aikana");
+  if (nouseva) {
+    NousevaReuna(nyt);
+  } else {
+    LaskevaReuna(nyt);
+  }
+}
+
+void SimuloituSiru::NousevaReuna(uint32_t nyt) {
+  switch (vaihe_) {
+    case Vaihe::Komento:
+      // DTR still holds the last bit of the previous operation here.
+      if (laskevia_ == 0 && dtr_) Rike(nyt, "DTR ylhäällä komennon alkaessa");
+      break;
+    case Vaihe::Lataus:
+      break;
+    case Vaihe::Luku:
+      // After the rising edge of clock n + 2 the pin shows data bit n; after
+      // the 16th it is released.
+      ++nousevia_;
+      if (nousevia_ >= 2 && nousevia_ <= 15) {
+        ajaa_ = true;
+        ctsBitti_ = ((luettava_ >> (nousevia_ - 2)) & 1) != 0;
+        TarkistaKiista(nyt);
+      } else if (nousevia_ >= 16) {
+        ajaa_ = false;
+      }
+      break;
+  }
+}
+
+void SimuloituSiru::LaskevaReuna(uint32_t nyt) {
+  switch (vaihe_) {
+    case Vaihe::Komento:
+      if (dtr_) kerätty_ |= static_cast<uint16_t>(1u << laskevia_);
+      if (++laskevia_ == 6) {
+        const int koodi = kerätty_;
+        laskevia_ = 0;
+        kerätty_ = 0;
+        Pura(koodi, nyt);
+      }
+      break;
+    case Vaihe::Lataus:
+      // Falling edge 1 is the start bit, 2-15 carry bits 0-13, 16 the stop bit.
+      if (laskevia_ >= 1 && laskevia_ <= 14 && dtr_)
+        kerätty_ |= static_cast<uint16_t>(1u << (laskevia_ - 1));
+      if (++laskevia_ == 16) {
+        ViimeisteleLataus();
+        vaihe_ = Vaihe::Komento;
+        laskevia_ = 0;
+        kerätty_ = 0;
+      }
+      break;
+    case Vaihe::Luku:
+      if (++laskevia_ == 16) {
+        vaihe_ = Vaihe::Komento;
+        laskevia_ = nousevia_ = 0;
+        ajaa_ = false;
+      }
+      break;
+  }
+}
+
+// The host must keep its data output low while the chip drives the pin.
+void SimuloituSiru::TarkistaKiista(uint32_t nyt) {
+  if (ajaa_ && dtr_ && !kiistaKirjattu_) {
+    Rike(nyt, "DTR ylhäällä, kun siru ajaa datalinjaa");
+    kiistaKirjattu_ = true;
+  }
+}
+
+void SimuloituSiru::Pura(int koodi, uint32_t nyt) {
+  komentoIndeksi_ = -1;
+  if (nauhoita_) {
+    komennot_.push_back({koodi, std::nullopt, pc_});
+    komentoIndeksi_ = static_cast<long>(komennot_.size()) - 1;
+  }
+  switch (koodi) {
+    case kLataaKonfig:
+      pc_ = kKonfigAlku;
+      [[fallthrough]];
+    case kLataaOhjelma:
+    case kLataaData:
+      vaihe_ = Vaihe::Lataus;
+      latausKoodi_ = koodi;
+      break;
+    case kLueOhjelma:
+    case kLueData:
+      if (JaksoKäynnissä(nyt)) {
+        luettava_ = kSana;
+      } else if (koodi == kLueOhjelma) {
+        luettava_ = LueOhjelmaPC(pc_);
+      } else {
+        luettava_ = static_cast<uint16_t>(data_[pc_ & (DataKoko() - 1)] | datanYläbitit_);
+      }
+      if (komentoIndeksi_ >= 0) komennot_[komentoIndeksi_].data = luettava_;
+      vaihe_ = Vaihe::Luku;
+      nousevia_ = 0;
+      kiistaKirjattu_ = false;
+      break;
+    case kSeuraavaOsoite:
+      // Bit 13 is sticky: configuration space wraps within itself.
+      pc_ = (pc_ & kKonfigAlku) | ((pc_ + 1) & 0x1FFF);
+      break;
+    case kAloitaOhjelmointi:
+      AloitaJakso(nyt);
+      break;
+    default: {
+      char teksti[64];
+      std::snprintf(teksti, sizeof teksti, "komento 0x%02X, jota ohjelmoija ei lähetä, ohitettu",
+                    static_cast<unsigned>(koodi));
+      Rike(nyt, teksti);
+      break;
+    }
+  }
+}
+
+void SimuloituSiru::ViimeisteleLataus() {
+  const uint16_t sana = kerätty_ & kSana;
+  salpaData_ = latausKoodi_ == kLataaData;
+  salpa_ = salpaData_ ? (sana & 0xFF) : sana;
+  if (komentoIndeksi_ >= 0) komennot_[komentoIndeksi_].data = sana;
+  komentoIndeksi_ = -1;
+}
+
+bool SimuloituSiru::JaksoKäynnissä(uint32_t nyt) const {
+  return jakso_.olemassa && Kulunut(nyt, jakso_.alku) < static_cast<int32_t>(jakso_.kesto);
+}
+
+// Erase and write happen at once in the model; a cycle cut short erases the
+// cell again, as if the write half never ran.
+void SimuloituSiru::AloitaJakso(uint32_t nyt) {
+  Jakso jakso;
+  jakso.olemassa = true;
+  jakso.alku = nyt;
+  jakso.kesto = ohjelmointiaika_;
+  if (salpaData_) {
+    jakso.kohde = Kohde::Data;
+    jakso.indeksi = pc_ & (DataKoko() - 1);
+    data_[jakso.indeksi] =
+        viallisetTavut_[jakso.indeksi] ? kTyhjäTavu : static_cast<uint8_t>(salpa_);
+  } else if (const int k = KonfigIndeksi(pc_); k >= 0) {
+    jakso.indeksi = k;
+    if (k < 4) {
+      jakso.kohde = Kohde::Konfig;
+      tunnukset_[k] = salpa_;
+    } else if (k == 7) {
+      jakso.kohde = Kohde::Konfig;
+      konfig_ = salpa_;
+    }  // reserved and device ID: the write goes nowhere
+  } else {
+    jakso.kohde = Kohde::Ohjelma;
+    jakso.indeksi = OhjelmaSolu(pc_);
+    int& epäonnistuu = epäonnistumisia_[jakso.indeksi];
+    if (epäonnistuu > 0) {
+      --epäonnistuu;
+      ohjelma_[jakso.indeksi] = kSana;
+    } else {
+      ohjelma_[jakso.indeksi] = salpa_;
+    }
+  }
+  jakso_ = jakso;
+}
+
+void SimuloituSiru::RikoJakso(uint32_t nyt, const char* syy) {
+  Rike(nyt, std::string(syy) + ": kirjoitus jäi kesken");
+  jakso_.rikottu = true;
+  switch (jakso_.kohde) {
+    case Kohde::Ohjelma:
+      ohjelma_[jakso_.indeksi] = kSana;
+      break;
+    case Kohde::Konfig:
+      if (jakso_.indeksi < 4) {
+        tunnukset_[jakso_.indeksi] = kSana;
+      } else {
+        konfig_ = kSana;
+      }
+      break;
+    case Kohde::Data:
+      data_[jakso_.indeksi] = kTyhjäTavu;
+      break;
+    case Kohde::Ei:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Memory.
+
+int SimuloituSiru::KonfigIndeksi(int pc) const {
+  return pc >= kKonfigAlku && pc <= kKonfigLoppu ? pc - kKonfigAlku : -1;
+}
+
+// Program memory decodes only the low address bits, also when the counter
+// has run past 0x200F in configuration space.
+int SimuloituSiru::OhjelmaSolu(int pc) const {
+  return pc & 0x1FFF & (OhjelmaKoko() - 1);
+}
+
+uint16_t SimuloituSiru::LueOhjelmaPC(int pc) const {
+  const int k = KonfigIndeksi(pc);
+  return k >= 0 ? LueKonfig(k) : LueSolu(OhjelmaSolu(pc));
+}
+
+uint16_t SimuloituSiru::LueKonfig(int indeksi) const {
+  if (indeksi < 4) return tunnukset_[indeksi];
+  if (indeksi == 6) return MallinLaiteTunnus(malli_);
+  if (indeksi == 7) return konfig_ | MallinKonfigYkköset(malli_);
+  return kSana;  // reserved
+}
+
+uint16_t SimuloituSiru::LueSolu(int solu) const {
+  const uint16_t maski = jumiMaski_[solu];
+  return static_cast<uint16_t>((ohjelma_[solu] & ~maski) | (jumiArvo_[solu] & maski));
+}
+
+uint16_t SimuloituSiru::OhjelmaSana(int osoite) const {
+  return LueSolu(osoite & (OhjelmaKoko() - 1));
+}
+
+void SimuloituSiru::AsetaOhjelmaSana(int osoite, uint16_t sana) {
+  ohjelma_[osoite & (OhjelmaKoko() - 1)] = sana & kSana;
+}
+
+uint16_t SimuloituSiru::KonfigSana(int osoite) const {
+  const int k = KonfigIndeksi(osoite);
+  return k >= 0 ? LueKonfig(k) : kSana;
+}
+
+void SimuloituSiru::AsetaKonfigSana(int osoite, uint16_t sana) {
+  const int k = KonfigIndeksi(osoite);
+  if (k >= 0 && k < 4) tunnukset_[k] = sana & kSana;
+  if (k == 7) konfig_ = sana & kSana;
+}
+
+uint8_t SimuloituSiru::DataTavu(int osoite) const {
+  return data_[osoite & (DataKoko() - 1)];
+}
+
+void SimuloituSiru::AsetaDataTavu(int osoite, uint8_t tavu) {
+  data_[osoite & (DataKoko() - 1)] = tavu;
+}
+
+void SimuloituSiru::JumitaBitit(int osoite, uint16_t maski, uint16_t arvo) {
+  const int solu = osoite & (OhjelmaKoko() - 1);
+  jumiMaski_[solu] = maski & kSana;
+  jumiArvo_[solu] = arvo & maski & kSana;
+}
+
+void SimuloituSiru::EpäonnistuKertaa(int osoite, int kertaa) {
+  epäonnistumisia_[osoite & (OhjelmaKoko() - 1)] = kertaa > 0 ? kertaa : 0;
+}
+
+void SimuloituSiru::VikaannuDatatavu(int osoite) {
+  viallisetTavut_[osoite & (DataKoko() - 1)] = true;
+}
+
+}  // namespace sirutin
