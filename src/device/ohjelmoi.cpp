@@ -11,8 +11,8 @@ namespace sirutin {
 
 namespace {
 
-constexpr int16_t kTyhjäSana = 0x3FFF;    // Load Configuration's word when ID word 0 is not set
-constexpr int16_t kTyhjäTunnus = 0x3F8F;  // an ID word that the image does not give
+constexpr int16_t kTyhjäSana = 0x3FFF;       // Load Configuration's word when ID word 0 is not set
+constexpr int16_t kTyhjäTunnus = 0x3F8F;     // an ID word that the image does not give
 constexpr int16_t kKonfigPohja84 = 0x3FF0;   // 16F84: no protection, power-up timer on, LP
 constexpr int16_t kKonfigPohja87x = 0x3F30;  // 16F87x: the same, brown-out and LVP off
 constexpr int16_t kVahtikoira = 4;           // WDTE

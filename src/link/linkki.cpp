@@ -64,7 +64,9 @@ void Linkki::Viive(int32_t Odota) {
   }
 }
 
-void Linkki::Polttoviive() { Viive(ikkuna_.optPIC(0) ? 20 : 5); }
+void Linkki::Polttoviive() {
+  Viive(ikkuna_.optPIC(0) ? 20 : 5);
+}
 
 void Linkki::OdotaResetinLoppu() {
   portti_.OdotaLähetys();

@@ -17,9 +17,9 @@ class Edistymisnäyttö {
   virtual void AsetaPalkinMaksimi(int maksimi) = 0;
   // A value beyond the bar's range is refused by the bar and leaves it where it was.
   virtual void AsetaPalkinArvo(int arvo) = 0;
-  virtual void AsetaProsentti(const std::string& teksti) = 0;  // lblProsentti
-  virtual void AsetaPainike(const std::string& teksti) = 0;    // cmdKeskeytä's caption
-  virtual void NäytäKorjaukset(bool näkyvissä) = 0;  // lblVirheLabel and lblVirhe
+  virtual void AsetaProsentti(const std::string& teksti) = 0;   // lblProsentti
+  virtual void AsetaPainike(const std::string& teksti) = 0;     // cmdKeskeytä's caption
+  virtual void NäytäKorjaukset(bool näkyvissä) = 0;             // lblVirheLabel and lblVirhe
   virtual void AsetaKorjaukset(const std::string& teksti) = 0;  // lblVirhe
 };
 

@@ -37,11 +37,11 @@ struct OhjelmoijaTila {
   // The bytes figure shown after a load. Kept in 32 bits so that a file with
   // tens of thousands of data words still shows its true figure.
   int32_t TavuMaara = 0;
-  int16_t PorttiNumero = 0;  // 1-4 = COM1-COM4, 0 = none
-  std::string OletusPolku;   // folder the file dialogs open in
-  int16_t OskValinta = 0;    // index of the selected oscillator option
-  int16_t McuValinta = 0;    // index of the selected controller option
-  bool DataTila = false;     // LueSana reads data memory (true) or program memory
+  int16_t PorttiNumero = 0;   // 1-4 = COM1-COM4, 0 = none
+  std::string OletusPolku;    // folder the file dialogs open in
+  int16_t OskValinta = 0;     // index of the selected oscillator option
+  int16_t McuValinta = 0;     // index of the selected controller option
+  bool DataTila = false;      // LueSana reads data memory (true) or program memory
   int16_t PalkkiLaskuri = 0;  // progress steps done
   int16_t PalkkiMaksimi = 0;  // progress steps expected
 };

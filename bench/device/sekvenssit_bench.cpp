@@ -1,0 +1,113 @@
+// A full write with verification and a full read against the simulated chip
+// on the real clock. The write's floor is its mandatory waits: 1000 ms after
+// the reset plus the burn delay of every written word (5 ms, 20 ms for the
+// 16F84 option). Each wait must last *more* than its time on a millisecond
+// counter, so it ends at the first tick past it: up to 1 ms more per word.
+// Both floors are reported, with the CPU time against the wall time.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+
+#include "device/lue.h"
+#include "device/ohjelmoi.h"
+#include "fakes/testi_ikkuna.h"
+#include "sim/simuloitu_siru.h"
+
+namespace sirutin {
+namespace {
+
+double CpuSekunnit() {
+  rusage käyttö{};
+  getrusage(RUSAGE_SELF, &käyttö);
+  auto s = [](timeval t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return s(käyttö.ru_utime) + s(käyttö.ru_stime);
+}
+
+void TäytäKuva(OhjelmoijaTila& tila, int ryhmä) {
+  const MuistiRajat rajat = kRajat[ryhmä];
+  for (int i = 0; i <= rajat.OhjelmaLoppu; ++i) {
+    tila.OhjelmaMuisti[i] = {static_cast<int16_t>((i * 37 + 11) & 0x3FFF), true};
+  }
+  for (int j = 0; j < 4; ++j) tila.KonfigMuisti[j] = {static_cast<int16_t>(j), true};
+  tila.KonfigMuisti[7] = {ryhmä == 0 ? int16_t{0x3FF1} : int16_t{0x3F31}, true};
+  for (int h = 0; h <= rajat.DataLoppu; ++h) tila.DataMuisti[h] = {static_cast<int16_t>(h), true};
+  tila.OhjelmaLoppu = rajat.OhjelmaLoppu;
+  tila.DataMaara = static_cast<int16_t>(rajat.DataLoppu + 1);
+}
+
+template <typename Toiminto>
+void Mittaa(benchmark::State& state, Toiminto toiminto, double lattia, double tikkilattia) {
+  double seinä = 0, cpu = 0;
+  for (auto _ : state) {
+    const double cpuAlku = CpuSekunnit();
+    const auto alku = std::chrono::steady_clock::now();
+    toiminto();
+    seinä = std::chrono::duration<double>(std::chrono::steady_clock::now() - alku).count();
+    cpu = CpuSekunnit() - cpuAlku;
+    state.SetIterationTime(seinä);
+  }
+  state.counters["seina_s"] = seinä;
+  state.counters["lattia_s"] = lattia;
+  state.counters["seina_per_lattia"] = lattia > 0 ? seinä / lattia : 0;
+  state.counters["seina_per_tikkilattia"] = tikkilattia > 0 ? seinä / tikkilattia : 0;
+  state.counters["cpu_per_seina"] = seinä > 0 ? cpu / seinä : 0;
+}
+
+void Kirjoitus(benchmark::State& state, Malli malli) {
+  TodellinenKello kello;
+  SimuloituSiru siru(malli, kello);
+  siru.Nauhoita(false);
+  OhjelmoijaTila tila;
+  tila.PorttiNumero = 1;
+  testi::TestiIkkuna ikkuna;
+  ikkuna.pic = MallinRyhmä(malli);
+  TäytäKuva(tila, ikkuna.pic);
+  Linkki linkki(siru, kello, tila, ikkuna);
+  const int sanoja = (tila.OhjelmaLoppu + 1) + 4 + 1 + (tila.DataLoppu + 1);
+  const int viive = ikkuna.pic == 0 ? 20 : 5;
+  Mittaa(
+      state,
+      [&] {
+        if (Ohjelmoi(tila, linkki, ikkuna) != KirjoituksenTulos::Valmis) {
+          state.SkipWithError("the write failed");
+        }
+      },
+      1.0 + sanoja * viive / 1000.0, 1.001 + sanoja * (viive + 1) / 1000.0);
+}
+
+void Luku(benchmark::State& state, Malli malli) {
+  TodellinenKello kello;
+  SimuloituSiru siru(malli, kello);
+  siru.Nauhoita(false);
+  OhjelmoijaTila tila;
+  tila.PorttiNumero = 1;
+  testi::TestiIkkuna ikkuna;
+  ikkuna.pic = MallinRyhmä(malli);
+  Linkki linkki(siru, kello, tila, ikkuna);
+  Mittaa(
+      state,
+      [&] {
+        if (LueKontrolleri(tila, linkki, ikkuna) != LuvunTulos::Valmis) {
+          state.SkipWithError("the read failed");
+        }
+      },
+      0, 0);
+}
+
+BENCHMARK_CAPTURE(Kirjoitus, pic16f877, Malli::PIC16F877)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Kirjoitus, pic16f84, Malli::PIC16F84)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Luku, pic16f877, Malli::PIC16F877)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sirutin
