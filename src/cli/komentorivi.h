@@ -1,0 +1,56 @@
+#pragma once
+// The command line of sirutin-cli, parsed without side effects: the words in,
+// the chosen command and its options (or the reason the line is wrong) out.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/malli.h"
+
+namespace sirutin::cli {
+
+enum class Komento { Tiedot, Kirjoita, Lue, Ohje, Versio };
+
+// --portti: a numbered port (COM1-COM4, the same names as the window's list),
+// a device path, or the built-in simulated chip.
+struct PorttiValinta {
+  enum class Laji { Numero, Laite, Simuloitu };
+  Laji laji = Laji::Numero;
+  int numero = 0;     // 1-4 for COM1-COM4
+  std::string laite;  // device path
+  Malli malli = Malli::PIC16F84;
+  std::string tilaTiedosto;  // sim:MALLI:TILA, empty = the chip lives for one run only
+};
+
+// The options stand for the window's selections, with the window's values on
+// a first start as defaults: XT, verification on, correction and watchdog off.
+struct Asetukset {
+  Komento komento = Komento::Ohje;
+  std::string tiedosto;
+  std::optional<PorttiValinta> portti;
+  std::optional<int> kontrolleri;  // controller option 0-3
+  int oskillaattori = 1;           // oscillator option 0-3 (LP, XT, HS, RC)
+  bool watchdog = false;
+  bool varmistus = true;
+  bool korjaus = false;
+  bool korvaa = false;
+  bool hiljaa = false;
+
+  // The controller option the sequences see: --kontrolleri, else the
+  // simulated model's group, else the window's first-start 16F870/1/2.
+  int ValittuKontrolleri() const;
+};
+
+struct Jäsennys {
+  std::optional<Asetukset> asetukset;  // empty on a usage error
+  std::string virhe;                   // the Finnish reason of the usage error
+};
+
+// `sanat` are the arguments after the program name.
+Jäsennys Jäsennä(const std::vector<std::string>& sanat);
+
+// The parts of a --portti value, or nothing when it names no port.
+std::optional<PorttiValinta> JäsennäPortti(const std::string& arvo);
+
+}  // namespace sirutin::cli

@@ -1,0 +1,40 @@
+// sirutin-cli: the programmer's write, read and file commands for scripts and
+// machines without a display.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "cli/komennot.h"
+#include "cli/komentorivi.h"
+
+namespace {
+
+bool VirheetPäätteelle() {
+#ifdef _WIN32
+  return _isatty(2) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace sirutin::cli;
+  const std::vector<std::string> sanat(argv + 1, argv + argc);
+  const Jäsennys jäsennys = Jäsennä(sanat);
+  if (!jäsennys.asetukset) {
+    std::cerr << "sirutin-cli: " << jäsennys.virhe << "\n"
+              << "Ohje: sirutin-cli --help\n";
+    return paluu::kVääräKäyttö;
+  }
+  Ympäristö ympäristö{std::cout, std::cerr, VirheetPäätteelle()};
+  return Suorita(*jäsennys.asetukset, ympäristö);
+}

@@ -1,0 +1,72 @@
+// The help and version texts of sirutin-cli.
+
+#include <string>
+
+#include "cli/komennot.h"
+
+#if !defined(SIRUTIN_VERSIO_PAA) || !defined(SIRUTIN_VERSIO_ALA)
+#error "The build passes the project version as SIRUTIN_VERSIO_PAA and SIRUTIN_VERSIO_ALA"
+#endif
+
+namespace sirutin::cli {
+
+std::string VersioTeksti() {
+  // Major and minor as the window's caption shows them ("Sirutin v1.4").
+  return "sirutin-cli " + std::to_string(SIRUTIN_VERSIO_PAA) + "." +
+         std::to_string(SIRUTIN_VERSIO_ALA);
+}
+
+std::string OhjeTeksti() {
+  return R"(Käyttö:
+  sirutin-cli tiedot TIEDOSTO
+  sirutin-cli kirjoita TIEDOSTO --portti P [--kontrolleri K] [--oskillaattori O]
+                       [--watchdog] [--ei-varmistusta] [--korjaus] [--hiljaa]
+  sirutin-cli lue TIEDOSTO --portti P [--kontrolleri K] [--korvaa] [--hiljaa]
+  sirutin-cli --help | --version
+
+Ohjelmoi PIC16F84- ja PIC16F870...877-mikrokontrollereita sarjaporttiin
+kytketyllä ohjelmointilaitteella, samoin kuin Sirutin-ikkunan komennot.
+
+Komennot:
+  tiedot     lataa HEX-tiedoston ja kertoo sen sisällön riveinä "nimi: arvo"
+  kirjoita   kirjoittaa HEX-tiedoston kontrolleriin
+  lue        lukee kontrollerin ja tallentaa sen HEX-tiedostoon
+
+Valitsimet:
+  --portti P          COM1...COM4, sarjalaitteen polku (esim. /dev/ttyUSB0)
+                      tai sim:MALLI[:TILA] (simuloitu siru, ks. alla)
+  --kontrolleri K     16F84, 16F870, 16F871, 16F872, 16F873, 16F874, 16F876
+                      tai 16F877; oletus on simuloidun sirun malli, muuten
+                      16F870/1/2
+  --oskillaattori O   LP, XT, HS tai RC (oletus XT)
+  --watchdog          watchdog käytössä
+  --ei-varmistusta    kirjoitettuja sanoja ei lueta takaisin ja verrata
+  --korjaus           virheellinen ohjelmasana korjataan käymällä
+                      ohjelmamuisti uudelleen läpi
+  --korvaa            lue: olemassa oleva tiedosto saa korvautua
+  --hiljaa            ei edistymispalkkia
+  -h, --help          tämä ohje
+  --version           ohjelman versio
+
+Konfiguraatiosana otetaan tiedostosta. Jos tiedostossa ei ole sitä, se
+muodostetaan valinnoista --kontrolleri, --oskillaattori ja --watchdog.
+
+Simuloitu siru: MALLI on 16F84, 16F84A, 16F870, 16F871, 16F872, 16F873,
+16F874, 16F876 tai 16F877. TILA on Intel HEX -tiedosto, jossa sirun koko
+muisti säilyy ajosta toiseen; puuttuva tiedosto on tyhjä siru. Simuloitu siru
+ei odota todellista aikaa.
+
+Ctrl-C keskeyttää kirjoituksen tai luvun kuten edistymisikkunan
+keskeytyspainike; toinen Ctrl-C lopettaa ohjelman heti.
+
+Paluuarvo: 0 valmis, 1 työ epäonnistui (tiedosto, portti, varmistus),
+2 väärä käyttö, 130 keskeytetty.
+
+Esimerkki simuloidulla sirulla:
+  sirutin-cli tiedot ohjelma.hex
+  sirutin-cli kirjoita ohjelma.hex --portti sim:16F877:siru.hex
+  sirutin-cli lue luettu.hex --portti sim:16F877:siru.hex
+)";
+}
+
+}  // namespace sirutin::cli

@@ -1,0 +1,149 @@
+#include "cli/paate_ikkuna.h"
+
+#include <csignal>
+
+namespace sirutin::cli {
+
+namespace {
+
+// Written by the signal handler, read between words: the one type that a
+// handler may write and the program may read without a race.
+volatile std::sig_atomic_t painettu = 0;
+
+extern "C" void KäsitteleCtrlC(int) {
+  painettu = 1;
+  // signal() is async-signal-safe: the next Ctrl-C gets the default action.
+  std::signal(SIGINT, SIG_DFL);
+}
+
+using Käsittelijä = void (*)(int);
+Käsittelijä edellinen = SIG_DFL;
+
+constexpr int kPalkinLeveys = 30;
+
+}  // namespace
+
+CtrlC::CtrlC() {
+  painettu = 0;
+  edellinen = std::signal(SIGINT, KäsitteleCtrlC);
+  if (edellinen == SIG_ERR) edellinen = SIG_DFL;
+}
+
+CtrlC::~CtrlC() {
+  std::signal(SIGINT, edellinen);
+}
+
+bool CtrlC::Painettu() {
+  return painettu != 0;
+}
+
+void Edistymispalkki::AsetaMaksimi(int maksimi) {
+  if (maksimi <= 0) return;
+  maksimi_ = maksimi;
+  if (arvo_ > maksimi_) arvo_ = maksimi_;
+  Piirrä();
+}
+
+void Edistymispalkki::AsetaArvo(int arvo) {
+  if (arvo < 0 || arvo > maksimi_) return;  // a bar refuses what lies beyond its range
+  arvo_ = arvo;
+  Piirrä();
+}
+
+void Edistymispalkki::AsetaProsentti(std::string prosentti) {
+  prosentti_ = std::move(prosentti);
+  Piirrä();
+}
+
+void Edistymispalkki::AsetaKorjaukset(std::string korjaukset) {
+  korjaukset_ = std::move(korjaukset);
+  Piirrä();
+}
+
+std::string Edistymispalkki::Rivi() const {
+  const int täysiä = static_cast<int>(static_cast<long long>(arvo_) * kPalkinLeveys / maksimi_);
+  std::string rivi = otsikko_;
+  if (!rivi.empty()) rivi += ' ';
+  rivi += '[';
+  rivi.append(static_cast<size_t>(täysiä), '#');
+  rivi.append(static_cast<size_t>(kPalkinLeveys - täysiä), ' ');
+  rivi += "] ";
+  // Right-aligned in four columns: "  7%", " 45%", "100%".
+  if (prosentti_.size() < 4) rivi.append(4 - prosentti_.size(), ' ');
+  rivi += prosentti_;
+  if (!korjaukset_.empty()) rivi += "  " + korjaukset_;
+  return rivi;
+}
+
+void Edistymispalkki::Piirrä() {
+  if (!käytössä_) return;
+  std::string rivi = Rivi();
+  if (rivi == piirretty_) return;
+  std::string teksti = "\r" + rivi;
+  // Blank out what is left of a longer line drawn before.
+  if (piirretty_.size() > rivi.size()) teksti.append(piirretty_.size() - rivi.size(), ' ');
+  virta_ << teksti << std::flush;
+  piirretty_ = std::move(rivi);
+}
+
+void Edistymispalkki::Pyyhi() {
+  if (!käytössä_ || piirretty_.empty()) return;
+  virta_ << '\r' << std::string(piirretty_.size(), ' ') << '\r' << std::flush;
+  piirretty_.clear();
+}
+
+std::string PäätteenRivit(const std::string& teksti) {
+  std::string tulos;
+  tulos.reserve(teksti.size());
+  for (size_t i = 0; i < teksti.size(); ++i) {
+    if (teksti[i] == '\r' && i + 1 < teksti.size() && teksti[i + 1] == '\n') continue;
+    tulos += teksti[i];
+  }
+  return tulos;
+}
+
+PääteIkkuna::PääteIkkuna(OhjelmoijaTila& tila, const Asetukset& asetukset, std::ostream& ulos,
+                         std::ostream& virheet, bool palkki)
+    : tila_(tila),
+      kontrolleri_(asetukset.ValittuKontrolleri()),
+      oskillaattori_(asetukset.oskillaattori),
+      varmista_(asetukset.varmistus),
+      korjaus_(asetukset.korjaus),
+      watchdog_(asetukset.watchdog),
+      ulos_(ulos),
+      virheet_(virheet),
+      palkki_(virheet, palkki) {}
+
+void PääteIkkuna::Virheviesti(const std::string& viesti) {
+  palkki_.Pyyhi();
+  virheet_ << PäätteenRivit(viesti) << '\n' << std::flush;
+}
+
+void PääteIkkuna::ValmisViesti(const std::string& teksti) {
+  palkki_.Pyyhi();
+  ulos_ << PäätteenRivit(teksti) << '\n' << std::flush;
+}
+
+void PääteIkkuna::NäytäKorjaukset(bool näkyvissä) {
+  korjauksetNäkyvissä_ = näkyvissä;
+  palkki_.AsetaKorjaukset(näkyvissä ? "Korjauksia: " + korjaukset_ : std::string());
+}
+
+void PääteIkkuna::AsetaKorjaukset(const std::string& teksti) {
+  korjaukset_ = teksti;
+  if (korjauksetNäkyvissä_) palkki_.AsetaKorjaukset("Korjauksia: " + korjaukset_);
+}
+
+void PääteIkkuna::SalliTapahtumat() {
+  // The only place where the abort request reaches the sequence, as the
+  // button's click reaches it only where the window's events run.
+  if (CtrlC::Painettu()) tila_.Keskeytys = true;
+}
+
+void PääteIkkuna::Piippaa() {
+  // A bell in a script's log helps nobody: only on a terminal, and not when
+  // asked to keep quiet.
+  if (palkki_.Käytössä()) virheet_ << '\a' << std::flush;
+}
+
+}  // namespace sirutin::cli

@@ -1,0 +1,116 @@
+#pragma once
+// The main window as a terminal plays it: the selections come from the
+// command line, messages go to the output streams, the progress window is a
+// bar on standard error and Ctrl-C is the abort button.
+
+#include <ostream>
+#include <string>
+
+#include "cli/komentorivi.h"
+#include "state/ikkuna.h"
+#include "state/ohjelmoija_tila.h"
+
+namespace sirutin::cli {
+
+// Ctrl-C while the object lives asks the running sequence to stop, like the
+// progress window's button. The handler only sets a flag; the terminal window
+// turns it into Keskeytys where the window's events would run. A second
+// Ctrl-C ends the program at once (the handler puts the default back), for a
+// port that hangs in the middle of a wait.
+class CtrlC {
+ public:
+  CtrlC();
+  ~CtrlC();
+  CtrlC(const CtrlC&) = delete;
+  CtrlC& operator=(const CtrlC&) = delete;
+
+  static bool Painettu();
+};
+
+// The progress line: "Kirjoitetaan [########            ]  40%". Drawn over
+// itself with a carriage return, and only redrawn when its text changes (a
+// read of a 16F877 takes 10496 steps and a terminal is slow).
+class Edistymispalkki {
+ public:
+  // Draws on `virta` when `käytössä` (standard error is a terminal and the
+  // user did not ask for silence); otherwise does nothing at all.
+  Edistymispalkki(std::ostream& virta, bool käytössä) : virta_(virta), käytössä_(käytössä) {}
+
+  void AsetaOtsikko(std::string otsikko) { otsikko_ = std::move(otsikko); }
+  void AsetaMaksimi(int maksimi);
+  void AsetaArvo(int arvo);
+  void AsetaProsentti(std::string prosentti);
+  void AsetaKorjaukset(std::string korjaukset);
+  // Wipes the line so that a message can be printed in its place; the next
+  // change draws the bar again.
+  void Pyyhi();
+  bool Käytössä() const { return käytössä_; }
+
+  // The line as it would be drawn now.
+  std::string Rivi() const;
+
+ private:
+  void Piirrä();
+
+  std::ostream& virta_;
+  bool käytössä_;
+  std::string otsikko_;
+  int maksimi_ = 100;
+  int arvo_ = 0;
+  std::string prosentti_ = "0%";
+  std::string korjaukset_;
+  std::string piirretty_;  // what stands on the terminal line now
+};
+
+class PääteIkkuna final : public Ikkuna {
+ public:
+  // `ulos` gets the final message of a write, `virheet` every other message
+  // and the bar.
+  PääteIkkuna(OhjelmoijaTila& tila, const Asetukset& asetukset, std::ostream& ulos,
+              std::ostream& virheet, bool palkki);
+
+  void AsetaOtsikko(std::string otsikko) { palkki_.AsetaOtsikko(std::move(otsikko)); }
+
+  // Valinnat: fixed for the whole run by the options.
+  bool optPIC(int i) const override { return i == kontrolleri_; }
+  bool optOsk(int i) const override { return i == oskillaattori_; }
+  int chkVarmista() const override { return varmista_ ? 1 : 0; }
+  int chkKorjaus() const override { return korjaus_ ? 1 : 0; }
+  int chkWatchDog() const override { return watchdog_ ? 1 : 0; }
+
+  void Virheviesti(const std::string& viesti) override;
+
+  void AsetaPalkinMaksimi(int maksimi) override { palkki_.AsetaMaksimi(maksimi); }
+  void AsetaPalkinArvo(int arvo) override { palkki_.AsetaArvo(arvo); }
+  void AsetaProsentti(const std::string& teksti) override { palkki_.AsetaProsentti(teksti); }
+  void AsetaPainike(const std::string&) override {}  // nothing to click on a terminal
+  void NäytäKorjaukset(bool näkyvissä) override;
+  void AsetaKorjaukset(const std::string& teksti) override;
+
+  void SalliTapahtumat() override;
+  void ValmisViesti(const std::string& teksti) override;
+  void Piippaa() override;
+  void AsetaTavut(const std::string&) override {}  // the read's figure has no box here
+  void AloitaToiminto() override {}
+  void LopetaToiminto() override { palkki_.Pyyhi(); }
+  void SuljeEdistyminen() override { palkki_.Pyyhi(); }
+
+ private:
+  OhjelmoijaTila& tila_;
+  int kontrolleri_;
+  int oskillaattori_;
+  bool varmista_;
+  bool korjaus_;
+  bool watchdog_;
+  std::ostream& ulos_;
+  std::ostream& virheet_;
+  Edistymispalkki palkki_;
+  bool korjauksetNäkyvissä_ = false;
+  std::string korjaukset_;
+};
+
+// A message box's text as terminal lines: the windows' CR LF becomes a plain
+// line feed.
+std::string PäätteenRivit(const std::string& teksti);
+
+}  // namespace sirutin::cli

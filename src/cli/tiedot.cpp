@@ -1,0 +1,81 @@
+#include "cli/tiedot.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+namespace sirutin::cli {
+
+namespace {
+
+std::string Heksa(int arvo, int numeroita) {
+  char puskuri[8];
+  std::snprintf(puskuri, sizeof puskuri, "%0*X", numeroita, static_cast<unsigned>(arvo));
+  return puskuri;
+}
+
+// A word as four upper-case digits: the loader keeps at most 0x7FFF, and the
+// cast keeps a stray negative value from printing as eight digits.
+std::string Sana(int16_t arvo) {
+  return Heksa(static_cast<uint16_t>(arvo), 4);
+}
+
+// The runs of set entries, "0000-01FF, 0400" style; "-" when none is set.
+template <size_t N>
+std::string Alueet(const std::array<MuistiPaikka, N>& kuva, int numeroita) {
+  std::string tulos;
+  size_t i = 0;
+  while (i < N) {
+    if (!kuva[i].Asetettu) {
+      ++i;
+      continue;
+    }
+    size_t loppu = i;
+    while (loppu + 1 < N && kuva[loppu + 1].Asetettu) ++loppu;
+    if (!tulos.empty()) tulos += ", ";
+    tulos += Heksa(static_cast<int>(i), numeroita);
+    if (loppu > i) tulos += "-" + Heksa(static_cast<int>(loppu), numeroita);
+    i = loppu + 1;
+  }
+  return tulos.empty() ? "-" : tulos;
+}
+
+}  // namespace
+
+std::vector<std::string> KuvanTiedot(const OhjelmoijaTila& tila) {
+  std::vector<std::string> rivit;
+  rivit.push_back("ohjelmaloppu: " + std::to_string(tila.OhjelmaLoppu));
+  rivit.push_back("datamaara: " + std::to_string(tila.DataMaara));
+  // The window's figure, formed in 32 bits: OhjelmaLoppu + DataMaara + 9.
+  const int32_t tavut = static_cast<int32_t>(tila.OhjelmaLoppu) + tila.DataMaara + 9;
+  rivit.push_back("tavumaara: " + std::to_string(tavut));
+
+  std::string id;
+  for (int j = 0; j < 4; ++j) {
+    if (j > 0) id += ' ';
+    const MuistiPaikka& paikka = tila.KonfigMuisti[j];
+    id += paikka.Asetettu ? Sana(paikka.Arvo) : "-";
+  }
+  rivit.push_back("id: " + id);
+
+  const MuistiPaikka& konfig = tila.KonfigMuisti[osoite::kKonfigSana];
+  rivit.push_back("konfiguraatio: " + (konfig.Asetettu ? Sana(konfig.Arvo) : std::string("-")));
+
+  int sanoja = 0;
+  for (const auto& paikka : tila.OhjelmaMuisti) sanoja += paikka.Asetettu ? 1 : 0;
+  rivit.push_back("ohjelmasanat: " + std::to_string(sanoja));
+  rivit.push_back("ohjelma-alueet: " + Alueet(tila.OhjelmaMuisti, 4));
+  rivit.push_back("data-alueet: " + Alueet(tila.DataMuisti, 2));
+
+  if (konfig.Asetettu) {
+    // Bits 1-0 FOSC and bit 2 WDTE mean the same on the 16F84 and the 16F87x;
+    // the protection bits do not, and the file does not say which controller
+    // it is for.
+    constexpr std::array<const char*, 4> kOskillaattorit{"LP", "XT", "HS", "RC"};
+    rivit.push_back(std::string("oskillaattori: ") + kOskillaattorit[konfig.Arvo & 3]);
+    rivit.push_back(std::string("watchdog: ") + ((konfig.Arvo & 4) != 0 ? "kyllä" : "ei"));
+  }
+  return rivit;
+}
+
+}  // namespace sirutin::cli

@@ -1,0 +1,18 @@
+#pragma once
+// What a loaded HEX image holds, as "nimi: arvo" lines for `sirutin-cli tiedot`.
+
+#include <string>
+#include <vector>
+
+#include "state/ohjelmoija_tila.h"
+
+namespace sirutin::cli {
+
+// The facts in a fixed order: ohjelmaloppu, datamaara and tavumaara in
+// decimal; id (four words, "-" for one the file does not give) and
+// konfiguraatio in upper-case hexadecimal; then the used ranges and, when the
+// file gives a configuration word, its oscillator and watchdog bits (the
+// bits that mean the same on every supported controller).
+std::vector<std::string> KuvanTiedot(const OhjelmoijaTila& tila);
+
+}  // namespace sirutin::cli

@@ -1,0 +1,394 @@
+// sirutin-cli end to end: the built executable run as a script would run it.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "cli_ajo.h"
+#include "device/ohjelmoi.h"
+#include "device/viestit_laitteelle.h"
+#include "hex/lataa.h"
+#include "link/linkki.h"
+#include "sim/malli.h"
+#include "state/ohjelmoija_tila.h"
+
+namespace sirutin::testi {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// Loads a file written by sirutin-cli with the core's own loader.
+std::unique_ptr<OhjelmoijaTila> Lataa(const std::string& polku) {
+  auto tila = std::make_unique<OhjelmoijaTila>();
+  HiljaisetViestit viestit;
+  EXPECT_TRUE(LataaTiedosto(*tila, viestit, polku)) << polku;
+  return tila;
+}
+
+// --- tiedot -----------------------------------------------------------------
+
+struct TiedotTapaus {
+  const char* tiedosto;  // in tests/data/hex
+  std::vector<std::string> rivit;
+};
+
+void PrintTo(const TiedotTapaus& t, std::ostream* virta) {
+  *virta << t.tiedosto;
+}
+
+class TiedotFixture : public ::testing::TestWithParam<TiedotTapaus> {};
+
+// The figures follow from the assembler sources next to the files.
+TEST_P(TiedotFixture, KertooMitäTiedostoSisältää) {
+  TilapäinenKansio kansio;
+  const std::string polku = std::string(SIRUTIN_TEST_DATA) + "/hex/" + GetParam().tiedosto;
+  const Ajo ajo = AjaCli({"tiedot", polku}, kansio.polku());
+  EXPECT_EQ(ajo.koodi, 0) << ajo.virheet;
+  EXPECT_EQ(ajo.virheet, "");
+  const auto rivit = Rivit(ajo.ulos);
+  for (const auto& odotettu : GetParam().rivit) {
+    EXPECT_NE(std::find(rivit.begin(), rivit.end(), odotettu), rivit.end())
+        << "missing \"" << odotettu << "\" in:\n"
+        << ajo.ulos;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gpasm, TiedotFixture,
+    ::testing::Values(
+        // Words 0 and 4-9, __IDLOCS 0x1234, __CONFIG 0x3FF1, five EEPROM bytes.
+        TiedotTapaus{"vilkku_16f84.hex",
+                     {"ohjelmaloppu: 9", "datamaara: 5", "tavumaara: 23", "id: 0001 0002 0003 0004",
+                      "konfiguraatio: 3FF1", "ohjelmasanat: 7", "ohjelma-alueet: 0000, 0004-0009",
+                      "data-alueet: 00-04", "oskillaattori: XT", "watchdog: ei"}},
+        // Code up to the last word 0x1FFF, __IDLOCS 0xABCD, __CONFIG 0x3F3A, six bytes.
+        TiedotTapaus{
+            "taulu_16f877.hex",
+            {"ohjelmaloppu: 8191", "datamaara: 6", "tavumaara: 8206", "id: 000A 000B 000C 000D",
+             "konfiguraatio: 3F3A", "oskillaattori: HS", "watchdog: ei"}}));
+
+TEST(Tiedot, PuuttuvatSanatViivoina) {
+  TilapäinenKansio kansio;
+  Kuva kuva;
+  kuva.ohjelma = {{0x10, 0x2805}};
+  kuva.id = {{0, 0x1234}, {2, 0x0002}};
+  KirjoitaTiedosto(kansio / "osa.hex", kuva.Hex());
+  const Ajo ajo = AjaCli({"tiedot", "osa.hex"}, kansio.polku());
+  EXPECT_EQ(ajo.koodi, 0) << ajo.virheet;
+  EXPECT_EQ(Rivit(ajo.ulos),
+            (std::vector<std::string>{"ohjelmaloppu: 16", "datamaara: 0", "tavumaara: 25",
+                                      "id: 1234 - 0002 -", "konfiguraatio: -", "ohjelmasanat: 1",
+                                      "ohjelma-alueet: 0010", "data-alueet: -"}));
+}
+
+TEST(Tiedot, LataajanVirheetJaPaluuarvo) {
+  TilapäinenKansio kansio;
+  std::string rikki = Tietue(0, {0x05, 0x28});
+  rikki[rikki.size() - 3] ^= 1;  // one checksum digit off
+  KirjoitaTiedosto(kansio / "rikki.hex", rikki);
+  const struct {
+    const char* tiedosto;
+    std::string viesti;
+  } tapaukset[] = {
+      {"rikki.hex", kVirheellinenSumma},
+      {"ei-ole.hex", EiLöydyViesti("ei-ole.hex")},
+  };
+  for (const auto& t : tapaukset) {
+    const Ajo ajo = AjaCli({"tiedot", t.tiedosto}, kansio.polku());
+    EXPECT_EQ(ajo.koodi, 1) << t.tiedosto;
+    EXPECT_EQ(ajo.virheet, t.viesti + "\n") << t.tiedosto;
+    EXPECT_EQ(ajo.ulos, "") << t.tiedosto;
+  }
+}
+
+// --- kirjoita and lue on the simulated chip ----------------------------------
+
+struct KierrosTapaus {
+  const char* malli;
+  Kuva kuva;
+  std::vector<std::string> valitsimet;  // for kirjoita
+  int konfig;                           // the configuration word read back
+};
+
+void PrintTo(const KierrosTapaus& t, std::ostream* virta) {
+  *virta << t.malli;
+}
+
+class KirjoitaJaLue : public ::testing::TestWithParam<KierrosTapaus> {};
+
+TEST_P(KirjoitaJaLue, LuettuTiedostoOnKirjoitettuSiru) {
+  const KierrosTapaus& t = GetParam();
+  const Malli malli = *MalliNimestä(t.malli);
+  TilapäinenKansio kansio;
+  KirjoitaTiedosto(kansio / "kuva.hex", t.kuva.Hex());
+  const std::string portti = std::string("sim:") + t.malli + ":siru.hex";
+
+  std::vector<std::string> kirjoita{"kirjoita", "kuva.hex", "--portti", portti};
+  kirjoita.insert(kirjoita.end(), t.valitsimet.begin(), t.valitsimet.end());
+  const Ajo kirjoitus = AjaCli(kirjoita, kansio.polku());
+  ASSERT_EQ(kirjoitus.koodi, 0) << kirjoitus.virheet;
+  EXPECT_EQ(kirjoitus.ulos, "Mikrokontrollerin ohjelmointi suoritettu\n");
+  EXPECT_EQ(kirjoitus.virheet, "");  // not a terminal: no progress bar
+  ASSERT_TRUE(fs::exists(kansio / "siru.hex"));
+
+  // A second process: the chip lives in its state file between runs.
+  const Ajo luku = AjaCli({"lue", "luettu.hex", "--portti", portti}, kansio.polku());
+  ASSERT_EQ(luku.koodi, 0) << luku.virheet;
+  EXPECT_EQ(luku.virheet, "");
+
+  const auto tila = Lataa(kansio / "luettu.hex");
+  const int sanoja = MallinOhjelmaKoko(malli);
+  const int tavuja = MallinDataKoko(malli);
+  // Without --kontrolleri the read covers the model's own group.
+  EXPECT_EQ(tila->OhjelmaLoppu, sanoja - 1);
+  EXPECT_EQ(tila->DataMaara, tavuja);
+  for (int a = 0; a < sanoja; ++a) {
+    const auto löytyi = t.kuva.ohjelma.find(a);
+    const int odotettu = löytyi != t.kuva.ohjelma.end() ? löytyi->second : 0x3FFF;
+    ASSERT_EQ(tila->OhjelmaMuisti[a].Arvo, odotettu) << "program word " << a;
+  }
+  for (int j = 0; j < 4; ++j) {
+    const auto löytyi = t.kuva.id.find(j);
+    // An ID word the file does not give is written as 0x3F8F.
+    EXPECT_EQ(tila->KonfigMuisti[j].Arvo, löytyi != t.kuva.id.end() ? löytyi->second : 0x3F8F)
+        << "ID word " << j;
+  }
+  EXPECT_EQ(tila->KonfigMuisti[osoite::kKonfigSana].Arvo, t.konfig);
+  for (int h = 0; h < tavuja; ++h) {
+    const auto löytyi = t.kuva.data.find(h);
+    EXPECT_EQ(tila->DataMuisti[h].Arvo, löytyi != t.kuva.data.end() ? löytyi->second : 0xFF)
+        << "EEPROM byte " << h;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Simuloitu, KirjoitaJaLue,
+                         ::testing::Values(
+                             // No configuration word in the file: the options form it on the
+                             // 16F84 base (16F84 + HS + watchdog = 0x3FF6). The model's group is
+                             // the default controller option, so the 16F84 base is used.
+                             KierrosTapaus{"16F84",
+                                           {{{0, 0x2805}, {1, 0x0000}, {0x3FF, 0x1234}},
+                                            {{0, 1}, {1, 2}, {3, 4}},
+                                            std::nullopt,
+                                            {{0, 0x00}, {1, 0xA5}, {63, 0x3C}}},
+                                           {"--oskillaattori", "HS", "--watchdog"},
+                                           0x3FF6},
+                             // The file's configuration word wins over the options.
+                             KierrosTapaus{"16F877",
+                                           {{{0, 0x3FFE}, {0x800, 0x0123}, {0x1FFF, 0x2FFF}},
+                                            {{0, 0xA}, {1, 0xB}, {2, 0xC}, {3, 0xD}},
+                                            0x3F72,
+                                            {{0, 0x55}, {0x80, 0x00}, {0xFF, 0x81}}},
+                                           {"--oskillaattori", "RC"},
+                                           0x3F72}),
+                         [](const auto& info) { return std::string("PIC") + info.param.malli; });
+
+TEST(Kirjoita, SiruSäilyyAjostaToiseen) {
+  TilapäinenKansio kansio;
+  Kuva ensimmäinen, toinen;
+  ensimmäinen.ohjelma = {{5, 0x0105}};
+  toinen.ohjelma = {{6, 0x0106}};
+  KirjoitaTiedosto(kansio / "a.hex", ensimmäinen.Hex());
+  KirjoitaTiedosto(kansio / "b.hex", toinen.Hex());
+  for (const char* tiedosto : {"a.hex", "b.hex"}) {
+    const Ajo ajo =
+        AjaCli({"kirjoita", tiedosto, "--portti", "sim:16F873:siru.hex"}, kansio.polku());
+    ASSERT_EQ(ajo.koodi, 0) << ajo.virheet;
+  }
+  // No bulk erase: the second write leaves the first one's word in place.
+  const auto siru = Lataa(kansio / "siru.hex");
+  EXPECT_EQ(siru->OhjelmaMuisti[5].Arvo, 0x0105);
+  EXPECT_EQ(siru->OhjelmaMuisti[6].Arvo, 0x0106);
+  EXPECT_EQ(siru->OhjelmaMuisti[7].Arvo, 0x3FFF);
+  EXPECT_EQ(siru->OhjelmaLoppu, 4095);
+}
+
+TEST(Kirjoita, VarmistuksenVirheet) {
+  const struct {
+    const char* malli;
+    Kuva kuva;
+    std::string viesti;
+  } tapaukset[] = {
+      // Bit 14 never reaches the chip, so the word never reads back equal.
+      {"16F84",
+       {{{0, 0x0100}, {31, 0x4005}}, {}, std::nullopt, {}},
+       "Virhe osoitteen 1F (31) ohjelmoinnissa. Ohjelmointi keskeytetään."},
+      // Bit 10 of a 16F87x configuration word is not implemented and reads 1.
+      {"16F877", {{{0, 0x0100}}, {}, 0x3B72, {}}, "Konfiguraatiosanan kirjoitus epäonnistui"},
+  };
+  for (const auto& t : tapaukset) {
+    SCOPED_TRACE(t.viesti);
+    TilapäinenKansio kansio;
+    KirjoitaTiedosto(kansio / "kuva.hex", t.kuva.Hex());
+    const std::string portti = std::string("sim:") + t.malli + ":siru.hex";
+    const Ajo ajo = AjaCli({"kirjoita", "kuva.hex", "--portti", portti}, kansio.polku());
+    EXPECT_EQ(ajo.koodi, 1);
+    EXPECT_EQ(ajo.virheet, t.viesti + "\n");
+    EXPECT_EQ(ajo.ulos, "");
+    // The chip is left partly written, and its state file says so.
+    EXPECT_EQ(Lataa(kansio / "siru.hex")->OhjelmaMuisti[0].Arvo, 0x0100);
+
+    // Without verification nobody notices.
+    const Ajo ilman =
+        AjaCli({"kirjoita", "kuva.hex", "--portti", portti, "--ei-varmistusta"}, kansio.polku());
+    EXPECT_EQ(ilman.koodi, 0) << ilman.virheet;
+  }
+}
+
+TEST(Lue, KorvaaVainPyydettäessä) {
+  TilapäinenKansio kansio;
+  KirjoitaTiedosto(kansio / "vanha.hex", "vanha");
+  const std::vector<std::string> lue{"lue", "vanha.hex", "--portti", "sim:16F84:siru.hex"};
+
+  const Ajo kieltäytyi = AjaCli(lue, kansio.polku());
+  EXPECT_EQ(kieltäytyi.koodi, 1);
+  EXPECT_THAT(kieltäytyi.virheet, HasSubstr("--korvaa"));
+  EXPECT_EQ(LueTiedosto(kansio / "vanha.hex"), "vanha");
+  EXPECT_FALSE(fs::exists(kansio / "siru.hex")) << "the chip was touched";
+
+  std::vector<std::string> korvaa = lue;
+  korvaa.push_back("--korvaa");
+  const Ajo korvasi = AjaCli(korvaa, kansio.polku());
+  EXPECT_EQ(korvasi.koodi, 0) << korvasi.virheet;
+  EXPECT_EQ(Lataa(kansio / "vanha.hex")->OhjelmaLoppu, 1023);
+}
+
+TEST(Lue, KontrolleriValitseeLuettavanAlueen) {
+  TilapäinenKansio kansio;
+  // A 16F84 read of a 16F877 reads 1K words and 64 bytes, as in the window.
+  const Ajo ajo = AjaCli({"lue", "pieni.hex", "--portti", "sim:16F877", "--kontrolleri", "16F84"},
+                         kansio.polku());
+  ASSERT_EQ(ajo.koodi, 0) << ajo.virheet;
+  const auto tila = Lataa(kansio / "pieni.hex");
+  EXPECT_EQ(tila->OhjelmaLoppu, 1023);
+  EXPECT_EQ(tila->DataMaara, 64);
+}
+
+TEST(Simuloitu, ViallinenTilatiedostoJääEnnalleen) {
+  TilapäinenKansio kansio;
+  KirjoitaTiedosto(kansio / "siru.hex", "ei heksaa\r\n");
+  KirjoitaTiedosto(kansio / "kuva.hex", Kuva{{{0, 1}}, {}, std::nullopt, {}}.Hex());
+  const Ajo ajo =
+      AjaCli({"kirjoita", "kuva.hex", "--portti", "sim:16F84:siru.hex"}, kansio.polku());
+  EXPECT_EQ(ajo.koodi, 1);
+  EXPECT_EQ(ajo.virheet, std::string(kVirheellinenMuoto) + "\n");
+  EXPECT_EQ(LueTiedosto(kansio / "siru.hex"), "ei heksaa\r\n");
+}
+
+// --- ports, usage, help ------------------------------------------------------
+
+TEST(Portti, KieltäytyväPorttiKertooSyyn) {
+  TilapäinenKansio kansio;
+  KirjoitaTiedosto(kansio / "kuva.hex", Kuva{{{0, 1}}, {}, std::nullopt, {}}.Hex());
+  KirjoitaTiedosto(kansio / "tavallinen", "");
+  const struct {
+    std::vector<std::string> argumentit;
+    const char* viesti;
+  } tapaukset[] = {
+      {{"kirjoita", "kuva.hex", "--portti", "/dev/ttyUSB-ei-ole"}, kValittuPorttiEiKäy},
+      {{"kirjoita", "kuva.hex", "--portti", kansio / "tavallinen"}, kValittuPorttiEiKäy},
+      {{"lue", "luettu.hex", "--portti", kansio.polku().string()}, kPorttiEiKäytettävissä},
+  };
+  for (const auto& t : tapaukset) {
+    SCOPED_TRACE(t.argumentit[3]);
+    const Ajo ajo = AjaCli(t.argumentit, kansio.polku());
+    EXPECT_EQ(ajo.koodi, 1);
+    const auto rivit = Rivit(ajo.virheet);
+    ASSERT_GE(rivit.size(), 2u) << ajo.virheet;
+    EXPECT_EQ(rivit[0], t.viesti);
+    EXPECT_THAT(rivit[1], StartsWith("Syy: "));
+    EXPECT_GT(rivit[1].size(), std::string("Syy: ").size());
+    EXPECT_EQ(ajo.ulos, "");
+  }
+  EXPECT_FALSE(fs::exists(kansio / "luettu.hex"));
+}
+
+// A pseudo-terminal opens like a serial device but has no modem lines: the
+// real port's path through sirutin-cli, up to the line failure that ends the job.
+TEST(Portti, LinjavikaLopettaaLuvun) {
+  const int isäntä = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(isäntä, 0);
+  ASSERT_EQ(grantpt(isäntä), 0);
+  ASSERT_EQ(unlockpt(isäntä), 0);
+  const std::string orja = ptsname(isäntä);
+  TilapäinenKansio kansio;
+  const Ajo ajo = AjaCli({"lue", "luettu.hex", "--portti", orja}, kansio.polku());
+  close(isäntä);
+  EXPECT_EQ(ajo.koodi, 1);
+  const std::string viesti = PorttiVikaantuiViesti("Luku", "");
+  const size_t piste = viesti.find('.');
+  EXPECT_THAT(ajo.virheet, StartsWith(viesti.substr(0, piste))) << ajo.virheet;
+  EXPECT_THAT(ajo.virheet, HasSubstr(viesti.substr(piste)));
+  EXPECT_FALSE(fs::exists(kansio / "luettu.hex"));
+}
+
+class Käyttövirhe : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(Käyttövirhe, PaluuarvoKaksiJaOhjeenNeuvo) {
+  TilapäinenKansio kansio;
+  KirjoitaTiedosto(kansio / "a.hex", Kuva{{{0, 1}}, {}, std::nullopt, {}}.Hex());
+  const Ajo ajo = AjaCli(GetParam(), kansio.polku());
+  EXPECT_EQ(ajo.koodi, 2) << ajo.virheet;
+  EXPECT_THAT(ajo.virheet, StartsWith("sirutin-cli: "));
+  EXPECT_THAT(ajo.virheet, HasSubstr("sirutin-cli --help"));
+  EXPECT_EQ(ajo.ulos, "");
+  // Refused before anything was done: no state file, no output file.
+  EXPECT_FALSE(fs::exists(kansio / "siru.hex"));
+  EXPECT_FALSE(fs::exists(kansio / "b.hex"));
+}
+
+// A port that cannot exist stands in wherever a usage error must come first:
+// a parser that let the line through would fail with status 1, not 2.
+INSTANTIATE_TEST_SUITE_P(
+    Rivit, Käyttövirhe,
+    ::testing::Values(
+        std::vector<std::string>{}, std::vector<std::string>{"poista", "a.hex"},
+        std::vector<std::string>{"-x"}, std::vector<std::string>{"tiedot"},
+        std::vector<std::string>{"tiedot", "a.hex", "b.hex"},
+        std::vector<std::string>{"kirjoita", "a.hex"},  // no port
+        std::vector<std::string>{"kirjoita", "a.hex", "--portti"},
+        std::vector<std::string>{"kirjoita", "a.hex", "--portti", "COM5"},
+        std::vector<std::string>{"kirjoita", "a.hex", "--portti", "sim:16F85:siru.hex"},
+        std::vector<std::string>{"kirjoita", "a.hex", "--portti", "sim:16F84:"},
+        std::vector<std::string>{"kirjoita", "a.hex", "--portti", "sim:16F84:siru.hex",
+                                 "--kontrolleri", "16F88"},
+        std::vector<std::string>{"kirjoita", "a.hex", "--portti", "sim:16F84:siru.hex",
+                                 "--oskillaattori", "EC"},
+        std::vector<std::string>{"kirjoita", "a.hex", "--portti", "sim:16F84:siru.hex", "--korvaa"},
+        std::vector<std::string>{"kirjoita", "a.hex", "--portti", "sim:16F84:siru.hex",
+                                 "--watchdog=1"},
+        std::vector<std::string>{"kirjoita", "a.hex", "--portti", "sim:16F84:siru.hex",
+                                 "--nopeasti"},
+        std::vector<std::string>{"lue", "b.hex", "--portti", "sim:16F84:siru.hex",
+                                 "--oskillaattori", "XT"},
+        std::vector<std::string>{"lue", "b.hex", "--portti", "sim:16F84:siru.hex", "--watchdog"},
+        std::vector<std::string>{"tiedot", "a.hex", "--portti", "/dev/ttyUSB-ei-ole"},
+        std::vector<std::string>{"tiedot", "a.hex", "--hiljaa"}));
+
+TEST(Ohje, OhjeJaVersio) {
+  TilapäinenKansio kansio;
+  for (const char* valitsin : {"--help", "-h"}) {
+    const Ajo ajo = AjaCli({valitsin}, kansio.polku());
+    EXPECT_EQ(ajo.koodi, 0);
+    EXPECT_THAT(ajo.ulos, HasSubstr("Käyttö:"));
+    EXPECT_THAT(ajo.ulos, HasSubstr("--portti sim:16F877:siru.hex"));
+    EXPECT_THAT(ajo.ulos, HasSubstr("ei odota todellista aikaa"));
+    EXPECT_EQ(ajo.virheet, "");
+  }
+  // --help wins over an otherwise wrong line.
+  EXPECT_EQ(AjaCli({"kirjoita", "--help"}, kansio.polku()).koodi, 0);
+
+  const Ajo versio = AjaCli({"--version"}, kansio.polku());
+  EXPECT_EQ(versio.koodi, 0);
+  EXPECT_EQ(versio.ulos, "sirutin-cli " SIRUTIN_VERSIO "\n");
+}
+
+}  // namespace
+}  // namespace sirutin::testi

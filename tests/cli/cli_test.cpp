@@ -1,0 +1,239 @@
+// The parts of sirutin-cli in the test's own process: the command line, the
+// terminal's progress bar and Ctrl-C in the middle of a job.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <sstream>
+
+#include "cli/komennot.h"
+#include "cli/komentorivi.h"
+#include "cli/paate_ikkuna.h"
+#include "cli_ajo.h"
+#include "hex/lataa.h"
+#include "link/kello.h"
+
+namespace sirutin::cli {
+namespace {
+
+using ::testing::HasSubstr;
+
+// --- the command line ---------------------------------------------------------
+
+TEST(Komentorivi, OletuksetOvatIkkunanEnsimmäisenKäynnistyksen) {
+  const Jäsennys j = Jäsennä({"kirjoita", "a.hex", "--portti", "/dev/ttyUSB0"});
+  ASSERT_TRUE(j.asetukset) << j.virhe;
+  const Asetukset& a = *j.asetukset;
+  EXPECT_EQ(a.komento, Komento::Kirjoita);
+  EXPECT_EQ(a.tiedosto, "a.hex");
+  EXPECT_EQ(a.portti->laji, PorttiValinta::Laji::Laite);
+  EXPECT_EQ(a.portti->laite, "/dev/ttyUSB0");
+  EXPECT_EQ(a.ValittuKontrolleri(), 1);  // 16F870/1/2
+  EXPECT_EQ(a.oskillaattori, 1);         // XT
+  EXPECT_TRUE(a.varmistus);
+  EXPECT_FALSE(a.korjaus);
+  EXPECT_FALSE(a.watchdog);
+}
+
+TEST(Komentorivi, Valinnat) {
+  const struct {
+    std::vector<std::string> sanat;
+    int kontrolleri;
+    int oskillaattori;
+  } tapaukset[] = {
+      {{"kirjoita", "--portti=sim:16f84a", "a.hex"}, 0, 1},  // the model's group
+      {{"kirjoita", "a.hex", "--portti", "sim:16F877:x.hex", "--kontrolleri", "16F873"}, 2, 1},
+      {{"kirjoita", "a.hex", "--portti", "COM3", "--kontrolleri=pic16f876"}, 3, 1},
+      {{"kirjoita", "a.hex", "--portti", "COM3", "--kontrolleri", "16F84"}, 0, 1},
+      {{"kirjoita", "a.hex", "--portti", "COM3", "--oskillaattori", "lp"}, 1, 0},
+      {{"kirjoita", "a.hex", "--portti", "COM3", "--oskillaattori=RC"}, 1, 3},
+      {{"lue", "a.hex", "--portti", "sim:16F872"}, 1, 1},
+  };
+  for (const auto& t : tapaukset) {
+    SCOPED_TRACE(::testing::PrintToString(t.sanat));
+    const Jäsennys j = Jäsennä(t.sanat);
+    ASSERT_TRUE(j.asetukset) << j.virhe;
+    EXPECT_EQ(j.asetukset->ValittuKontrolleri(), t.kontrolleri);
+    EXPECT_EQ(j.asetukset->oskillaattori, t.oskillaattori);
+  }
+}
+
+TEST(Komentorivi, Portit) {
+  auto com = JäsennäPortti("com4");
+  ASSERT_TRUE(com);
+  EXPECT_EQ(com->laji, PorttiValinta::Laji::Numero);
+  EXPECT_EQ(com->numero, 4);
+
+  // The state file's path may hold colons of its own.
+  auto sim = JäsennäPortti("sim:16F876:/tmp/a:b.hex");
+  ASSERT_TRUE(sim);
+  EXPECT_EQ(sim->laji, PorttiValinta::Laji::Simuloitu);
+  EXPECT_EQ(sim->malli, Malli::PIC16F876);
+  EXPECT_EQ(sim->tilaTiedosto, "/tmp/a:b.hex");
+
+  auto ilmanTilaa = JäsennäPortti("sim:16F84");
+  ASSERT_TRUE(ilmanTilaa);
+  EXPECT_EQ(ilmanTilaa->tilaTiedosto, "");
+
+  for (const char* väärä :
+       {"", "COM0", "COM5", "COM", "ttyUSB0", "sim:", "sim:16F85", "sim:16F84:"})
+    EXPECT_FALSE(JäsennäPortti(väärä)) << väärä;
+}
+
+TEST(Komentorivi, LippujenJaTiedostonJärjestysVapaa) {
+  const Jäsennys j = Jäsennä({"kirjoita", "--watchdog", "--portti", "sim:16F84", "--korjaus",
+                              "--ei-varmistusta", "--hiljaa", "--", "--outo.hex"});
+  ASSERT_TRUE(j.asetukset) << j.virhe;
+  EXPECT_EQ(j.asetukset->tiedosto, "--outo.hex");
+  EXPECT_TRUE(j.asetukset->watchdog);
+  EXPECT_TRUE(j.asetukset->korjaus);
+  EXPECT_FALSE(j.asetukset->varmistus);
+  EXPECT_TRUE(j.asetukset->hiljaa);
+}
+
+// --- the progress bar -----------------------------------------------------------
+
+TEST(Edistymispalkki, PiirtääVainMuutoksetJaPyyhkiiRivinViestinTieltä) {
+  std::ostringstream virheet, ulos;
+  OhjelmoijaTila tila;
+  Asetukset asetukset;
+  PääteIkkuna ikkuna(tila, asetukset, ulos, virheet, true);
+  ikkuna.AsetaOtsikko("Luetaan");
+  ikkuna.AsetaPalkinMaksimi(3000);
+  // Steps that change neither the percentage nor the bar draw nothing new.
+  for (int i = 1; i <= 10; ++i) {
+    ikkuna.AsetaPalkinArvo(i);
+    ikkuna.AsetaProsentti("0%");
+  }
+  const std::string piirretty = virheet.str();
+  EXPECT_EQ(std::count(piirretty.begin(), piirretty.end(), '\r'), 1) << piirretty;
+
+  ikkuna.AsetaPalkinArvo(3000);
+  ikkuna.AsetaProsentti("100%");
+  EXPECT_THAT(virheet.str(), HasSubstr("Luetaan [" + std::string(30, '#') + "] 100%"));
+
+  virheet.str("");
+  ikkuna.Virheviesti("Rivi 1\r\nRivi 2");
+  // The bar's line is blanked first, then the message stands on lines of its own.
+  const std::string viesti = virheet.str();
+  EXPECT_EQ(viesti.front(), '\r');
+  EXPECT_THAT(viesti, HasSubstr("\rRivi 1\nRivi 2\n"));
+  EXPECT_EQ(ulos.str(), "");
+}
+
+TEST(Edistymispalkki, PoisKäytöstäEiKirjoitaMitään) {
+  std::ostringstream virheet, ulos;
+  OhjelmoijaTila tila;
+  PääteIkkuna ikkuna(tila, Asetukset{}, ulos, virheet, false);
+  ikkuna.AsetaPalkinMaksimi(10);
+  ikkuna.AsetaPalkinArvo(5);
+  ikkuna.AsetaProsentti("50%");
+  ikkuna.NäytäKorjaukset(true);
+  ikkuna.Piippaa();
+  ikkuna.LopetaToiminto();
+  EXPECT_EQ(virheet.str(), "");
+  ikkuna.ValmisViesti("Mikrokontrollerin ohjelmointi suoritettu\r\n2 virhettä korjattu");
+  EXPECT_EQ(ulos.str(), "Mikrokontrollerin ohjelmointi suoritettu\n2 virhettä korjattu\n");
+}
+
+TEST(PorttiVirhe, LuvanPuuteNeuvooRyhmän) {
+  const std::string ilman = PorttiVirhe("Viesti", "No such file or directory", false);
+  EXPECT_EQ(ilman, "Viesti\nSyy: No such file or directory");
+#ifdef __linux__
+  EXPECT_THAT(PorttiVirhe("Viesti", "Permission denied", true), HasSubstr("dialout"));
+#endif
+}
+
+// --- Ctrl-C ------------------------------------------------------------------------
+
+// The simulated chip's clock, which presses Ctrl-C (raises SIGINT in this
+// process) once the job's time passes `hetki` ms.
+class CtrlCKello final : public Kello {
+ public:
+  explicit CtrlCKello(uint32_t hetki) : hetki_(hetki) {}
+  uint32_t GetTickCount() override {
+    if (!painettu_ && nyt_ >= hetki_) {
+      painettu_ = true;
+      std::raise(SIGINT);
+    }
+    return nyt_;
+  }
+  void Torku(uint32_t jäljellä) override { nyt_ += jäljellä > 0 ? jäljellä : 1; }
+  bool painettu() const { return painettu_; }
+
+ private:
+  uint32_t hetki_;
+  uint32_t nyt_ = 0;
+  bool painettu_ = false;
+};
+
+// A 16F84 image: program words 0-49 and every EEPROM byte. The write waits
+// 1000 ms after the reset and 20 ms after each word, so its program pass runs
+// from about 1 s to 2 s and its data pass from about 2 s to 3.3 s.
+testi::Kuva Kuva84() {
+  testi::Kuva kuva;
+  for (int a = 0; a < 50; ++a) kuva.ohjelma[a] = 0x1000 + a;
+  for (int h = 0; h < 64; ++h) kuva.data[h] = h;
+  return kuva;
+}
+
+TEST(Keskeytys, KeskeyttääKirjoituksenSeuraavallaKyselyllä) {
+  const struct {
+    uint32_t hetki;
+    int koodi;
+    bool viimeinenSanaKirjoitettu;
+  } tapaukset[] = {
+      {1500, paluu::kKeskeytetty, false},
+      // Past the program pass the write no longer looks at the request.
+      {2600, paluu::kValmis, true},
+  };
+  for (const auto& t : tapaukset) {
+    SCOPED_TRACE(t.hetki);
+    testi::TilapäinenKansio kansio;
+    testi::KirjoitaTiedosto(kansio / "kuva.hex", Kuva84().Hex());
+    const Jäsennys j = Jäsennä(
+        {"kirjoita", kansio / "kuva.hex", "--portti", "sim:16F84:" + (kansio / "siru.hex")});
+    ASSERT_TRUE(j.asetukset) << j.virhe;
+    CtrlCKello kello(t.hetki);
+    std::ostringstream ulos, virheet;
+    Ympäristö ympäristö{ulos, virheet, false, &kello};
+
+    EXPECT_EQ(Suorita(*j.asetukset, ympäristö), t.koodi) << virheet.str();
+    EXPECT_TRUE(kello.painettu());
+    if (t.koodi == paluu::kKeskeytetty) {
+      EXPECT_EQ(ulos.str(), "");
+      EXPECT_EQ(virheet.str(), "Kirjoitus keskeytetty.\n");
+    } else {
+      EXPECT_EQ(ulos.str(), "Mikrokontrollerin ohjelmointi suoritettu\n");
+    }
+    // The chip's state is saved either way: partly written after an abort.
+    OhjelmoijaTila siru;
+    testi::HiljaisetViestit viestit;
+    ASSERT_TRUE(LataaTiedosto(siru, viestit, kansio / "siru.hex"));
+    EXPECT_EQ(siru.OhjelmaMuisti[0].Arvo, 0x1000);
+    EXPECT_EQ(siru.OhjelmaMuisti[49].Arvo == 0x1000 + 49, t.viimeinenSanaKirjoitettu);
+  }
+  // The handler is gone with the job: the default action is back.
+  const auto nykyinen = std::signal(SIGINT, SIG_DFL);
+  EXPECT_EQ(nykyinen, SIG_DFL);
+}
+
+TEST(Keskeytys, KeskeyttääLuvunEikäTallenna) {
+  testi::TilapäinenKansio kansio;
+  const Jäsennys j = Jäsennä({"lue", kansio / "luettu.hex", "--portti", "sim:16F877"});
+  ASSERT_TRUE(j.asetukset) << j.virhe;
+  // The read waits only for the reset byte (about 70 ms): the request comes
+  // in the program memory pass.
+  CtrlCKello kello(50);
+  std::ostringstream ulos, virheet;
+  Ympäristö ympäristö{ulos, virheet, false, &kello};
+  EXPECT_EQ(Suorita(*j.asetukset, ympäristö), paluu::kKeskeytetty);
+  EXPECT_EQ(virheet.str(), "Luku keskeytetty.\n");
+  EXPECT_EQ(ulos.str(), "");
+  EXPECT_FALSE(testi::fs::exists(kansio / "luettu.hex"));
+}
+
+}  // namespace
+}  // namespace sirutin::cli
