@@ -1,0 +1,437 @@
+#include "ui/form1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "device/lue.h"
+#include "device/ohjelmoi.h"
+#include "hex/lataa.h"
+#include "hex/tallenna.h"
+#include "ui/asetukset.h"
+#include "ui/dialogit.h"
+#include "ui/form2.h"
+#include "ui/geometria.h"
+#include "ui/kuvake.h"
+#include "ui/tiedostonimet.h"
+
+namespace sirutin {
+
+namespace {
+
+// TallennusTiedosto's two answers that are not a file name.
+const QString kKysyUudelleen = QStringLiteral("*");
+const QString kPeruttu = QStringLiteral("-");
+
+QString Teksti(const std::string& utf8) {
+  return QString::fromStdString(utf8);
+}
+
+}  // namespace
+
+Form1::Form1(Palvelut palvelut)
+    : QWidget(nullptr),
+      dialogit_(palvelut.dialogit),
+      asetukset_(palvelut.asetukset),
+      portti_(palvelut.porttiTehdas()) {
+  linkki_ = std::make_unique<Linkki>(*portti_, palvelut.kello, tila_, *this);
+  RakennaOhjaimet();
+  Käynnistys();
+}
+
+Form1::~Form1() {
+  form2_.reset();
+  if (portti_->PortOpen()) portti_->Sulje();
+}
+
+void Form1::RakennaOhjaimet() {
+  setObjectName(QStringLiteral("Form1"));
+  setFont(ArialFontti(8.25, false));
+  setWindowIcon(SirutinKuvake());
+  const double dpi = NäytönDpi();
+  resize(Pikseleiksi(geometria::kForm1Alue, dpi).size());
+
+  const QFont normaali = ArialFontti(8.25, false);
+  const QFont lihava = ArialFontti(8.25, true);
+  auto nimeä = [](QWidget* w, const char* nimi) {
+    w->setObjectName(QString::fromUtf8(nimi));
+    return w;
+  };
+
+  Label1_ = new QLabel(QStringLiteral("Tiedosto"), this);
+  txtTiedosto_ = new QLineEdit(this);
+  Label2_ = new QLabel(QStringLiteral("Tavuja"), this);
+  txtTavut_ = new QLineEdit(this);
+  Label3_ = new QLabel(QStringLiteral("Sarjaportti"), this);
+  cmbPortti_ = new QComboBox(this);
+  // A drop-down list with an edit field. What is typed there is never added
+  // to the list and selects nothing; only choosing an entry counts. The edit
+  // field is made at once so that it follows the list in the focus chain, as
+  // QWidget::setTabOrder expects of a compound control.
+  cmbPortti_->setEditable(true);
+  cmbPortti_->setInsertPolicy(QComboBox::NoInsert);
+  cmbPortti_->setCompleter(nullptr);
+  // QComboBox selects an entry whose text matches the field when editing
+  // finishes, and reports it as a choice; typing must change nothing here.
+  QObject::disconnect(cmbPortti_->lineEdit(), &QLineEdit::editingFinished, cmbPortti_, nullptr);
+  Frame1_ = new QGroupBox(QStringLiteral("Kontrolleri"), this);
+  Frame2_ = new QGroupBox(QStringLiteral("Oskillaattori"), this);
+  nimeä(Label1_, "Label1");
+  nimeä(txtTiedosto_, "txtTiedosto");
+  nimeä(Label2_, "Label2");
+  nimeä(txtTavut_, "txtTavut");
+  nimeä(Label3_, "Label3");
+  nimeä(cmbPortti_, "cmbPortti");
+  nimeä(Frame1_, "Frame1");
+  nimeä(Frame2_, "Frame2");
+  for (QWidget* w : {static_cast<QWidget*>(Label1_), static_cast<QWidget*>(Label2_),
+                     static_cast<QWidget*>(Label3_), static_cast<QWidget*>(Frame1_),
+                     static_cast<QWidget*>(Frame2_)}) {
+    w->setFont(lihava);
+  }
+  // Locked: the user can select and copy the text but not change it.
+  txtTiedosto_->setReadOnly(true);
+  txtTavut_->setReadOnly(true);
+
+  cmbPortti_->addItems({QStringLiteral("Ei valittu"), QStringLiteral("COM1"),
+                        QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")});
+  cmbPortti_->setCurrentIndex(-1);
+  cmbPortti_->setEditText(QStringLiteral("Combo1"));
+
+  const std::array<const char*, 4> picTekstit{"16F8&4", "16F87&0/1/2", "16F87&3/4", "16F876/&7"};
+  const std::array<const char*, 4> oskTekstit{"L&P", "&XT", "&HS", "&RC"};
+  for (int i = 0; i < 4; ++i) {
+    optPIC_[i] = new QRadioButton(QString::fromUtf8(picTekstit[i]), Frame1_);
+    optPIC_[i]->setObjectName(QStringLiteral("optPIC(%1)").arg(i));
+    optPIC_[i]->setFont(normaali);
+    optOsk_[i] = new QRadioButton(QString::fromUtf8(oskTekstit[i]), Frame2_);
+    optOsk_[i]->setObjectName(QStringLiteral("optOsk(%1)").arg(i));
+    optOsk_[i]->setFont(normaali);
+  }
+  optPIC_[1]->setChecked(true);
+  optOsk_[1]->setChecked(true);
+
+  chkVarmista_ = new QCheckBox(QStringLiteral("&Varmista kirjoitus"), this);
+  chkKorjaus_ = new QCheckBox(QStringLiteral("Korjaa virheet"), this);
+  chkWatchDog_ = new QCheckBox(QStringLiteral(" &Watchdog käytössä"), this);
+  nimeä(chkVarmista_, "chkVarmista");
+  nimeä(chkKorjaus_, "chkKorjaus");
+  nimeä(chkWatchDog_, "chkWatchDog");
+  chkVarmista_->setChecked(true);
+
+  cmdTiedosto_ = new QPushButton(QStringLiteral("Lataa &tiedosto"), this);
+  cmdLue_ = new QPushButton(QStringLiteral("&Lue kontrollerista"), this);
+  cmdOhjelmoi_ = new QPushButton(QStringLiteral("&Kirjoita kontrolleriin"), this);
+  cmdLoppu_ = new QPushButton(QStringLiteral("&Sulje ohjelma"), this);
+  nimeä(cmdTiedosto_, "cmdTiedosto");
+  nimeä(cmdLue_, "cmdLue");
+  nimeä(cmdOhjelmoi_, "cmdOhjelmoi");
+  nimeä(cmdLoppu_, "cmdLoppu");
+  // No default (Enter) and no cancel (Esc) button.
+  for (QPushButton* b : {cmdTiedosto_, cmdLue_, cmdOhjelmoi_, cmdLoppu_}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+  cmdOhjelmoi_->setEnabled(false);
+
+  Sijoita(this, geometria::kForm1, dpi);
+  AsetaTabJärjestys(this, geometria::kForm1);
+  cmdTiedosto_->setFocus();
+
+  // The handlers are connected after the design state is built, so that only
+  // the start-up's own changes run them.
+  connect(cmbPortti_, &QComboBox::activated, this, &Form1::cmbPorttiClick);
+  connect(chkVarmista_, &QCheckBox::toggled, this, &Form1::chkVarmistaClick);
+  for (int i = 0; i < 4; ++i) {
+    connect(optPIC_[i], &QRadioButton::toggled, this, [this, i](bool valittu) {
+      if (valittu) optPICClick(i);
+    });
+    connect(optOsk_[i], &QRadioButton::toggled, this, [this, i](bool valittu) {
+      if (valittu) optOskClick(i);
+    });
+  }
+  connect(cmdTiedosto_, &QPushButton::clicked, this, &Form1::cmdTiedostoClick);
+  connect(cmdOhjelmoi_, &QPushButton::clicked, this, &Form1::cmdOhjelmoiClick);
+  connect(cmdLue_, &QPushButton::clicked, this, &Form1::cmdLueClick);
+  connect(cmdLoppu_, &QPushButton::clicked, this, &Form1::cmdLoppuClick);
+
+  // Centred on the screen when first shown.
+  if (const QScreen* näyttö = QGuiApplication::primaryScreen()) {
+    QRect alue(QPoint(0, 0), size());
+    alue.moveCenter(näyttö->availableGeometry().center());
+    move(alue.topLeft());
+  }
+}
+
+void Form1::Käynnistys() {
+  const Asetukset a = LueAsetukset(asetukset_);
+  tila_.PorttiNumero = a.Sarjaportti;
+  tila_.OletusPolku = a.Oletuspolku.toStdString();
+  tila_.McuValinta = a.OletusMCU;
+  tila_.OskValinta = a.Oletusoskillaattori;
+  // Setting a value runs the control's handler when the value changes: a
+  // stored "Varmistus" of 0 disables chkKorjaus before "Korjaus" ticks it.
+  chkVarmista_->setChecked(a.Varmistus == 1);
+  chkWatchDog_->setChecked(a.Watchdog == 1);
+  chkKorjaus_->setChecked(a.Korjaus == 1);
+  // The list's handler would find the index equal to PorttiNumero and change
+  // nothing: the port is not told its number until it is first opened.
+  cmbPortti_->setCurrentIndex(tila_.PorttiNumero);
+  optPIC_[tila_.McuValinta]->setChecked(true);
+  optOsk_[tila_.OskValinta]->setChecked(true);
+  setWindowTitle(
+      QStringLiteral("Sirutin v%1.%2").arg(SIRUTIN_VERSIO_MAJOR).arg(SIRUTIN_VERSIO_MINOR));
+}
+
+// --- Selections ---------------------------------------------------------
+
+bool Form1::optPIC(int i) const {
+  return i >= 0 && i < 4 && optPIC_[i]->isChecked();
+}
+bool Form1::optOsk(int i) const {
+  return i >= 0 && i < 4 && optOsk_[i]->isChecked();
+}
+int Form1::chkVarmista() const {
+  return chkVarmista_->isChecked() ? 1 : 0;
+}
+int Form1::chkKorjaus() const {
+  return chkKorjaus_->isChecked() ? 1 : 0;
+}
+int Form1::chkWatchDog() const {
+  return chkWatchDog_->isChecked() ? 1 : 0;
+}
+
+// --- Messages -----------------------------------------------------------
+
+void Form1::Virheviesti(const std::string& viesti) {
+  dialogit_.Ilmoitus(this, Dialogit::Kuvake::Pysäytys, QStringLiteral("Huomio!"), Teksti(viesti));
+}
+
+void Form1::ValmisViesti(const std::string& teksti) {
+  // The user has closed the window while the write ran on: no final box.
+  if (suljePyydetty_) return;
+  dialogit_.Ilmoitus(this, Dialogit::Kuvake::Ei, QStringLiteral("Valmis"), Teksti(teksti));
+}
+
+// --- Progress -------------------------------------------------------------
+
+void Form1::AsetaPalkinMaksimi(int maksimi) {
+  if (form2_) form2_->AsetaPalkinMaksimi(maksimi);
+}
+void Form1::AsetaPalkinArvo(int arvo) {
+  if (form2_) form2_->AsetaPalkinArvo(arvo);
+}
+void Form1::AsetaProsentti(const std::string& teksti) {
+  if (form2_) form2_->AsetaProsentti(teksti);
+}
+void Form1::AsetaPainike(const std::string& teksti) {
+  if (form2_) form2_->AsetaPainike(teksti);
+}
+void Form1::NäytäKorjaukset(bool näkyvissä) {
+  if (form2_) form2_->NäytäKorjaukset(näkyvissä);
+}
+void Form1::AsetaKorjaukset(const std::string& teksti) {
+  if (form2_) form2_->AsetaKorjaukset(teksti);
+}
+
+// --- The window around an operation ---------------------------------------
+
+void Form1::SalliTapahtumat() {
+  QCoreApplication::processEvents();
+  // A close asked for while the operation runs keeps asking it to stop.
+  if (suljePyydetty_) tila_.Keskeytys = true;
+}
+
+void Form1::Piippaa() {
+  dialogit_.Piippaa();
+}
+
+void Form1::AsetaTavut(const std::string& teksti) {
+  txtTavut_->setText(Teksti(teksti));
+}
+
+void Form1::AloitaToiminto() {
+  toiminnassa_ = true;
+  setCursor(Qt::WaitCursor);
+  EstäNapit();
+  form2_ = std::make_unique<Form2>(tila_);
+  form2_->Keskitä(*this);
+  form2_->show();
+}
+
+void Form1::LopetaToiminto() {
+  form2_.reset();
+  SalliNapit();
+  unsetCursor();
+  toiminnassa_ = false;
+}
+
+void Form1::SuljeEdistyminen() {
+  form2_.reset();
+}
+
+void Form1::EstäNapit() {
+  for (QWidget* w : {static_cast<QWidget*>(cmdTiedosto_), static_cast<QWidget*>(cmdOhjelmoi_),
+                     static_cast<QWidget*>(cmdLoppu_), static_cast<QWidget*>(cmdLue_),
+                     static_cast<QWidget*>(cmbPortti_), static_cast<QWidget*>(Frame1_),
+                     static_cast<QWidget*>(Frame2_)}) {
+    w->setEnabled(false);
+  }
+}
+
+void Form1::SalliNapit() {
+  // cmdOhjelmoi too: after a read the images hold what was read, and they can
+  // be written into another controller.
+  for (QWidget* w : {static_cast<QWidget*>(cmdTiedosto_), static_cast<QWidget*>(cmdOhjelmoi_),
+                     static_cast<QWidget*>(cmdLoppu_), static_cast<QWidget*>(cmdLue_),
+                     static_cast<QWidget*>(cmbPortti_), static_cast<QWidget*>(Frame1_),
+                     static_cast<QWidget*>(Frame2_)}) {
+    w->setEnabled(true);
+  }
+}
+
+void Form1::ToimintoPäättyi() {
+  if (!suljePyydetty_) return;
+  suljePyydetty_ = false;
+  close();
+}
+
+void Form1::closeEvent(QCloseEvent* tapahtuma) {
+  if (toiminnassa_) {
+    // The click handler is still on the stack: ask the operation to stop and
+    // close when it returns. The write looks at the request only in its
+    // program pass, so its configuration and data parts run to their end.
+    tila_.Keskeytys = true;
+    suljePyydetty_ = true;
+    tapahtuma->ignore();
+    return;
+  }
+  tapahtuma->accept();
+}
+
+// --- Handlers -------------------------------------------------------------
+
+void Form1::cmbPorttiClick(int indeksi) {
+  if (indeksi == tila_.PorttiNumero) return;
+  if (portti_->PortOpen()) portti_->Sulje();
+  tila_.PorttiNumero = static_cast<int16_t>(indeksi);
+  portti_->CommPort(tila_.PorttiNumero);
+}
+
+void Form1::chkVarmistaClick() {
+  chkKorjaus_->setEnabled(chkVarmista_->isChecked());
+}
+
+void Form1::optPICClick(int indeksi) {
+  tila_.McuValinta = static_cast<int16_t>(indeksi);
+}
+
+void Form1::optOskClick(int indeksi) {
+  tila_.OskValinta = static_cast<int16_t>(indeksi);
+}
+
+void Form1::cmdTiedostoClick() {
+  cmdOhjelmoi_->setEnabled(false);
+  txtTiedosto_->clear();
+  txtTavut_->clear();
+  const std::optional<QString> nimi =
+      dialogit_.AvaaTiedosto(this, Teksti(tila_.OletusPolku), QString::fromUtf8(kTiedostoSuodatin));
+  if (!nimi) return;
+  if (!LataaTiedosto(tila_, *this, TiedostoJärjestelmälle(*nimi))) return;
+  txtTiedosto_->setText(QDir::toNativeSeparators(*nimi));
+  tila_.OletusPolku = TiedostonKansio(*nimi).toStdString();
+  tila_.TavuMaara = int32_t{tila_.DataMaara} + tila_.OhjelmaLoppu + 9;
+  txtTavut_->setText(QString::number(tila_.TavuMaara));
+  cmdOhjelmoi_->setEnabled(true);
+  cmdOhjelmoi_->setFocus();
+}
+
+void Form1::cmdOhjelmoiClick() {
+  // An open port was opened with PorttiNumero: choosing another entry closes it.
+  if (!portti_->PortOpen()) {
+    portti_->CommPort(tila_.PorttiNumero);
+    if (!portti_->Avaa()) {
+      Virheviesti(kValittuPorttiEiKäy);
+      tila_.PorttiNumero = 0;
+      cmbPortti_->setCurrentIndex(0);
+      return;
+    }
+  }
+  AloitaToiminto();
+  Ohjelmoi(tila_, *linkki_, *this);
+  LopetaToiminto();
+  cmdOhjelmoi_->setFocus();
+  ToimintoPäättyi();
+}
+
+void Form1::cmdLueClick() {
+  const LuvunTulos tulos = LueKontrolleri(tila_, *linkki_, *this);
+  if (tulos == LuvunTulos::Valmis && !suljePyydetty_) {
+    // Asked until the images are saved or the user cancels: a long read is
+    // never lost to a name that cannot be written.
+    for (;;) {
+      const QString nimi = TallennusTiedosto();
+      if (nimi == kPeruttu) break;
+      if (nimi == kKysyUudelleen) continue;
+      std::string syy;
+      if (!TallennaTiedosto(tila_, TiedostoJärjestelmälle(nimi), &syy)) {
+        Virheviesti(
+            TallennusEpäonnistui(QDir::toNativeSeparators(nimi), Teksti(syy)).toStdString());
+        continue;
+      }
+      txtTiedosto_->setText(QDir::toNativeSeparators(nimi));
+      break;
+    }
+  }
+  ToimintoPäättyi();
+}
+
+void Form1::cmdLoppuClick() {
+  if (portti_->PortOpen()) portti_->Sulje();
+  Asetukset a;
+  a.Sarjaportti = tila_.PorttiNumero;
+  a.Oletuspolku = Teksti(tila_.OletusPolku);
+  a.OletusMCU = tila_.McuValinta;
+  a.Oletusoskillaattori = tila_.OskValinta;
+  a.Varmistus = static_cast<int16_t>(chkVarmista());
+  a.Watchdog = static_cast<int16_t>(chkWatchDog());
+  a.Korjaus = static_cast<int16_t>(chkKorjaus());
+  TallennaAsetukset(asetukset_, a);
+  // The last window closing ends the application.
+  close();
+}
+
+QString Form1::TallennusTiedosto() {
+  txtTiedosto_->clear();
+  // Saving does not change OletusPolku.
+  const std::optional<QString> nimi = dialogit_.TallennaNimellä(
+      this, Teksti(tila_.OletusPolku), QString::fromUtf8(kTiedostoSuodatin));
+  if (!nimi) return kPeruttu;
+  if (QFileInfo(*nimi).isFile()) {
+    const QString kysymys = QStringLiteral("Tiedosto ") + QDir::toNativeSeparators(*nimi) +
+                            QStringLiteral(" on jo olemassa! Kirjoitetaanko yli?");
+    switch (dialogit_.Kysymys(this, QStringLiteral("Varmista!"), kysymys)) {
+      case Dialogit::Vastaus::Kyllä:
+        return *nimi;
+      case Dialogit::Vastaus::Ei:
+        return kKysyUudelleen;
+      case Dialogit::Vastaus::Peruuta:
+        return kPeruttu;
+    }
+    return kPeruttu;
+  }
+  return *nimi;
+}
+
+}  // namespace sirutin

@@ -1,0 +1,142 @@
+#pragma once
+// The main window: the user's commands, the selections the core reads at the
+// moment of use, the seven saved settings, and the window side of every
+// operation (lock, busy pointer, progress window, messages, beep).
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+#include "link/kello.h"
+#include "link/linkki.h"
+#include "link/portti.h"
+#include "state/ikkuna.h"
+#include "state/ohjelmoija_tila.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSettings;
+
+namespace sirutin {
+
+class Dialogit;
+class Form2;
+
+class Form1 final : public QWidget, public Ikkuna {
+  Q_OBJECT
+
+ public:
+  // The platform pieces the window works with. The application gives the
+  // real serial port, clock, dialogs and settings store; tests give the
+  // simulated chip, a test clock, scripted dialogs and a temporary store.
+  struct Palvelut {
+    std::function<std::unique_ptr<Portti>()> porttiTehdas;
+    Kello& kello;
+    Dialogit& dialogit;
+    QSettings& asetukset;
+  };
+
+  // Builds the window and runs its start-up handling: the saved settings go
+  // into the controls and the caption is set. The port stays closed.
+  explicit Form1(Palvelut palvelut);
+  ~Form1() override;
+
+  OhjelmoijaTila& tila() { return tila_; }
+  Portti& portti() { return *portti_; }
+  // The progress window of the running operation, or none.
+  Form2* edistyminen() const { return form2_.get(); }
+  // A write or read is running inside a click handler.
+  bool toiminnassa() const { return toiminnassa_; }
+
+  // Valinnat: read from the controls at every call.
+  bool optPIC(int i) const override;
+  bool optOsk(int i) const override;
+  int chkVarmista() const override;
+  int chkKorjaus() const override;
+  int chkWatchDog() const override;
+
+  // Stop icon, OK only, title "Huomio!".
+  void Virheviesti(const std::string& viesti) override;
+  // No icon, OK only, title "Valmis".
+  void ValmisViesti(const std::string& teksti) override;
+
+  // Edistymisnäyttö: forwarded to the progress window when one is shown.
+  void AsetaPalkinMaksimi(int maksimi) override;
+  void AsetaPalkinArvo(int arvo) override;
+  void AsetaProsentti(const std::string& teksti) override;
+  void AsetaPainike(const std::string& teksti) override;
+  void NäytäKorjaukset(bool näkyvissä) override;
+  void AsetaKorjaukset(const std::string& teksti) override;
+
+  void SalliTapahtumat() override;
+  void Piippaa() override;
+  void AsetaTavut(const std::string& teksti) override;
+  void AloitaToiminto() override;
+  void LopetaToiminto() override;
+  void SuljeEdistyminen() override;
+
+  // Disable and enable, in this order, cmdTiedosto, cmdOhjelmoi, cmdLoppu,
+  // cmdLue, cmbPortti, Frame1 and Frame2. The check boxes stay usable.
+  void EstäNapit();
+  void SalliNapit();
+  // Asks for the file to save to: the full name; "*" when the file exists and
+  // the user declined to overwrite it; "-" when the user cancelled.
+  QString TallennusTiedosto();
+
+ protected:
+  // Closing by the close box saves nothing. During a write or read the
+  // operation is asked to stop first and the window closes when it has.
+  void closeEvent(QCloseEvent* tapahtuma) override;
+
+ private:
+  void RakennaOhjaimet();
+  void Käynnistys();
+
+  void cmbPorttiClick(int indeksi);
+  void chkVarmistaClick();
+  void optPICClick(int indeksi);
+  void optOskClick(int indeksi);
+  void cmdTiedostoClick();
+  void cmdOhjelmoiClick();
+  void cmdLueClick();
+  void cmdLoppuClick();
+
+  // The end of a write or read: a close asked for meanwhile is carried out.
+  void ToimintoPäättyi();
+
+  OhjelmoijaTila tila_;
+  Dialogit& dialogit_;
+  QSettings& asetukset_;
+  std::unique_ptr<Portti> portti_;
+  std::unique_ptr<Linkki> linkki_;
+  std::unique_ptr<Form2> form2_;
+  bool toiminnassa_ = false;
+  bool suljePyydetty_ = false;
+
+  QLabel* Label1_;
+  QLineEdit* txtTiedosto_;
+  QLabel* Label2_;
+  QLineEdit* txtTavut_;
+  QLabel* Label3_;
+  QComboBox* cmbPortti_;
+  QGroupBox* Frame1_;
+  std::array<QRadioButton*, 4> optPIC_;
+  QGroupBox* Frame2_;
+  std::array<QRadioButton*, 4> optOsk_;
+  QCheckBox* chkVarmista_;
+  QCheckBox* chkKorjaus_;
+  QCheckBox* chkWatchDog_;
+  QPushButton* cmdTiedosto_;
+  QPushButton* cmdLue_;
+  QPushButton* cmdOhjelmoi_;
+  QPushButton* cmdLoppu_;
+};
+
+}  // namespace sirutin

@@ -1,0 +1,29 @@
+// Sirutin: programs PIC16F84 and PIC16F870-877 controllers through a simple
+// programmer on a serial port. The main window does everything; there is no
+// command line, environment variable or configuration file of its own.
+
+#include <memory>
+
+#include <QApplication>
+#include <QSettings>
+
+#include "link/kello.h"
+#include "link/sarjaportti.h"
+#include "ui/form1.h"
+#include "ui/kuvake.h"
+#include "ui/qt_dialogit.h"
+
+int main(int argc, char** argv) {
+  QApplication sovellus(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Sirutin"));
+  QApplication::setWindowIcon(sirutin::SirutinKuvake());
+
+  QSettings asetukset(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Sirutin"),
+                      QStringLiteral("Sirutin"));
+  sirutin::TodellinenKello kello;
+  sirutin::QtDialogit dialogit;
+  sirutin::Form1 ikkuna(
+      {[] { return std::make_unique<sirutin::Sarjaportti>(); }, kello, dialogit, asetukset});
+  ikkuna.show();
+  return QApplication::exec();
+}

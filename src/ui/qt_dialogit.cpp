@@ -1,0 +1,99 @@
+#include "ui/qt_dialogit.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace sirutin {
+
+bool KirjainkokoMerkitsee() {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+  return false;
+#else
+  return true;
+#endif
+}
+
+QStringList QtSuodattimet(const QString& suodatin, bool kirjainkokoMerkitsee) {
+  const QStringList osat = suodatin.split(u'|');
+  QStringList tulos;
+  for (qsizetype i = 0; i + 1 < osat.size(); i += 2) {
+    QStringList kuviot;
+    for (const QString& kuvio : osat[i + 1].split(u';', Qt::SkipEmptyParts)) {
+      // "*.*" means every file, also one without a dot in its name.
+      const QString k =
+          kuvio.trimmed() == QLatin1String("*.*") ? QStringLiteral("*") : kuvio.trimmed();
+      if (!kuviot.contains(k)) kuviot << k;
+      if (kirjainkokoMerkitsee && !kuviot.contains(k.toUpper())) kuviot << k.toUpper();
+    }
+    // The dialog takes the patterns from the last brackets and, with
+    // HideNameFilterDetails, shows the text before them: the description.
+    tulos << osat[i] + QStringLiteral(" (") + kuviot.join(u' ') + u')';
+  }
+  return tulos;
+}
+
+std::unique_ptr<QFileDialog> TeeTiedostoDialogi(QWidget* omistaja, bool tallennus,
+                                                const QString& kansio, const QString& suodatin) {
+  auto dialogi = std::make_unique<QFileDialog>(omistaja);
+  dialogi->setAcceptMode(tallennus ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialogi->setFileMode(tallennus ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // The save command asks about an existing file itself, once.
+  dialogi->setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialogi->setOption(QFileDialog::HideNameFilterDetails, true);
+  if (!kansio.isEmpty()) dialogi->setDirectory(kansio);
+  dialogi->setNameFilters(QtSuodattimet(suodatin, KirjainkokoMerkitsee()));
+  return dialogi;
+}
+
+namespace {
+
+std::optional<QString> Aja(QWidget* omistaja, bool tallennus, const QString& kansio,
+                           const QString& suodatin) {
+  auto dialogi = TeeTiedostoDialogi(omistaja, tallennus, kansio, suodatin);
+  if (dialogi->exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList valitut = dialogi->selectedFiles();
+  if (valitut.isEmpty() || valitut.front().isEmpty()) return std::nullopt;
+  return valitut.front();
+}
+
+}  // namespace
+
+std::optional<QString> QtDialogit::AvaaTiedosto(QWidget* omistaja, const QString& kansio,
+                                                const QString& suodatin) {
+  return Aja(omistaja, false, kansio, suodatin);
+}
+
+std::optional<QString> QtDialogit::TallennaNimellä(QWidget* omistaja, const QString& kansio,
+                                                   const QString& suodatin) {
+  return Aja(omistaja, true, kansio, suodatin);
+}
+
+void QtDialogit::Ilmoitus(QWidget* omistaja, Kuvake kuvake, const QString& otsikko,
+                          const QString& teksti) {
+  QMessageBox laatikko(kuvake == Kuvake::Pysäytys ? QMessageBox::Critical : QMessageBox::NoIcon,
+                       otsikko, teksti, QMessageBox::Ok, omistaja);
+  laatikko.exec();
+}
+
+Dialogit::Vastaus QtDialogit::Kysymys(QWidget* omistaja, const QString& otsikko,
+                                      const QString& teksti) {
+  QMessageBox laatikko(QMessageBox::NoIcon, otsikko, teksti,
+                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, omistaja);
+  laatikko.setDefaultButton(QMessageBox::Yes);
+  laatikko.setEscapeButton(QMessageBox::Cancel);
+  switch (laatikko.exec()) {
+    case QMessageBox::Yes:
+      return Vastaus::Kyllä;
+    case QMessageBox::No:
+      return Vastaus::Ei;
+    default:
+      return Vastaus::Peruuta;
+  }
+}
+
+void QtDialogit::Piippaa() {
+  QApplication::beep();
+}
+
+}  // namespace sirutin

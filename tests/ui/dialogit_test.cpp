@@ -1,0 +1,75 @@
+// The file dialogs' filter in Qt's form and the dialog as the commands set
+// it up (not run).
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "ikkuna_testi.h"
+#include "ui/qt_dialogit.h"
+
+namespace sirutin::testi {
+namespace {
+
+TEST(QtSuodattimet, KuvausJaKuviot) {
+  const QString suodatin = QString::fromUtf8(kTiedostoSuodatin);
+  EXPECT_EQ(QtSuodattimet(suodatin, true),
+            (QStringList{"HEX-tiedostot (*.HEX) (*.hex *.HEX)", "Muut tiedostot (*.*) (*)"}));
+  EXPECT_EQ(QtSuodattimet(suodatin, false),
+            (QStringList{"HEX-tiedostot (*.HEX) (*.hex)", "Muut tiedostot (*.*) (*)"}));
+  EXPECT_EQ(QtSuodattimet(QStringLiteral("A|*.a;*.b|Pariton"), true),
+            (QStringList{"A (*.a *.A *.b *.B)"}));
+}
+
+// The patterns in the last brackets of a filter entry, as the dialog takes them.
+QStringList Kuviot(const QString& suodatin) {
+  const QRegularExpression sulut(QStringLiteral("\\(([^()]*)\\)$"));
+  return sulut.match(suodatin).captured(1).split(u' ', Qt::SkipEmptyParts);
+}
+
+TEST(QtSuodattimet, HexKohtaLöytääMolemmatKirjainkoot) {
+  QTemporaryDir kansio;
+  ASSERT_TRUE(kansio.isValid());
+  for (const char* n : {"a.hex", "b.HEX", "c.txt", "merkinnät"}) {
+    QFile f(kansio.filePath(QString::fromUtf8(n)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const QStringList suodattimet =
+      QtSuodattimet(QString::fromUtf8(kTiedostoSuodatin), /*kirjainkokoMerkitsee=*/true);
+  const QDir hakemisto(kansio.path());
+  EXPECT_EQ(
+      hakemisto.entryList(Kuviot(suodattimet[0]), QDir::Files | QDir::CaseSensitive, QDir::Name),
+      (QStringList{"a.hex", "b.HEX"}));
+  EXPECT_EQ(
+      hakemisto.entryList(Kuviot(suodattimet[1]), QDir::Files | QDir::CaseSensitive, QDir::Name)
+          .size(),
+      4);
+}
+
+TEST_F(IkkunaTesti, TiedostoDialogiEiKysyYlikirjoituksestaItse) {
+  Käynnistä();
+  for (bool tallennus : {false, true}) {
+    const auto dialogi = TeeTiedostoDialogi(ikkuna.get(), tallennus, kansio.path(),
+                                            QString::fromUtf8(kTiedostoSuodatin));
+    EXPECT_EQ(dialogi->acceptMode(), tallennus ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    EXPECT_TRUE(dialogi->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(QDir(dialogi->directory()).canonicalPath(), QDir(kansio.path()).canonicalPath());
+    EXPECT_EQ(dialogi->nameFilters(),
+              QtSuodattimet(QString::fromUtf8(kTiedostoSuodatin), KirjainkokoMerkitsee()));
+    // Qt's own dialog shows the descriptions alone, as the filter gives them.
+    if (dialogi->testOption(QFileDialog::DontUseNativeDialog) ||
+        dialogi->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")) != nullptr) {
+      const auto* tyypit = dialogi->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      ASSERT_NE(tyypit, nullptr);
+      ASSERT_EQ(tyypit->count(), 2);
+      EXPECT_EQ(tyypit->itemText(0), QStringLiteral("HEX-tiedostot (*.HEX)"));
+      EXPECT_EQ(tyypit->itemText(1), QStringLiteral("Muut tiedostot (*.*)"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sirutin::testi

@@ -1,0 +1,165 @@
+#pragma once
+// The main window on the offscreen platform with everything it talks to
+// replaced: the simulated chip behind a recording port, a test clock (a full
+// write runs in test time), scripted dialogs and a settings store in a
+// temporary INI file.
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "link/kello.h"
+#include "link/portti.h"
+#include "sim/simuloitu_siru.h"
+#include "testi_dialogit.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
+namespace sirutin::testi {
+namespace {
+
+// The test cases of a table print as their names.
+template <class Tapaus>
+requires requires(const Tapaus& t) {
+  std::string(t.nimi);
+}
+void PrintTo(const Tapaus& tapaus, std::ostream* os) {
+  *os << tapaus.nimi;
+}
+
+}  // namespace
+
+// The simulated chip, with the port numbers it was opened with.
+class TestiPortti final : public Portti {
+ public:
+  TestiPortti(Malli malli, Kello& kello) : siru(malli, kello) {}
+
+  SimuloituSiru siru;
+  std::vector<int16_t> commPortit;  // every CommPort call
+  std::vector<int16_t> avaukset;    // the number at every successful opening
+  int sulkemisia = 0;
+
+  bool PortOpen() const override { return siru.PortOpen(); }
+  bool Avaa() override {
+    const bool auki = siru.Avaa();
+    if (auki) avaukset.push_back(numero_);
+    return auki;
+  }
+  void Sulje() override {
+    if (siru.PortOpen()) ++sulkemisia;
+    siru.Sulje();
+  }
+  void CommPort(int16_t numero) override {
+    numero_ = numero;
+    commPortit.push_back(numero);
+    siru.CommPort(numero);
+  }
+  void RTSEnable(bool päällä) override { siru.RTSEnable(päällä); }
+  void DTREnable(bool päällä) override { siru.DTREnable(päällä); }
+  bool CTSHolding() override { return siru.CTSHolding(); }
+  bool Output() override { return siru.Output(); }
+  bool OdotaLähetys() override { return siru.OdotaLähetys(); }
+  bool LinjaVika() const override { return siru.LinjaVika(); }
+  std::string Syy() const override { return siru.Syy(); }
+
+ private:
+  int16_t numero_ = 0;
+};
+
+class IkkunaTesti : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kansio.isValid());
+    asetukset = std::make_unique<QSettings>(kansio.filePath(QStringLiteral("asetukset.ini")),
+                                            QSettings::IniFormat);
+  }
+
+  void TearDown() override {
+    ikkuna.reset();
+    // No progress window may outlive its operation.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      EXPECT_NE(w->objectName(), QStringLiteral("Form2")) << "a progress window was left open";
+    }
+  }
+
+  // A stored setting, as text.
+  void Tallenna(const char* avain, const QString& arvo) {
+    asetukset->setValue(QStringLiteral("Asetukset/") + QLatin1String(avain), arvo);
+    asetukset->sync();
+  }
+
+  // The settings as a fresh store reads them from the file.
+  std::unique_ptr<QSettings> LuettuVarasto() const {
+    return std::make_unique<QSettings>(kansio.filePath(QStringLiteral("asetukset.ini")),
+                                       QSettings::IniFormat);
+  }
+
+  Form1& Käynnistä() {
+    Form1::Palvelut palvelut{[this] {
+                               auto p = std::make_unique<TestiPortti>(malli, kello);
+                               portti = p.get();
+                               return std::unique_ptr<Portti>(std::move(p));
+                             },
+                             kello, dialogit, *asetukset};
+    ikkuna = std::make_unique<Form1>(palvelut);
+    ikkuna->show();
+    return *ikkuna;
+  }
+
+  template <class T>
+  T* Löydä(const char* nimi) const {
+    T* w = ikkuna->findChild<T*>(QString::fromUtf8(nimi));
+    EXPECT_NE(w, nullptr) << nimi;
+    return w;
+  }
+  QPushButton* Nappi(const char* nimi) const { return Löydä<QPushButton>(nimi); }
+  QCheckBox* Valinta(const char* nimi) const { return Löydä<QCheckBox>(nimi); }
+  QRadioButton* Optio(const char* nimi) const { return Löydä<QRadioButton>(nimi); }
+  QLineEdit* Teksti(const char* nimi) const { return Löydä<QLineEdit>(nimi); }
+  QComboBox* Portit() const { return Löydä<QComboBox>("cmbPortti"); }
+
+  // A full path in the test's temporary folder.
+  QString Polku(const char* nimi) const { return kansio.filePath(QString::fromUtf8(nimi)); }
+
+  // Runs `toimi` at every point where the running operation lets events
+  // run, until it returns true.
+  void KunTapahtumat(std::function<bool()> toimi) {
+    auto* ajastin = new QTimer(ikkuna.get());
+    ajastin->setInterval(0);
+    QObject::connect(ajastin, &QTimer::timeout, ajastin, [ajastin, toimi] {
+      if (toimi()) ajastin->stop();
+    });
+    ajastin->start();
+  }
+
+  QTemporaryDir kansio;
+  std::unique_ptr<QSettings> asetukset;
+  TestiKello kello;
+  TestiDialogit dialogit;
+  Malli malli = Malli::PIC16F84;
+  TestiPortti* portti = nullptr;  // owned by the window
+  std::unique_ptr<Form1> ikkuna;
+};
+
+}  // namespace sirutin::testi
