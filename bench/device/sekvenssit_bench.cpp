@@ -55,22 +55,30 @@ void Mittaa(benchmark::State& state, Toiminto toiminto, double lattia, double ti
   state.counters["cpu_per_seina"] = seinä > 0 ? cpu / seinä : 0;
 }
 
-void Kirjoitus(benchmark::State& state, Malli malli) {
+// A chip of the model on the real clock, with the matching option selected.
+struct Penkki {
+  explicit Penkki(Malli malli) : siru(malli, kello) {
+    siru.Nauhoita(false);
+    tila.PorttiNumero = 1;
+    ikkuna.pic = MallinRyhmä(malli);
+  }
   TodellinenKello kello;
-  SimuloituSiru siru(malli, kello);
-  siru.Nauhoita(false);
+  SimuloituSiru siru;
   OhjelmoijaTila tila;
-  tila.PorttiNumero = 1;
   testi::TestiIkkuna ikkuna;
-  ikkuna.pic = MallinRyhmä(malli);
-  TäytäKuva(tila, ikkuna.pic);
-  Linkki linkki(siru, kello, tila, ikkuna);
+  Linkki linkki{siru, kello, tila, ikkuna};
+};
+
+void Kirjoitus(benchmark::State& state, Malli malli) {
+  Penkki p(malli);
+  OhjelmoijaTila& tila = p.tila;
+  TäytäKuva(tila, p.ikkuna.pic);
   const int sanoja = (tila.OhjelmaLoppu + 1) + 4 + 1 + (tila.DataLoppu + 1);
-  const int viive = ikkuna.pic == 0 ? 20 : 5;
+  const int viive = p.ikkuna.pic == 0 ? 20 : 5;
   Mittaa(
       state,
       [&] {
-        if (Ohjelmoi(tila, linkki, ikkuna) != KirjoituksenTulos::Valmis) {
+        if (Ohjelmoi(tila, p.linkki, p.ikkuna) != KirjoituksenTulos::Valmis) {
           state.SkipWithError("the write failed");
         }
       },
@@ -78,18 +86,12 @@ void Kirjoitus(benchmark::State& state, Malli malli) {
 }
 
 void Luku(benchmark::State& state, Malli malli) {
-  TodellinenKello kello;
-  SimuloituSiru siru(malli, kello);
-  siru.Nauhoita(false);
-  OhjelmoijaTila tila;
-  tila.PorttiNumero = 1;
-  testi::TestiIkkuna ikkuna;
-  ikkuna.pic = MallinRyhmä(malli);
-  Linkki linkki(siru, kello, tila, ikkuna);
+  Penkki p(malli);
+
   Mittaa(
       state,
       [&] {
-        if (LueKontrolleri(tila, linkki, ikkuna) != LuvunTulos::Valmis) {
+        if (LueKontrolleri(p.tila, p.linkki, p.ikkuna) != LuvunTulos::Valmis) {
           state.SkipWithError("the read failed");
         }
       },

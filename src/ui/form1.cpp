@@ -282,22 +282,22 @@ void Form1::SuljeEdistyminen() {
 }
 
 void Form1::EstäNapit() {
-  for (QWidget* w : {static_cast<QWidget*>(cmdTiedosto_), static_cast<QWidget*>(cmdOhjelmoi_),
-                     static_cast<QWidget*>(cmdLoppu_), static_cast<QWidget*>(cmdLue_),
-                     static_cast<QWidget*>(cmbPortti_), static_cast<QWidget*>(Frame1_),
-                     static_cast<QWidget*>(Frame2_)}) {
-    w->setEnabled(false);
-  }
+  SalliLukittavat(false);
 }
 
 void Form1::SalliNapit() {
   // cmdOhjelmoi too: after a read the images hold what was read, and they can
   // be written into another controller.
+  SalliLukittavat(true);
+}
+
+void Form1::SalliLukittavat(bool sallittu) {
+  // In this order; a disabled frame disables its option buttons.
   for (QWidget* w : {static_cast<QWidget*>(cmdTiedosto_), static_cast<QWidget*>(cmdOhjelmoi_),
                      static_cast<QWidget*>(cmdLoppu_), static_cast<QWidget*>(cmdLue_),
                      static_cast<QWidget*>(cmbPortti_), static_cast<QWidget*>(Frame1_),
                      static_cast<QWidget*>(Frame2_)}) {
-    w->setEnabled(true);
+    w->setEnabled(sallittu);
   }
 }
 

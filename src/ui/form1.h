@@ -97,6 +97,8 @@ class Form1 final : public QWidget, public Ikkuna {
 
  private:
   void RakennaOhjaimet();
+  // Enables or disables the controls that EstäNapit locks.
+  void SalliLukittavat(bool sallittu);
   void Käynnistys();
 
   void cmbPorttiClick(int indeksi);
