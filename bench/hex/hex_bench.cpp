@@ -95,8 +95,8 @@ OhjelmoijaTila Täysi16F877() {
   return tila;
 }
 
-void BM_Lataa16F877(benchmark::State& state) {
-  const std::string teksti = HexTeksti(Täysi16F877());
+// Loads `teksti` from memory on every iteration: MB/s and peak memory.
+void MittaaLataus(benchmark::State& state, const std::string& teksti) {
   OhjelmoijaTila tila;
   Hiljainen viestit;
   for (auto _ : state) {
@@ -104,9 +104,14 @@ void BM_Lataa16F877(benchmark::State& state) {
     std::istream virta(&puskuri);
     if (!LataaVirrasta(tila, viestit, virta)) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(tila.OhjelmaLoppu);
+    benchmark::DoNotOptimize(tila.DataMaara);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * teksti.size()));
   state.counters["VmHWM_kB"] = HuippuMuisti();
+}
+
+void BM_Lataa16F877(benchmark::State& state) {
+  MittaaLataus(state, HexTeksti(Täysi16F877()));
 }
 BENCHMARK(BM_Lataa16F877);
 
@@ -192,17 +197,7 @@ const std::string& SuuriTiedosto() {
 }
 
 void BM_LataaSuuri(benchmark::State& state) {
-  const std::string& teksti = SuuriTiedosto();
-  OhjelmoijaTila tila;
-  Hiljainen viestit;
-  for (auto _ : state) {
-    Muistipuskuri puskuri(teksti);
-    std::istream virta(&puskuri);
-    if (!LataaVirrasta(tila, viestit, virta)) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(tila.DataMaara);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * teksti.size()));
-  state.counters["VmHWM_kB"] = HuippuMuisti();
+  MittaaLataus(state, SuuriTiedosto());
 }
 BENCHMARK(BM_LataaSuuri)->Unit(benchmark::kMillisecond);
 
