@@ -73,7 +73,8 @@ void Kirjoitus(benchmark::State& state, Malli malli) {
   Penkki p(malli);
   OhjelmoijaTila& tila = p.tila;
   TäytäKuva(tila, p.ikkuna.pic);
-  const int sanoja = (tila.OhjelmaLoppu + 1) + 4 + 1 + (tila.DataLoppu + 1);
+  // Program words, ID words, the configuration word, EEPROM bytes.
+  const int sanoja = (tila.OhjelmaLoppu + 1) + 4 + 1 + tila.DataMaara;
   const int viive = p.ikkuna.pic == 0 ? 20 : 5;
   Mittaa(
       state,
