@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   QApplication sovellus(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Sirutin"));
   QApplication::setWindowIcon(sirutin::SirutinKuvake());
+  sirutin::AsennaSuomi(sovellus);
 
   QSettings asetukset(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Sirutin"),
                       QStringLiteral("Sirutin"));

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
 
 namespace sirutin {
 
@@ -36,6 +40,7 @@ QStringList QtSuodattimet(const QString& suodatin, bool kirjainkokoMerkitsee) {
 std::unique_ptr<QFileDialog> TeeTiedostoDialogi(QWidget* omistaja, bool tallennus,
                                                 const QString& kansio, const QString& suodatin) {
   auto dialogi = std::make_unique<QFileDialog>(omistaja);
+  dialogi->setWindowTitle(tallennus ? QStringLiteral("Tallenna nimellä") : QStringLiteral("Avaa"));
   dialogi->setAcceptMode(tallennus ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialogi->setFileMode(tallennus ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // The save command asks about an existing file itself, once.
@@ -69,20 +74,37 @@ std::optional<QString> QtDialogit::TallennaNimellä(QWidget* omistaja, const QSt
   return Aja(omistaja, true, kansio, suodatin);
 }
 
+std::unique_ptr<QMessageBox> TeeIlmoitus(QWidget* omistaja, Dialogit::Kuvake kuvake,
+                                         const QString& otsikko, const QString& teksti) {
+  auto laatikko = std::make_unique<QMessageBox>(
+      kuvake == Dialogit::Kuvake::Pysäytys ? QMessageBox::Critical : QMessageBox::NoIcon, otsikko,
+      teksti, QMessageBox::Ok, omistaja);
+  laatikko->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  return laatikko;
+}
+
+std::unique_ptr<QMessageBox> TeeKysymys(QWidget* omistaja, const QString& otsikko,
+                                        const QString& teksti) {
+  auto laatikko = std::make_unique<QMessageBox>(
+      QMessageBox::NoIcon, otsikko, teksti,
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, omistaja);
+  // Finnish whatever the system's language, with or without Qt's translations.
+  laatikko->button(QMessageBox::Yes)->setText(QStringLiteral("&Kyllä"));
+  laatikko->button(QMessageBox::No)->setText(QStringLiteral("&Ei"));
+  laatikko->button(QMessageBox::Cancel)->setText(QStringLiteral("Peruuta"));
+  laatikko->setDefaultButton(QMessageBox::Yes);
+  laatikko->setEscapeButton(QMessageBox::Cancel);
+  return laatikko;
+}
+
 void QtDialogit::Ilmoitus(QWidget* omistaja, Kuvake kuvake, const QString& otsikko,
                           const QString& teksti) {
-  QMessageBox laatikko(kuvake == Kuvake::Pysäytys ? QMessageBox::Critical : QMessageBox::NoIcon,
-                       otsikko, teksti, QMessageBox::Ok, omistaja);
-  laatikko.exec();
+  TeeIlmoitus(omistaja, kuvake, otsikko, teksti)->exec();
 }
 
 Dialogit::Vastaus QtDialogit::Kysymys(QWidget* omistaja, const QString& otsikko,
                                       const QString& teksti) {
-  QMessageBox laatikko(QMessageBox::NoIcon, otsikko, teksti,
-                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, omistaja);
-  laatikko.setDefaultButton(QMessageBox::Yes);
-  laatikko.setEscapeButton(QMessageBox::Cancel);
-  switch (laatikko.exec()) {
+  switch (TeeKysymys(omistaja, otsikko, teksti)->exec()) {
     case QMessageBox::Yes:
       return Vastaus::Kyllä;
     case QMessageBox::No:
@@ -94,6 +116,19 @@ Dialogit::Vastaus QtDialogit::Kysymys(QWidget* omistaja, const QString& otsikko,
 
 void QtDialogit::Piippaa() {
   QApplication::beep();
+}
+
+bool AsennaSuomi(QCoreApplication& sovellus) {
+  // Everything the user sees is Finnish, whatever the system's language: the
+  // file dialogs' own labels too.
+  QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
+  auto* käännös = new QTranslator(&sovellus);
+  if (!käännös->load(QStringLiteral("qtbase_fi"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete käännös;
+    return false;
+  }
+  return QCoreApplication::installTranslator(käännös);
 }
 
 }  // namespace sirutin

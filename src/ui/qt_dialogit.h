@@ -5,7 +5,9 @@
 
 #include "ui/dialogit.h"
 
+class QCoreApplication;
 class QFileDialog;
+class QMessageBox;
 
 namespace sirutin {
 
@@ -20,6 +22,18 @@ class QtDialogit final : public Dialogit {
   Vastaus Kysymys(QWidget* omistaja, const QString& otsikko, const QString& teksti) override;
   void Piippaa() override;
 };
+
+// The message boxes as the window shows them, not yet run: a notice (OK
+// only) and the overwrite question (Yes, No, Cancel; Yes the default).
+std::unique_ptr<QMessageBox> TeeIlmoitus(QWidget* omistaja, Dialogit::Kuvake kuvake,
+                                         const QString& otsikko, const QString& teksti);
+std::unique_ptr<QMessageBox> TeeKysymys(QWidget* omistaja, const QString& otsikko,
+                                        const QString& teksti);
+
+// Loads Qt's own Finnish texts (file dialogs) and makes Finnish the default
+// locale. False when the translation is not installed; the program's own
+// texts are Finnish either way.
+bool AsennaSuomi(QCoreApplication& sovellus);
 
 // The file dialog as the two commands set it up, not yet run.
 std::unique_ptr<QFileDialog> TeeTiedostoDialogi(QWidget* omistaja, bool tallennus,

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -55,6 +57,7 @@ TEST_F(IkkunaTesti, TiedostoDialogiEiKysyYlikirjoituksestaItse) {
     const auto dialogi = TeeTiedostoDialogi(ikkuna.get(), tallennus, kansio.path(),
                                             QString::fromUtf8(kTiedostoSuodatin));
     EXPECT_EQ(dialogi->acceptMode(), tallennus ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    EXPECT_EQ(dialogi->windowTitle(), tallennus ? "Tallenna nimellä" : "Avaa");
     EXPECT_TRUE(dialogi->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(QDir(dialogi->directory()).canonicalPath(), QDir(kansio.path()).canonicalPath());
     EXPECT_EQ(dialogi->nameFilters(),
@@ -69,6 +72,29 @@ TEST_F(IkkunaTesti, TiedostoDialogiEiKysyYlikirjoituksestaItse) {
       EXPECT_EQ(tyypit->itemText(1), QStringLiteral("Muut tiedostot (*.*)"));
     }
   }
+}
+
+TEST(QtViestit, KysymysOnSuomeksiKylläOletuksena) {
+  const auto laatikko = TeeKysymys(nullptr, QStringLiteral("Varmista!"), QStringLiteral("?"));
+  EXPECT_EQ(laatikko->windowTitle(), "Varmista!");
+  EXPECT_EQ(laatikko->icon(), QMessageBox::NoIcon);
+  EXPECT_EQ(laatikko->button(QMessageBox::Yes)->text(), "&Kyllä");
+  EXPECT_EQ(laatikko->button(QMessageBox::No)->text(), "&Ei");
+  EXPECT_EQ(laatikko->button(QMessageBox::Cancel)->text(), "Peruuta");
+  EXPECT_EQ(laatikko->defaultButton(), laatikko->button(QMessageBox::Yes));
+  EXPECT_EQ(laatikko->escapeButton(), laatikko->button(QMessageBox::Cancel));
+}
+
+TEST(QtViestit, IlmoituksetOvatOkLaatikoita) {
+  const auto virhe = TeeIlmoitus(nullptr, Dialogit::Kuvake::Pysäytys, QStringLiteral("Huomio!"),
+                                 QStringLiteral("x"));
+  EXPECT_EQ(virhe->icon(), QMessageBox::Critical);
+  EXPECT_EQ(virhe->windowTitle(), "Huomio!");
+  EXPECT_EQ(virhe->standardButtons(), QMessageBox::Ok);
+  const auto valmis =
+      TeeIlmoitus(nullptr, Dialogit::Kuvake::Ei, QStringLiteral("Valmis"), QStringLiteral("x"));
+  EXPECT_EQ(valmis->icon(), QMessageBox::NoIcon);
+  EXPECT_EQ(valmis->standardButtons(), QMessageBox::Ok);
 }
 
 }  // namespace
