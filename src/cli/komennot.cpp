@@ -127,6 +127,24 @@ bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympärist�
   return ympäristö.pääte && !asetukset.hiljaa;
 }
 
+// The port of a job made ready: the simulated chip's state loaded, the port
+// number set and the port opened as the window's commands open it. On
+// failure the message has been shown.
+bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, Viestit& viestit,
+                const std::string& porttiviesti) {
+  if (!yhteys.LataaTila(viestit)) return false;
+  tila.PorttiNumero = yhteys.PorttiNumero();
+  return yhteys.Avaa(tila, viestit, porttiviesti);
+}
+
+// The exit status of a job: an abort is said on standard error, and the
+// simulated chip's state is saved whatever the outcome.
+int Päätä(int koodi, const char* keskeytetty, Yhteys& yhteys, std::ostream& virheet) {
+  if (koodi == paluu::kKeskeytetty) virheet << keskeytetty << '\n' << std::flush;
+  if (!yhteys.TallennaTila(virheet) && koodi == paluu::kValmis) return paluu::kEpäonnistui;
+  return koodi;
+}
+
 int Tiedot(const Asetukset& asetukset, Ympäristö& ympäristö) {
   auto tila = std::make_unique<OhjelmoijaTila>();
   VirheVirta viestit(ympäristö.virheet);
@@ -144,9 +162,7 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   if (!LataaTiedosto(*tila, ikkuna, asetukset.tiedosto)) return paluu::kEpäonnistui;
 
   Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
-  if (!yhteys.LataaTila(ikkuna)) return paluu::kEpäonnistui;
-  tila->PorttiNumero = yhteys.PorttiNumero();
-  if (!yhteys.Avaa(*tila, ikkuna, kValittuPorttiEiKäy)) return paluu::kEpäonnistui;
+  if (!Valmistele(yhteys, *tila, ikkuna, kValittuPorttiEiKäy)) return paluu::kEpäonnistui;
 
   ikkuna.AsetaOtsikko("Kirjoitetaan");
   ikkuna.AloitaToiminto();
@@ -158,13 +174,9 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   if (tulos == KirjoituksenTulos::Valmis) {
     koodi = paluu::kValmis;
   } else if (tulos == KirjoituksenTulos::Keskeytetty) {
-    ympäristö.virheet << "Kirjoitus keskeytetty.\n" << std::flush;
     koodi = paluu::kKeskeytetty;
   }
-  if (!yhteys.TallennaTila(ympäristö.virheet) && koodi == paluu::kValmis) {
-    koodi = paluu::kEpäonnistui;
-  }
-  return koodi;
+  return Päätä(koodi, "Kirjoitus keskeytetty.", yhteys, ympäristö.virheet);
 }
 
 // The checks made before the chip is touched: an existing file is replaced
@@ -193,11 +205,9 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
   Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
-  if (!yhteys.LataaTila(ikkuna)) return paluu::kEpäonnistui;
-  tila->PorttiNumero = yhteys.PorttiNumero();
   // The read command's own text: the window shows it (through Resetoi) when
   // a read cannot open the port.
-  if (!yhteys.Avaa(*tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+  if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
 
   ikkuna.AsetaOtsikko("Luetaan");
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
@@ -216,13 +226,9 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
                         << std::flush;
     }
   } else if (tulos == LuvunTulos::Keskeytetty) {
-    ympäristö.virheet << "Luku keskeytetty.\n" << std::flush;
     koodi = paluu::kKeskeytetty;
   }
-  if (!yhteys.TallennaTila(ympäristö.virheet) && koodi == paluu::kValmis) {
-    koodi = paluu::kEpäonnistui;
-  }
-  return koodi;
+  return Päätä(koodi, "Luku keskeytetty.", yhteys, ympäristö.virheet);
 }
 
 }  // namespace

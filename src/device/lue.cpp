@@ -59,10 +59,8 @@ class Luku {
     linkki_.LähetäKomento(komento::kSeuraavaOsoite);
     Palkki(tila_, ikkuna_, palkki::kAskel);
     if (linkki_.Vikaantunut()) {
-      const std::string syy = linkki_.portti().Syy();
-      linkki_.portti().Sulje();  // the next operation opens it afresh
       ikkuna_.LopetaToiminto();
-      ikkuna_.Virheviesti(PorttiVikaantuiViesti("Luku", syy));
+      IlmoitaPorttiVika(linkki_, ikkuna_, "Luku");
       return LuvunTulos::Epäonnistui;
     }
     if (tila_.Keskeytys) {

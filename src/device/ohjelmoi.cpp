@@ -64,14 +64,10 @@ class Kirjoitus {
 
   void Askel() { Palkki(tila_, ikkuna_, palkki::kAskel); }
 
-  // A failed line operation ends the write at the word where it happened. The
-  // port is closed so that the next operation opens it afresh (and says so
-  // plainly if it is still gone).
+  // A failed line operation ends the write at the word where it happened.
   Tulos PorttiVika() {
     if (!linkki_.Vikaantunut()) return std::nullopt;
-    const std::string syy = linkki_.portti().Syy();
-    linkki_.portti().Sulje();
-    ikkuna_.Virheviesti(PorttiVikaantuiViesti("Ohjelmointi", syy));
+    IlmoitaPorttiVika(linkki_, ikkuna_, "Ohjelmointi");
     return KirjoituksenTulos::Epäonnistui;
   }
 

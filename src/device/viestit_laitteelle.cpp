@@ -16,4 +16,10 @@ std::string PorttiVikaantuiViesti(const std::string& toiminto, const std::string
   return viesti + ". " + toiminto + " keskeytetään. Tarkista sarjaportti ja kaapeli.";
 }
 
+void IlmoitaPorttiVika(Linkki& linkki, Viestit& viestit, const std::string& toiminto) {
+  const std::string syy = linkki.portti().Syy();
+  linkki.portti().Sulje();
+  viestit.Virheviesti(PorttiVikaantuiViesti(toiminto, syy));
+}
+
 }  // namespace sirutin
