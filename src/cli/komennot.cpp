@@ -1,149 +1,22 @@
 #include "cli/komennot.h"
 
-#include <QCoreApplication>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
 
 #include "cli/paate_ikkuna.h"
-#include "cli/sim_tila.h"
 #include "cli/tiedot.h"
+#include "cli/yhteys.h"
 #include "device/lue.h"
 #include "device/ohjelmoi.h"
 #include "hex/lataa.h"
 #include "hex/tallenna.h"
 #include "link/linkki.h"
-#include "link/sarjaportti.h"
-#include "sim/simuloitu_siru.h"
 
 namespace sirutin::cli {
 
 namespace {
-
-// For the simulated chip: time moves only when somebody waits, and a wait
-// ends in one step. The chip checks its programming times against the same
-// clock, so it sees exactly the waits that a real chip would.
-class HyppäväKello final : public Kello {
- public:
-  uint32_t GetTickCount() override { return nyt_; }
-  void Torku(uint32_t jäljellä) override { nyt_ += jäljellä > 0 ? jäljellä : 1; }
-
- private:
-  uint32_t nyt_ = 0;
-};
-
-// Messages of the loader and of the state file go straight to standard error.
-class VirheVirta final : public Viestit {
- public:
-  explicit VirheVirta(std::ostream& virta) : virta_(virta) {}
-  void Virheviesti(const std::string& viesti) override {
-    virta_ << PäätteenRivit(viesti) << '\n' << std::flush;
-  }
-
- private:
-  std::ostream& virta_;
-};
-
-// The port of a job with its clock: the real port on the real clock, or the
-// simulated chip on its own clock with its state file.
-class Yhteys {
- public:
-  Yhteys(const PorttiValinta& valinta, Kello* simuloidunKello) : valinta_(valinta) {
-    if (valinta.laji == PorttiValinta::Laji::Simuloitu) {
-      if (simuloidunKello == nullptr) {
-        omaKello_ = std::make_unique<HyppäväKello>();
-        simuloidunKello = omaKello_.get();
-      }
-      kello_ = simuloidunKello;
-      siru_ = std::make_unique<SimuloituSiru>(valinta.malli, *kello_);
-      // A whole-chip job is millions of line operations: no recording.
-      siru_->Nauhoita(false);
-      return;
-    }
-    omaKello_ = std::make_unique<TodellinenKello>();
-    kello_ = omaKello_.get();
-    // QSerialPort sends the reset byte through its write notifier, which
-    // wants an application object; no event loop has to run.
-    if (QCoreApplication::instance() == nullptr) {
-      static int argc = 1;
-      static char nimi[] = "sirutin-cli";
-      static char* argv[] = {nimi, nullptr};
-      sovellus_ = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    sarja_ = std::make_unique<Sarjaportti>();
-    if (valinta.laji == PorttiValinta::Laji::Laite) sarja_->AsetaLaite(valinta.laite);
-  }
-
-  Portti& portti() { return siru_ ? static_cast<Portti&>(*siru_) : *sarja_; }
-  Kello& kello() { return *kello_; }
-
-  // The number the port is opened with. Any number opens the simulated chip;
-  // a device path is used whatever the number.
-  int16_t PorttiNumero() const {
-    return valinta_.laji == PorttiValinta::Laji::Numero ? static_cast<int16_t>(valinta_.numero)
-                                                        : int16_t{1};
-  }
-
-  // The simulated chip's memory from its state file, if it has one.
-  bool LataaTila(Viestit& viestit) {
-    if (!siru_ || valinta_.tilaTiedosto.empty()) return true;
-    return LataaSirunTila(*siru_, valinta_.tilaTiedosto, viestit);
-  }
-
-  // The simulated chip's memory back to its state file, whatever the job's
-  // outcome: an aborted or failed write leaves a real chip partly written too.
-  bool TallennaTila(std::ostream& virheet) {
-    if (!siru_ || valinta_.tilaTiedosto.empty()) return true;
-    std::string syy;
-    if (TallennaSirunTila(*siru_, valinta_.tilaTiedosto, &syy)) return true;
-    virheet << "Simuloidun sirun tilaa ei voi tallentaa tiedostoon " << valinta_.tilaTiedosto
-            << ": " << syy << '\n'
-            << std::flush;
-    return false;
-  }
-
-  // Opens the port as the window's write command does: with the selected
-  // number when it is closed. On failure shows `viesti` with the cause.
-  bool Avaa(OhjelmoijaTila& tila, Viestit& viestit, const std::string& viesti) {
-    Portti& p = portti();
-    if (p.PortOpen()) return true;
-    p.CommPort(tila.PorttiNumero);
-    if (p.Avaa()) return true;
-    viestit.Virheviesti(PorttiVirhe(viesti, p.Syy(), sarja_ && sarja_->LupaPuuttui()));
-    return false;
-  }
-
- private:
-  PorttiValinta valinta_;
-  std::unique_ptr<Kello> omaKello_;
-  Kello* kello_ = nullptr;
-  std::unique_ptr<SimuloituSiru> siru_;
-  std::unique_ptr<QCoreApplication> sovellus_;
-  std::unique_ptr<Sarjaportti> sarja_;
-};
-
-bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympäristö) {
-  return ympäristö.pääte && !asetukset.hiljaa;
-}
-
-// The port of a job made ready: the simulated chip's state loaded, the port
-// number set and the port opened as the window's commands open it. On
-// failure the message has been shown.
-bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, Viestit& viestit,
-                const std::string& porttiviesti) {
-  if (!yhteys.LataaTila(viestit)) return false;
-  tila.PorttiNumero = yhteys.PorttiNumero();
-  return yhteys.Avaa(tila, viestit, porttiviesti);
-}
-
-// The exit status of a job: an abort is said on standard error, and the
-// simulated chip's state is saved whatever the outcome.
-int Päätä(int koodi, const char* keskeytetty, Yhteys& yhteys, std::ostream& virheet) {
-  if (koodi == paluu::kKeskeytetty) virheet << keskeytetty << '\n' << std::flush;
-  if (!yhteys.TallennaTila(virheet) && koodi == paluu::kValmis) return paluu::kEpäonnistui;
-  return koodi;
-}
 
 int Tiedot(const Asetukset& asetukset, Ympäristö& ympäristö) {
   auto tila = std::make_unique<OhjelmoijaTila>();
@@ -263,6 +136,11 @@ int Suorita(const Asetukset& asetukset, Ympäristö& ympäristö) {
       return Kirjoita(asetukset, ympäristö);
     case Komento::Lue:
       return Lue(asetukset, ympäristö);
+    case Komento::Tunnista:
+    case Komento::Vertaa:
+    case Komento::Tyhjennä:
+    case Komento::Portit:
+      break;
   }
   return paluu::kVääräKäyttö;
 }

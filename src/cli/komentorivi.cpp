@@ -41,22 +41,57 @@ bool OnPolku(std::string_view arvo) {
   return arvo.find('/') != std::string_view::npos || arvo.find('\\') != std::string_view::npos;
 }
 
-// The options and the commands they belong to.
+// The commands by name, and which of them take a file and a port.
+struct KomennonTiedot {
+  std::string_view nimi;
+  Komento komento;
+  bool tiedosto;
+  bool portti;
+};
+constexpr std::array<KomennonTiedot, 7> kKomennot{{
+    {"tiedot", Komento::Tiedot, true, false},
+    {"kirjoita", Komento::Kirjoita, true, true},
+    {"lue", Komento::Lue, true, true},
+    {"vertaa", Komento::Vertaa, true, true},
+    {"tunnista", Komento::Tunnista, false, true},
+    {"tyhjennä", Komento::Tyhjennä, false, true},
+    {"portit", Komento::Portit, false, false},
+}};
+
+const KomennonTiedot* EtsiKomento(std::string_view nimi) {
+  for (const auto& k : kKomennot) {
+    if (k.nimi == nimi) return &k;
+  }
+  return nullptr;
+}
+
+// The options and the commands they belong to, as a mask of commands.
+constexpr unsigned Bitti(Komento k) {
+  return 1u << static_cast<unsigned>(k);
+}
+constexpr unsigned kKirjoita = Bitti(Komento::Kirjoita);
+constexpr unsigned kLue = Bitti(Komento::Lue);
+constexpr unsigned kSirutyöt =
+    kKirjoita | kLue | Bitti(Komento::Vertaa) | Bitti(Komento::Tunnista) | Bitti(Komento::Tyhjennä);
+
 struct Valitsin {
   std::string_view nimi;
   bool arvollinen;
-  bool kirjoita;
-  bool lue;
+  unsigned komennot;
 };
-constexpr std::array<Valitsin, 8> kValitsimet{{
-    {"--portti", true, true, true},
-    {"--kontrolleri", true, true, true},
-    {"--oskillaattori", true, true, false},
-    {"--watchdog", false, true, false},
-    {"--ei-varmistusta", false, true, false},
-    {"--korjaus", false, true, false},
-    {"--korvaa", false, false, true},
-    {"--hiljaa", false, true, true},
+constexpr std::array<Valitsin, 12> kValitsimet{{
+    {"--portti", true, kSirutyöt},
+    {"--kontrolleri", true, kSirutyöt},
+    {"--oskillaattori", true, kKirjoita},
+    {"--watchdog", false, kKirjoita},
+    {"--ei-varmistusta", false, kKirjoita},
+    {"--korjaus", false, kKirjoita},
+    {"--korvaa", false, kLue},
+    {"--hiljaa", false, kSirutyöt},
+    {"--tyhjyys", false, Bitti(Komento::Tunnista)},
+    {"--pakota", false, kKirjoita},
+    {"--ei-tarkistusta", false, Bitti(Komento::Tyhjennä)},
+    {"--tilasto", false, kSirutyöt},
 }};
 
 const Valitsin* EtsiValitsin(std::string_view nimi) {
@@ -66,6 +101,9 @@ const Valitsin* EtsiValitsin(std::string_view nimi) {
   return nullptr;
 }
 
+constexpr const char* kPorttiOhje =
+    "COM1-COM4, laitteen polku, ftdi[:SARJANUMERO], sim:MALLI[:TILA] tai sim-ftdi:MALLI[:TILA]";
+
 Jäsennys Virhe(std::string syy) {
   return Jäsennys{std::nullopt, std::move(syy)};
 }
@@ -74,19 +112,24 @@ Jäsennys Virhe(std::string syy) {
 
 int Asetukset::ValittuKontrolleri() const {
   if (kontrolleri) return *kontrolleri;
-  if (portti && portti->laji == PorttiValinta::Laji::Simuloitu) return MallinRyhmä(portti->malli);
+  if (portti && portti->Simuloitu()) return MallinRyhmä(portti->malli);
   return kOletusKontrolleri;
+}
+
+bool Asetukset::Sirutyö() const {
+  return (kSirutyöt & Bitti(komento)) != 0;
 }
 
 std::optional<PorttiValinta> JäsennäPortti(const std::string& arvo) {
   PorttiValinta portti;
-  if (AlkaaIsoinKirjaimin(arvo, "SIM:")) {
-    const std::string loput = arvo.substr(4);
+  const bool simFtdi = AlkaaIsoinKirjaimin(arvo, "SIM-FTDI:");
+  if (simFtdi || AlkaaIsoinKirjaimin(arvo, "SIM:")) {
+    const std::string loput = arvo.substr(simFtdi ? 9 : 4);
     // The state file's path may hold colons of its own: the model ends at the first.
     const size_t kaksoispiste = loput.find(':');
     const auto malli = MalliNimestä(std::string_view(loput).substr(0, kaksoispiste));
     if (!malli) return std::nullopt;
-    portti.laji = PorttiValinta::Laji::Simuloitu;
+    portti.laji = simFtdi ? PorttiValinta::Laji::SimuloituFtdi : PorttiValinta::Laji::Simuloitu;
     portti.malli = *malli;
     if (kaksoispiste != std::string::npos) {
       portti.tilaTiedosto = loput.substr(kaksoispiste + 1);
@@ -95,6 +138,11 @@ std::optional<PorttiValinta> JäsennäPortti(const std::string& arvo) {
     return portti;
   }
   const std::string iso = Isoiksi(arvo);
+  if (iso == "FTDI" || (iso.starts_with("FTDI:") && iso.size() > 5)) {
+    portti.laji = PorttiValinta::Laji::Ftdi;
+    if (iso.size() > 5) portti.laite = arvo.substr(5);  // the serial number as given
+    return portti;
+  }
   if (iso.size() == 4 && iso.starts_with("COM") && iso[3] >= '1' && iso[3] <= '4') {
     portti.laji = PorttiValinta::Laji::Numero;
     portti.numero = iso[3] - '0';
@@ -122,17 +170,12 @@ Jäsennys Jäsennä(const std::vector<std::string>& sanat) {
 
   Asetukset asetukset;
   const std::string& komento = sanat.front();
-  if (komento == "tiedot") {
-    asetukset.komento = Komento::Tiedot;
-  } else if (komento == "kirjoita") {
-    asetukset.komento = Komento::Kirjoita;
-  } else if (komento == "lue") {
-    asetukset.komento = Komento::Lue;
-  } else if (komento.starts_with("-")) {
-    return Virhe("tuntematon valitsin \"" + komento + "\"");
-  } else {
+  const KomennonTiedot* tiedot = EtsiKomento(komento);
+  if (tiedot == nullptr) {
+    if (komento.starts_with("-")) return Virhe("tuntematon valitsin \"" + komento + "\"");
     return Virhe("tuntematon komento \"" + komento + "\"");
   }
+  asetukset.komento = tiedot->komento;
 
   std::vector<std::string> tiedostot;
   bool valitsimetOhi = false;
@@ -151,9 +194,7 @@ Jäsennys Jäsennä(const std::vector<std::string>& sanat) {
     const std::string nimi = sana.substr(0, yhtäsuuri);
     const Valitsin* valitsin = EtsiValitsin(nimi);
     if (valitsin == nullptr) return Virhe("tuntematon valitsin \"" + nimi + "\"");
-    const bool kuuluu = (asetukset.komento == Komento::Kirjoita && valitsin->kirjoita) ||
-                        (asetukset.komento == Komento::Lue && valitsin->lue);
-    if (!kuuluu) {
+    if ((valitsin->komennot & Bitti(asetukset.komento)) == 0) {
       return Virhe("valitsin " + nimi + " ei kuulu komentoon " + komento);
     }
     std::string arvo;
@@ -172,8 +213,7 @@ Jäsennys Jäsennä(const std::vector<std::string>& sanat) {
     if (nimi == "--portti") {
       asetukset.portti = JäsennäPortti(arvo);
       if (!asetukset.portti) {
-        return Virhe("tuntematon portti \"" + arvo +
-                     "\" (COM1-COM4, laitteen polku tai sim:MALLI[:TILA])");
+        return Virhe("tuntematon portti \"" + arvo + "\" (" + kPorttiOhje + ")");
       }
     } else if (nimi == "--kontrolleri") {
       asetukset.kontrolleri = Kontrolleri(arvo);
@@ -196,18 +236,29 @@ Jäsennys Jäsennä(const std::vector<std::string>& sanat) {
       asetukset.korvaa = true;
     } else if (nimi == "--hiljaa") {
       asetukset.hiljaa = true;
+    } else if (nimi == "--tyhjyys") {
+      asetukset.tyhjyys = true;
+    } else if (nimi == "--pakota") {
+      asetukset.pakota = true;
+    } else if (nimi == "--ei-tarkistusta") {
+      asetukset.tarkistus = false;
+    } else if (nimi == "--tilasto") {
+      asetukset.tilasto = true;
     }
   }
 
-  if (tiedostot.empty()) return Virhe("tiedosto puuttuu");
-  if (tiedostot.size() > 1) return Virhe("ylimääräinen argumentti \"" + tiedostot[1] + "\"");
-  asetukset.tiedosto = tiedostot.front();
-  if (asetukset.tiedosto.empty()) return Virhe("tiedoston nimi on tyhjä");
+  if (tiedot->tiedosto) {
+    if (tiedostot.empty()) return Virhe("tiedosto puuttuu");
+    asetukset.tiedosto = tiedostot.front();
+    if (asetukset.tiedosto.empty()) return Virhe("tiedoston nimi on tyhjä");
+    tiedostot.erase(tiedostot.begin());
+  }
+  if (!tiedostot.empty()) return Virhe("ylimääräinen argumentti \"" + tiedostot.front() + "\"");
 
   // There is no remembered port as in the window: a job on the wrong port
   // could reprogram whatever chip happens to sit there.
-  if (asetukset.komento != Komento::Tiedot && !asetukset.portti) {
-    return Virhe("portti puuttuu: anna --portti (COM1-COM4, laitteen polku tai sim:MALLI[:TILA])");
+  if (tiedot->portti && !asetukset.portti) {
+    return Virhe(std::string("portti puuttuu: anna --portti (") + kPorttiOhje + ")");
   }
   return Jäsennys{std::move(asetukset), {}};
 }

@@ -10,17 +10,20 @@
 
 namespace sirutin::cli {
 
-enum class Komento { Tiedot, Kirjoita, Lue, Ohje, Versio };
+enum class Komento { Tiedot, Kirjoita, Lue, Tunnista, Vertaa, Tyhjennä, Portit, Ohje, Versio };
 
 // --portti: a numbered port (COM1-COM4, the same names as the window's list),
-// a device path, or the built-in simulated chip.
+// a device path, an FTDI adapter in bit-bang mode, or the built-in simulated
+// chip, directly or behind a simulated FTDI adapter.
 struct PorttiValinta {
-  enum class Laji { Numero, Laite, Simuloitu };
+  enum class Laji { Numero, Laite, Ftdi, Simuloitu, SimuloituFtdi };
   Laji laji = Laji::Numero;
   int numero = 0;     // 1-4 for COM1-COM4
-  std::string laite;  // device path
+  std::string laite;  // device path; for ftdi:SARJANUMERO the serial number, empty = the first
   Malli malli = Malli::PIC16F84;
   std::string tilaTiedosto;  // sim:MALLI:TILA, empty = the chip lives for one run only
+
+  bool Simuloitu() const { return laji == Laji::Simuloitu || laji == Laji::SimuloituFtdi; }
 };
 
 // The options stand for the window's selections, with the window's values on
@@ -36,10 +39,17 @@ struct Asetukset {
   bool korjaus = false;
   bool korvaa = false;
   bool hiljaa = false;
+  bool tyhjyys = false;  // tunnista: read the whole chip and tell whether it is blank
+  bool pakota = false;   // kirjoita: write even when the chip names another model
+  bool tarkistus =
+      true;  // tyhjennä: check the whole chip afterwards, not only the configuration word
+  bool tilasto = false;  // print line operations, transfers and duration after the job
 
   // The controller option the sequences see: --kontrolleri, else the
   // simulated model's group, else the window's first-start 16F870/1/2.
   int ValittuKontrolleri() const;
+  // A job on a chip (all but tiedot, portit, help and version).
+  bool Sirutyö() const;
 };
 
 struct Jäsennys {

@@ -77,9 +77,94 @@ TEST(Komentorivi, Portit) {
   ASSERT_TRUE(ilmanTilaa);
   EXPECT_EQ(ilmanTilaa->tilaTiedosto, "");
 
-  for (const char* väärä :
-       {"", "COM0", "COM5", "COM", "ttyUSB0", "sim:", "sim:16F85", "sim:16F84:"})
+  auto simFtdi = JäsennäPortti("SIM-FTDI:16f84a:x.hex");
+  ASSERT_TRUE(simFtdi);
+  EXPECT_EQ(simFtdi->laji, PorttiValinta::Laji::SimuloituFtdi);
+  EXPECT_EQ(simFtdi->malli, Malli::PIC16F84A);
+  EXPECT_EQ(simFtdi->tilaTiedosto, "x.hex");
+
+  auto ftdi = JäsennäPortti("ftdi");
+  ASSERT_TRUE(ftdi);
+  EXPECT_EQ(ftdi->laji, PorttiValinta::Laji::Ftdi);
+  EXPECT_EQ(ftdi->laite, "");
+  // The serial number is kept as given: serial numbers are case-sensitive.
+  auto sarja = JäsennäPortti("FTDI:A50285bi");
+  ASSERT_TRUE(sarja);
+  EXPECT_EQ(sarja->laji, PorttiValinta::Laji::Ftdi);
+  EXPECT_EQ(sarja->laite, "A50285bi");
+
+  for (const char* väärä : {"", "COM0", "COM5", "COM", "ttyUSB0", "sim:", "sim:16F85",
+                            "sim:16F84:", "ftdi:", "ftdix", "sim-ftdi:", "sim-ftdi:16F84:"})
     EXPECT_FALSE(JäsennäPortti(väärä)) << väärä;
+}
+
+TEST(Komentorivi, SiruKomennot) {
+  const struct {
+    std::vector<std::string> sanat;
+    Komento komento;
+    bool tyhjyys, pakota, tarkistus, tilasto;
+  } tapaukset[] = {
+      {{"tunnista", "--portti", "sim:16F84"}, Komento::Tunnista, false, false, true, false},
+      {{"tunnista", "--tyhjyys", "--tilasto", "--portti=ftdi"},
+       Komento::Tunnista,
+       true,
+       false,
+       true,
+       true},
+      {{"vertaa", "a.hex", "--portti", "COM1", "--kontrolleri", "16F84"},
+       Komento::Vertaa,
+       false,
+       false,
+       true,
+       false},
+      {{"tyhjennä", "--portti", "COM2", "--ei-tarkistusta"},
+       Komento::Tyhjennä,
+       false,
+       false,
+       false,
+       false},
+      {{"kirjoita", "a.hex", "--portti", "COM1", "--pakota", "--tilasto"},
+       Komento::Kirjoita,
+       false,
+       true,
+       true,
+       true},
+      {{"lue", "a.hex", "--portti", "COM1", "--tilasto"}, Komento::Lue, false, false, true, true},
+      {{"portit"}, Komento::Portit, false, false, true, false},
+  };
+  for (const auto& t : tapaukset) {
+    SCOPED_TRACE(::testing::PrintToString(t.sanat));
+    const Jäsennys j = Jäsennä(t.sanat);
+    ASSERT_TRUE(j.asetukset) << j.virhe;
+    EXPECT_EQ(j.asetukset->komento, t.komento);
+    EXPECT_EQ(j.asetukset->tyhjyys, t.tyhjyys);
+    EXPECT_EQ(j.asetukset->pakota, t.pakota);
+    EXPECT_EQ(j.asetukset->tarkistus, t.tarkistus);
+    EXPECT_EQ(j.asetukset->tilasto, t.tilasto);
+  }
+}
+
+TEST(Komentorivi, SiruKomentojenVirheet) {
+  const struct {
+    std::vector<std::string> sanat;
+    const char* virhe;
+  } tapaukset[] = {
+      {{"tunnista"}, "portti puuttuu"},
+      {{"tyhjennä", "a.hex", "--portti", "COM1"}, "ylimääräinen argumentti \"a.hex\""},
+      {{"vertaa", "--portti", "COM1"}, "tiedosto puuttuu"},
+      {{"portit", "--portti", "COM1"}, "ei kuulu komentoon portit"},
+      {{"portit", "x"}, "ylimääräinen argumentti"},
+      {{"tunnista", "--portti", "COM1", "--pakota"}, "ei kuulu komentoon tunnista"},
+      {{"kirjoita", "a.hex", "--portti", "COM1", "--tyhjyys"}, "ei kuulu komentoon kirjoita"},
+      {{"lue", "a.hex", "--portti", "COM1", "--ei-tarkistusta"}, "ei kuulu komentoon lue"},
+      {{"tiedot", "a.hex", "--tilasto"}, "ei kuulu komentoon tiedot"},
+  };
+  for (const auto& t : tapaukset) {
+    SCOPED_TRACE(::testing::PrintToString(t.sanat));
+    const Jäsennys j = Jäsennä(t.sanat);
+    EXPECT_FALSE(j.asetukset);
+    EXPECT_THAT(j.virhe, HasSubstr(t.virhe));
+  }
 }
 
 TEST(Komentorivi, LippujenJaTiedostonJärjestysVapaa) {
