@@ -49,7 +49,7 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   } else if (tulos == KirjoituksenTulos::Keskeytetty) {
     koodi = paluu::kKeskeytetty;
   }
-  return Päätä(koodi, "Kirjoitus keskeytetty.", yhteys, ympäristö.virheet);
+  return Päätä(koodi, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
 }
 
 // The checks made before the chip is touched: an existing file is replaced
@@ -101,7 +101,7 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   } else if (tulos == LuvunTulos::Keskeytetty) {
     koodi = paluu::kKeskeytetty;
   }
-  return Päätä(koodi, "Luku keskeytetty.", yhteys, ympäristö.virheet);
+  return Päätä(koodi, "Luku keskeytetty.", yhteys, asetukset, ympäristö);
 }
 
 }  // namespace

@@ -83,9 +83,13 @@ bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, Viestit& viestit,
   return yhteys.Avaa(tila, viestit, porttiviesti);
 }
 
-int Päätä(int koodi, const char* keskeytetty, Yhteys& yhteys, std::ostream& virheet) {
-  if (koodi == paluu::kKeskeytetty) virheet << keskeytetty << '\n' << std::flush;
-  if (!yhteys.TallennaTila(virheet) && koodi == paluu::kValmis) return paluu::kEpäonnistui;
+int Päätä(int koodi, const char* keskeytetty, Yhteys& yhteys, const Asetukset& asetukset,
+          Ympäristö& ympäristö) {
+  (void)asetukset;
+  if (koodi == paluu::kKeskeytetty) ympäristö.virheet << keskeytetty << '\n' << std::flush;
+  if (!yhteys.TallennaTila(ympäristö.virheet) && koodi == paluu::kValmis) {
+    return paluu::kEpäonnistui;
+  }
   return koodi;
 }
 

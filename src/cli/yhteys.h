@@ -94,6 +94,7 @@ bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, Viestit& viestit,
 
 // The exit status of a job: an abort is said on standard error, and the
 // simulated chip's state is saved whatever the outcome.
-int Päätä(int koodi, const char* keskeytetty, Yhteys& yhteys, std::ostream& virheet);
+int Päätä(int koodi, const char* keskeytetty, Yhteys& yhteys, const Asetukset& asetukset,
+          Ympäristö& ympäristö);
 
 }  // namespace sirutin::cli
