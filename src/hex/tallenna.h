@@ -14,8 +14,9 @@ namespace sirutin {
 // Writes the images to `tiedosto`. The text goes to a temporary file in the
 // same folder, is flushed to disk and only then renamed over the target, so a
 // failure never leaves a half-written file where the target stood (an
-// existing target stays as it was). Returns false when the file cannot be
-// created or written; `syy`, when given, then gets the system's cause.
+// existing target stays as it was). `tiedosto` is UTF-8 on every system.
+// Returns false when the file cannot be created or written; `syy`, when
+// given, then gets the system's cause in UTF-8.
 bool TallennaTiedosto(const OhjelmoijaTila& tila, const std::string& tiedosto,
                       std::string* syy = nullptr);
 

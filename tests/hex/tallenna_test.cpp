@@ -1,10 +1,19 @@
 #include "hex/tallenna.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +21,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "hex/lataa.h"
@@ -286,11 +296,25 @@ INSTANTIATE_TEST_SUITE_P(Writer, Edestakaisin, ::testing::Values(0, 1, 2, 3));
 
 // --- Files -------------------------------------------------------------------
 
+unsigned long Prosessi() {
+#ifdef _WIN32
+  return ::GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+// A path as the program hands it over: UTF-8 on every system.
+std::string Utf8(const std::filesystem::path& polku) {
+  const std::u8string teksti = polku.u8string();
+  return {teksti.begin(), teksti.end()};
+}
+
 class Tallennus : public ::testing::Test {
  protected:
   void SetUp() override {
     kansio_ = std::filesystem::temp_directory_path() /
-              ("sirutin_hex_" + std::to_string(::getpid()) + "_" +
+              ("sirutin_hex_" + std::to_string(Prosessi()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(kansio_);
     std::filesystem::create_directories(kansio_);
@@ -307,7 +331,7 @@ class Tallennus : public ::testing::Test {
   std::vector<std::string> Nimet() const {
     std::vector<std::string> nimet;
     for (const auto& e : std::filesystem::directory_iterator(kansio_)) {
-      nimet.push_back(e.path().filename().string());
+      nimet.push_back(Utf8(e.path().filename()));
     }
     return nimet;
   }
@@ -316,6 +340,7 @@ class Tallennus : public ::testing::Test {
   OhjelmoijaTila tila_;
 };
 
+#ifndef _WIN32
 TEST_F(Tallennus, ReplacesExistingFileKeepingItsMode) {
   const auto kohde = kansio_ / "ohjelma.hex";
   std::ofstream(kohde) << "vanha";
@@ -331,8 +356,45 @@ TEST_F(Tallennus, ReplacesExistingFileKeepingItsMode) {
   ASSERT_EQ(::stat(kohde.c_str(), &tiedot), 0);
   EXPECT_EQ(tiedot.st_mode & 0777, 0640u);
 }
+#else
+// Windows has no mode to keep; a hidden file stays hidden, as it would when
+// overwritten in place.
+TEST_F(Tallennus, ReplacesExistingFileKeepingItHidden) {
+  const auto kohde = kansio_ / "ohjelma.hex";
+  std::ofstream(kohde) << "vanha";
+  ASSERT_TRUE(::SetFileAttributesW(kohde.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  std::string syy = "ennallaan";
+  ASSERT_TRUE(TallennaTiedosto(tila_, Utf8(kohde), &syy));
+  EXPECT_EQ(syy, "ennallaan");
+  EXPECT_EQ(Sisältö(kohde), HexTeksti(tila_));
+  EXPECT_EQ(Nimet(), std::vector<std::string>{"ohjelma.hex"});  // no temporary left
+  EXPECT_EQ(::GetFileAttributesW(kohde.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+}
+#endif
+
+// ä and ö reach the file system as themselves, in the folder and in the file
+// name, for a new file and for one replaced.
+TEST_F(Tallennus, NamesWithFinnishLetters) {
+  const auto kansio = kansio_ / std::filesystem::path(u8"työkansio");
+  std::filesystem::create_directory(kansio);
+  const auto kohde = kansio / std::filesystem::path(u8"ohjelmä_öljy.hex");
+  ASSERT_TRUE(TallennaTiedosto(tila_, Utf8(kohde)));
+  EXPECT_EQ(Sisältö(kohde), HexTeksti(tila_));
+  tila_.DataMuisti[0] = {0x42, true};  // a different file over the first
+  ASSERT_TRUE(TallennaTiedosto(tila_, Utf8(kohde)));
+  EXPECT_EQ(Sisältö(kohde), HexTeksti(tila_));
+  std::vector<std::string> nimet;
+  for (const auto& e : std::filesystem::directory_iterator(kansio)) {
+    nimet.push_back(Utf8(e.path().filename()));
+  }
+  EXPECT_EQ(nimet, std::vector<std::string>{"ohjelmä_öljy.hex"});
+}
 
 TEST_F(Tallennus, LinkStaysALink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the name itself is replaced, a link included";
+#endif
   const auto todellinen = kansio_ / "todellinen.hex";
   const auto linkki = kansio_ / "linkki.hex";
   std::ofstream(todellinen) << "vanha";
@@ -359,10 +421,15 @@ TEST_F(Tallennus, MissingFolderGivesCause) {
   const auto kohde = kansio_ / "puuttuu" / "ohjelma.hex";
   std::string syy;
   EXPECT_FALSE(TallennaTiedosto(tila_, kohde.string(), &syy));
+#ifdef _WIN32
+  EXPECT_EQ(syy, std::system_category().message(ERROR_PATH_NOT_FOUND));
+#else
   EXPECT_EQ(syy, std::generic_category().message(ENOENT));
+#endif
   EXPECT_FALSE(std::filesystem::exists(kohde));
 }
 
+#ifndef _WIN32
 // A full disk, made with the file-size limit: the write fails part way, the
 // old file stays as it was and the partial temporary is removed.
 TEST_F(Tallennus, FailedWriteLeavesOldFileAndNoTemporary) {
@@ -385,6 +452,35 @@ TEST_F(Tallennus, FailedWriteLeavesOldFileAndNoTemporary) {
   EXPECT_EQ(Sisältö(kohde), "vanha");
   EXPECT_EQ(Nimet(), std::vector<std::string>{"ohjelma.hex"});
 }
+#else
+// Another program holds the file open without letting it be deleted (an
+// editor, a virus scanner): the replace fails, the old file stays as it was,
+// the temporary is removed and the cause is the system's text.
+TEST_F(Tallennus, FileHeldOpenStaysAsItWasAndNoTemporary) {
+  const auto kohde = kansio_ / "ohjelma.hex";
+  std::ofstream(kohde) << "vanha";
+  const HANDLE auki = ::CreateFileW(kohde.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(auki, INVALID_HANDLE_VALUE);
+  std::string syy;
+  const bool tulos = TallennaTiedosto(tila_, Utf8(kohde), &syy);
+  ::CloseHandle(auki);
+
+  EXPECT_FALSE(tulos);
+  EXPECT_EQ(syy, std::system_category().message(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(Sisältö(kohde), "vanha");
+  EXPECT_EQ(Nimet(), std::vector<std::string>{"ohjelma.hex"});
+}
+
+// A name that is not UTF-8 (here ä in Latin-1) is refused before anything is
+// created.
+TEST_F(Tallennus, NameThatIsNotUtf8GivesCause) {
+  std::string syy;
+  EXPECT_FALSE(TallennaTiedosto(tila_, Utf8(kansio_) + "/ohjelm\xE4.hex", &syy));
+  EXPECT_EQ(syy, std::system_category().message(ERROR_NO_UNICODE_TRANSLATION));
+  EXPECT_TRUE(Nimet().empty());
+}
+#endif
 
 }  // namespace
 }  // namespace sirutin
