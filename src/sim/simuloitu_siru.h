@@ -20,13 +20,57 @@
 //  - Reserved configuration locations (0x2004, 0x2005, 0x2008-0x200F) read
 //    0x3FFF and ignore writes; the device ID (0x2006) is read-only. Bit 10 of
 //    a 16F87x configuration word reads 1.
-//  - Code protection is not modelled: protected locations read and write
-//    like unprotected ones. The programmer has no use for it (it never sends
-//    the bulk erase that alone lifts protection), and the range each 16F87x
-//    protection pair covers differs from device to device.
-//  - Codes the programmer never sends (0x18, 9, 0x0B, 1, 7, 0x1F) and
-//    undefined codes are recorded as violations and ignored, with no data
-//    phase.
+//  - Code protection (what it covers: OhjelmaSuojattu and DataSuojattu in
+//    malli.h; the readings where the documents are open are switchable with
+//    AsetaSuojausTulkinta: by default the 16F84's protection covers its data
+//    EEPROM, mixed 16F84/84A protection bits protect nothing, a 16F87x word
+//    is protected when either CP1:CP0 pair covers it, and pairs 10 and 01
+//    protect the whole 16F870/1/2): a protected program word or data byte
+//    reads 0 over the protocol (a data read keeps the undefined high bits of
+//    AsetaDatanYläbitit) and Begin Erase/Programming into it changes nothing
+//    and records nothing; its self-timed cycle still runs. The ID words, the
+//    device ID and the configuration word stay readable, and the ID words
+//    writable. The direct accessors show what the cells hold.
+//  - The chip acts on the configuration word it read when it entered
+//    programming mode, as it reads it at power-up: a word written over the
+//    protocol protects from the next entry on, so a write session may still
+//    program the data EEPROM after the configuration word. AsetaKonfigSana and
+//    a bulk erase act at once; AsetaSuojausHeti(true) makes protocol writes
+//    act at once too.
+//  - On a protected chip the configuration word's bits can only go from 1 to
+//    0 (the new word is the old AND the written one), so protection once on
+//    is left only by a bulk erase of the whole chip. AsetaSuojatunKonfig
+//    switches to a freely writable or a locked word.
+//  - Bulk erase: the procedures of each family, by the command order (any
+//    other command between their steps is out of order) and by the state the
+//    chip sees at Begin Erase/Programming: the latch (0x3FFF after a program
+//    or configuration load, 0xFF after a data load) and the counter.
+//     16F87x: [load] 1 7 8 <wait> 1 7. With the counter at 0x2007 after a
+//       program or configuration load: the whole chip (program memory, data
+//       EEPROM, ID words, configuration word), protected or not. After a
+//       data load: the data EEPROM. After a program load with the counter in
+//       program memory: the program memory.
+//     16F84/84A: program load, 9 8 <wait>: the program memory; data load,
+//       0x0B 8 <wait>: the data EEPROM; the whole chip as on the 16F87x.
+//    The program-only and data-only erases leave protected locations as they
+//    are (like a write) and never lift protection: only the whole-chip erase
+//    does. The erase's cycle lasts AsetaPoistoaika (default the documented
+//    wait, MallinPoistoaika); a clock or reset during it is a violation as
+//    during a write, and the erase cut short leaves every memory as it was.
+//    A step out of order (a 7 without a 1 before it included), a reset
+//    between the steps, a latch that is not erased or a counter elsewhere is
+//    recorded and the procedure does nothing. The command that broke it is
+//    then decoded as usual (1, and 9 or 0x0B on a 16F84/84A, begin a new
+//    procedure), except a stray 7 or 8, which does nothing. The final 1 7
+//    finish the procedure: if another command or a reset comes first, that
+//    is recorded, but the erase has been done. A new entry into programming
+//    mode is not needed before writing a blank chip.
+//  - The device ID reads MallinLaiteTunnus with the revision of AsetaRevisio
+//    (default 0) in bits 4-0; a 16F84 reads 0x3FFF.
+//  - Codes no chip of the family knows (0x18 and 0x1F, which are
+//    programming-only cycles this programmer never sends; 9 and 0x0B on the
+//    16F87x) and undefined codes are recorded as violations and ignored, with
+//    no data phase.
 //  - Begin Erase/Programming after a reset with no load since writes the
 //    erased latch (0x3FFF) to program memory.
 //  - "Lines high across a wait" is a gap of 2 ms or more between two line
@@ -78,14 +122,18 @@ class SimuloituSiru final : public Portti {
 
   Malli malli() const { return malli_; }
 
-  // Memory as the chip reads it (stuck bits applied). Program and data
-  // addresses alias like the chip's own decoding: only the low bits count.
+  // Memory as the cells hold it (stuck bits applied), whatever the code
+  // protection. Program and data addresses alias like the chip's own
+  // decoding: only the low bits count. The setters store directly; setting
+  // the configuration word makes the chip act on it at once (protection
+  // included).
   int OhjelmaKoko() const { return static_cast<int>(ohjelma_.size()); }
   int DataKoko() const { return static_cast<int>(data_.size()); }
   uint16_t OhjelmaSana(int osoite) const;
   void AsetaOhjelmaSana(int osoite, uint16_t sana);
   // 0x2000-0x200F; other addresses read 0x3FFF. Only the ID words and the
-  // configuration word can be set.
+  // configuration word can be set. 0x2006 reads the device ID with the
+  // revision.
   uint16_t KonfigSana(int osoite) const;
   void AsetaKonfigSana(int osoite, uint16_t sana);
   uint8_t DataTavu(int osoite) const;
@@ -101,6 +149,29 @@ class SimuloituSiru final : public Portti {
 
   // Erase+write cycle time in milliseconds; the model's typical by default.
   void AsetaOhjelmointiaika(uint32_t ms) { ohjelmointiaika_ = ms; }
+  // Bulk erase cycle time in milliseconds; MallinPoistoaika by default.
+  void AsetaPoistoaika(uint32_t ms) { poistoaika_ = ms; }
+  // Revision in bits 4-0 of the device ID (0x2006); default 0. No effect on
+  // a 16F84, which reads 0x3FFF there.
+  void AsetaRevisio(int revisio) { revisio_ = revisio & 0x1F; }
+
+  // Code protection. The configuration word the chip acts on now (see the
+  // notes above: read on entering programming mode).
+  uint16_t VoimassaOlevaKonfig() const;
+  // Whether program word `osoite` or the data EEPROM reads 0 now.
+  bool OhjelmaSuojattuNyt(int osoite) const;
+  bool DataSuojattuNyt() const;
+  void AsetaSuojausTulkinta(const SuojausTulkinta& tulkinta) { tulkinta_ = tulkinta; }
+  // A configuration word written over the protocol protects at once instead
+  // of from the next entry into programming mode.
+  void AsetaSuojausHeti(bool heti) { suojausHeti_ = heti; }
+  // How a protected chip takes a write of its configuration word.
+  enum class SuojatunKonfig {
+    BititNolliksi,  // bits go from 1 to 0 only (default)
+    Vapaa,          // written as on an unprotected chip
+    Lukittu         // the write changes nothing
+  };
+  void AsetaSuojatunKonfig(SuojatunKonfig tapa) { suojatunKonfig_ = tapa; }
   // Program cell `osoite` whose `maski` bits always read as in `arvo`.
   void JumitaBitit(int osoite, uint16_t maski, uint16_t arvo);
   // The next `kertaa` erase+write cycles at program cell `osoite` erase it
@@ -153,7 +224,11 @@ class SimuloituSiru final : public Portti {
 
  private:
   enum class Vaihe { Komento, Lataus, Luku };
-  enum class Kohde { Ei, Ohjelma, Konfig, Data };
+  enum class Kohde { Ei, Ohjelma, Konfig, Data, Poisto };
+  // Steps of a bulk erase procedure taken so far: none; 1; 1 7; 9; 0x0B;
+  // the erase begun after 1 7, waiting for the final 1; the final 1 taken.
+  enum class Poisto { Ei, Alku1, Alku7, Ohjelma9, Data0B, Loppu1, Loppu7 };
+  enum class Poistettava { Ohjelma, Data, Kaikki };
 
   // Common part of RTS/DTR/CTS: time, recording, counting and the port-level
   // checks. False when the operation does not reach the lines.
@@ -169,6 +244,12 @@ class SimuloituSiru final : public Portti {
   void LaskevaReuna(uint32_t nyt);
   void TarkistaKiista(uint32_t nyt);
   void Pura(int koodi, uint32_t nyt);
+  // Steps a bulk erase procedure with command `koodi`; true when the command
+  // was taken (as a step, or as the stray 7 or 8 of a broken procedure).
+  bool PoistoAskel(int koodi, uint32_t nyt);
+  void PoistoRike(uint32_t nyt, const char* mitä, int koodi);
+  void AloitaPoisto(uint32_t nyt, Poisto vaihe);
+  void Poista(Poistettava mitä);
   void ViimeisteleLataus();
   bool JaksoKäynnissä(uint32_t nyt) const;
   void RikoJakso(uint32_t nyt, const char* syy);
@@ -181,6 +262,7 @@ class SimuloituSiru final : public Portti {
   uint16_t LueOhjelmaPC(int pc) const;
   uint16_t LueKonfig(int indeksi) const;
   uint16_t LueSolu(int solu) const;
+  bool Suojattu() const;
 
   Kello& kello_;
   Malli malli_;
@@ -192,8 +274,16 @@ class SimuloituSiru final : public Portti {
   uint16_t konfig_;
   std::vector<uint8_t> data_;
 
+  // The configuration word the chip acts on (protection); see the notes.
+  uint16_t suojaKonfig_;
+
   // Settings and faults.
   uint32_t ohjelmointiaika_;
+  uint32_t poistoaika_;
+  int revisio_ = 0;
+  SuojausTulkinta tulkinta_;
+  bool suojausHeti_ = false;
+  SuojatunKonfig suojatunKonfig_ = SuojatunKonfig::BititNolliksi;
   std::vector<uint16_t> jumiMaski_;
   std::vector<uint16_t> jumiArvo_;
   std::vector<int> epäonnistumisia_;
@@ -237,6 +327,8 @@ class SimuloituSiru final : public Portti {
   bool ctsBitti_ = false;
   bool kiistaKirjattu_ = false;
   long komentoIndeksi_ = -1;  // entry in komennot_ waiting for its data word
+  Poisto poisto_ = Poisto::Ei;
+  int poistoKoodi_ = 0;  // the last step taken, for the record
 
   // The running (or last) erase+write cycle.
   struct Jakso {
@@ -246,7 +338,16 @@ class SimuloituSiru final : public Portti {
     Kohde kohde = Kohde::Ei;
     int indeksi = 0;
     bool rikottu = false;
+    uint16_t rikottuna = 0x3FFF;  // the configuration word if the write is cut short
   } jakso_;
+  // The memories before a bulk erase, put back if the erase is cut short.
+  struct Ennen {
+    std::vector<uint16_t> ohjelma;
+    uint16_t tunnukset[4] = {};
+    uint16_t konfig = 0;
+    uint16_t suojaKonfig = 0;
+    std::vector<uint8_t> data;
+  } ennenPoistoa_;
 
   bool nauhoita_ = true;
   std::vector<Operaatio> nauhoitus_;
