@@ -59,11 +59,13 @@ struct SuojausTulkinta {
   // always does).
   bool data84Suojattu = true;
   // 16F84/84A code protection bits 13-4 neither all 1 nor all 0: true
-  // protects as all 0 does, false (default) protects nothing. The documents
-  // ask for every copy of a protection setting to be given the same value;
-  // a mixed field is most often a 16F87x word (0x3F71: low-voltage
-  // programming off) written to a 16F84, which image files do.
-  bool sekabititSuojaavat = false;
+  // (default) protects as all 0 does, false protects nothing. The documents
+  // ask for every copy of a protection setting to be given the same value and
+  // leave a mixed field undefined; a 16F87x word written to a 16F84 (0x3F31:
+  // XT, power-up timer on, brown-out and low-voltage programming off) is the
+  // usual way to get one. Taking it as protected is the reading that never
+  // tells a user a chip is safe to write when it may not be.
+  bool sekabititSuojaavat = true;
   // 16F870/1/2 pairs 10 and 01, which those chips do not define. The
   // default is the stricter reading.
   enum class Pari {

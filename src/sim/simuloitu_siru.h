@@ -23,7 +23,7 @@
 //  - Code protection (what it covers: OhjelmaSuojattu and DataSuojattu in
 //    malli.h; the readings where the documents are open are switchable with
 //    AsetaSuojausTulkinta: by default the 16F84's protection covers its data
-//    EEPROM, mixed 16F84/84A protection bits protect nothing, a 16F87x word
+//    EEPROM, mixed 16F84/84A protection bits protect as all 0 do, a 16F87x word
 //    is protected when either CP1:CP0 pair covers it, and pairs 10 and 01
 //    protect the whole 16F870/1/2): a protected program word or data byte
 //    reads 0 over the protocol (a data read keeps the undefined high bits of

@@ -26,7 +26,7 @@ TEST_P(TäysiLuku, EveryLocationOfTheSelectedControllerIsRead) {
   for (int i = 0; i < koko; ++i)
     t.siru.AsetaOhjelmaSana(i, static_cast<uint16_t>((i * 13 + 7) & 0x3FFF));
   for (int j = 0; j < 4; ++j) t.siru.AsetaKonfigSana(0x2000 + j, static_cast<uint16_t>(0x10 + j));
-  t.siru.AsetaKonfigSana(0x2007, 0x3F71);
+  t.siru.AsetaKonfigSana(0x2007, 0x3FF1);  // no code protection on any family
   for (int h = 0; h < t.siru.DataKoko(); ++h)
     t.siru.AsetaDataTavu(h, static_cast<uint8_t>(h ^ 0x5A));
   // A file loaded before the read is gone afterwards.

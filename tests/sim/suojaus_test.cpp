@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     Mallit, SuojausTesti,
     ::testing::Values(SuojausTapaus{Malli::PIC16F84, 0x3FFF, -1, 0x3FF, false},
                       SuojausTapaus{Malli::PIC16F84, 0x000F, 0, -1, true},
-                      SuojausTapaus{Malli::PIC16F84, 0x3FEF, -1, 0x3FF, false},  // mixed
-                      SuojausTapaus{Malli::PIC16F84A, 0x3F31, -1, 0, false},     // mixed
+                      SuojausTapaus{Malli::PIC16F84, 0x3FEF, 0x3FF, -1, true},  // mixed
+                      SuojausTapaus{Malli::PIC16F84A, 0x3F31, 0, -1, true},     // mixed
                       SuojausTapaus{Malli::PIC16F84A, 0x000D, 0x200, -1, true},
                       SuojausTapaus{Malli::PIC16F870, 0x3F31, -1, 0x7FF, false},
                       SuojausTapaus{Malli::PIC16F870, 0x2F31, 0, -1, false},  // 10: all
@@ -139,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         TulkintaTapaus{Malli::PIC16F84, 0x000F, {}, 0, true, true, true},
         TulkintaTapaus{Malli::PIC16F84, 0x000F, {.data84Suojattu = false}, 0, true, false, true},
         TulkintaTapaus{Malli::PIC16F84A, 0x000F, {.data84Suojattu = false}, 0, true, true, true},
-        TulkintaTapaus{Malli::PIC16F84, 0x3DFF, {}, 0, false, false, false},
+        TulkintaTapaus{Malli::PIC16F84, 0x3DFF, {}, 0x3FF, true, true, true},
+        TulkintaTapaus{
+            Malli::PIC16F84, 0x3DFF, {.sekabititSuojaavat = false}, 0, false, false, false},
         TulkintaTapaus{
             Malli::PIC16F84, 0x3DFF, {.sekabititSuojaavat = true}, 0x3FF, true, true, true},
         TulkintaTapaus{Malli::PIC16F84A, 0x3F71, {.sekabititSuojaavat = true}, 0, true, true, true},
@@ -174,7 +176,8 @@ TEST(Suojaus, ChipFollowsTheChosenReading) {
   EXPECT_EQ(p.LueData(), kVanhaTavu);
   EXPECT_EQ(p.LueOhjelma(), 0);
 
-  p.siru.AsetaKonfigSana(0x2007, 0x3F71);  // mixed: nothing protected by default
+  p.siru.AsetaKonfigSana(0x2007, 0x3F71);  // mixed: protected by default
+  p.siru.AsetaSuojausTulkinta({.data84Suojattu = false, .sekabititSuojaavat = false});
   EXPECT_EQ(p.LueOhjelma(), kVanha);
   p.siru.AsetaSuojausTulkinta({.sekabititSuojaavat = true});
   EXPECT_EQ(p.LueOhjelma(), 0);
@@ -213,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     Tavat, SuojatunKonfigTesti,
     ::testing::Values(
         KonfigKirjoitusTapaus{Malli::PIC16F84, 0x000F, Tapa::BititNolliksi, 0x3FFF, 0x000F},
-        KonfigKirjoitusTapaus{Malli::PIC16F84, 0x3FEF, Tapa::BititNolliksi, 0x3FF2, 0x3FF2},
+        KonfigKirjoitusTapaus{Malli::PIC16F84, 0x3FEF, Tapa::BititNolliksi, 0x3FF2, 0x3FE2},
         KonfigKirjoitusTapaus{Malli::PIC16F877, 0x0F31, Tapa::BititNolliksi, 0x3B30, 0x0F30},
         KonfigKirjoitusTapaus{Malli::PIC16F84A, 0x3FF1, Tapa::BititNolliksi, 0x3FF6, 0x3FF6},
         KonfigKirjoitusTapaus{Malli::PIC16F877, 0x3E31, Tapa::BititNolliksi, 0x3F3F, 0x3E31},
