@@ -17,6 +17,16 @@ int16_t Luku(QSettings& varasto, const char* avain, int16_t oletus, int pienin, 
   return static_cast<int16_t>(luku);
 }
 
+// A stored device name: text that is not a number at all. A number out of
+// range stays a bad number and gives no device.
+QString Laite(QSettings& varasto, const char* avain) {
+  const QString teksti = varasto.value(QLatin1String(avain)).toString();
+  bool luku = false;
+  teksti.trimmed().toLongLong(&luku, 10);
+  if (luku || teksti.trimmed().isEmpty()) return {};
+  return teksti;
+}
+
 }  // namespace
 
 Asetukset LueAsetukset(QSettings& varasto) {
@@ -24,6 +34,7 @@ Asetukset LueAsetukset(QSettings& varasto) {
   Asetukset a;
   varasto.beginGroup(QLatin1String(kOsio));
   a.Sarjaportti = Luku(varasto, "Sarjaportti", oletus.Sarjaportti, 0, 4);
+  a.SarjaporttiLaite = Laite(varasto, "Sarjaportti");
   a.Oletuspolku = varasto.value(QStringLiteral("Oletuspolku"), oletus.Oletuspolku).toString();
   a.OletusMCU = Luku(varasto, "OletusMCU", oletus.OletusMCU, 0, 3);
   a.Oletusoskillaattori = Luku(varasto, "Oletusoskillaattori", oletus.Oletusoskillaattori, 0, 3);
@@ -36,7 +47,9 @@ Asetukset LueAsetukset(QSettings& varasto) {
 
 void TallennaAsetukset(QSettings& varasto, const Asetukset& a) {
   varasto.beginGroup(QLatin1String(kOsio));
-  varasto.setValue(QStringLiteral("Sarjaportti"), QString::number(a.Sarjaportti));
+  varasto.setValue(QStringLiteral("Sarjaportti"), a.SarjaporttiLaite.isEmpty()
+                                                      ? QString::number(a.Sarjaportti)
+                                                      : a.SarjaporttiLaite);
   varasto.setValue(QStringLiteral("Oletuspolku"), a.Oletuspolku);
   varasto.setValue(QStringLiteral("OletusMCU"), QString::number(a.OletusMCU));
   varasto.setValue(QStringLiteral("Oletusoskillaattori"), QString::number(a.Oletusoskillaattori));

@@ -1,9 +1,12 @@
 #include "ui/form1.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,11 +17,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QWindow>
 
 #include "device/lue.h"
 #include "device/ohjelmoi.h"
 #include "hex/lataa.h"
 #include "hex/tallenna.h"
+#include "link/sarjaportti.h"
 #include "ui/asetukset.h"
 #include "ui/dialogit.h"
 #include "ui/form2.h"
@@ -38,13 +45,44 @@ QString Teksti(const std::string& utf8) {
   return QString::fromStdString(utf8);
 }
 
+// "Ei valittu" and COM1-COM4; the listed devices follow.
+constexpr int kKiinteitäPortteja = 5;
+
+// How long a progress window just shown is waited for to come on screen. The
+// window manager maps it within milliseconds; the limit only keeps a window
+// that is never mapped (its owner minimised) from holding the operation.
+constexpr int kNäytölleMs = 1000;
+
+// The port list asks its sources again whenever it is opened.
+class Porttilista final : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> avattaessa;
+
+  void showPopup() override {
+    if (avattaessa) avattaessa();
+    QComboBox::showPopup();
+  }
+};
+
+// Only the selected button of an option group is a Tab stop: Tab enters the
+// group at its selected button, and the arrow keys move within the group.
+void AsetaSarkainpysäkki(const std::array<QRadioButton*, 4>& ryhmä) {
+  for (QRadioButton* nappi : ryhmä) {
+    const Qt::FocusPolicy tapa = nappi->focusPolicy();
+    nappi->setFocusPolicy(nappi->isChecked() ? Qt::FocusPolicy(tapa | Qt::TabFocus)
+                                             : Qt::FocusPolicy(tapa & ~Qt::TabFocus));
+  }
+}
+
 }  // namespace
 
 Form1::Form1(Palvelut palvelut)
     : QWidget(nullptr),
       dialogit_(palvelut.dialogit),
       asetukset_(palvelut.asetukset),
-      portti_(palvelut.porttiTehdas()) {
+      porttilähteet_(std::move(palvelut.porttilähteet)),
+      portti_(palvelut.porttiTehdas([this](int16_t numero) { return Laite(numero); })) {
   linkki_ = std::make_unique<Linkki>(*portti_, palvelut.kello, tila_, *this);
   RakennaOhjaimet();
   Käynnistys();
@@ -74,7 +112,9 @@ void Form1::RakennaOhjaimet() {
   Label2_ = new QLabel(QStringLiteral("Tavuja"), this);
   txtTavut_ = new QLineEdit(this);
   Label3_ = new QLabel(QStringLiteral("Sarjaportti"), this);
-  cmbPortti_ = new QComboBox(this);
+  auto* porttilista = new Porttilista(this);
+  porttilista->avattaessa = [this] { PäivitäPortit(); };
+  cmbPortti_ = porttilista;
   // A drop-down list with an edit field. What is typed there is never added
   // to the list and selects nothing; only choosing an entry counts. The edit
   // field is made at once so that it follows the list in the focus chain, as
@@ -106,6 +146,7 @@ void Form1::RakennaOhjaimet() {
 
   cmbPortti_->addItems({QStringLiteral("Ei valittu"), QStringLiteral("COM1"),
                         QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")});
+  PäivitäPortit();
   cmbPortti_->setCurrentIndex(-1);
   cmbPortti_->setEditText(QStringLiteral("Combo1"));
 
@@ -147,6 +188,9 @@ void Form1::RakennaOhjaimet() {
 
   Sijoita(this, geometria::kForm1, dpi);
   AsetaTabJärjestys(this, geometria::kForm1);
+  // After the chain is made: it passes over controls that Tab does not stop at.
+  AsetaSarkainpysäkki(optPIC_);
+  AsetaSarkainpysäkki(optOsk_);
   cmdTiedosto_->setFocus();
 
   // The handlers are connected after the design state is built, so that only
@@ -155,9 +199,11 @@ void Form1::RakennaOhjaimet() {
   connect(chkVarmista_, &QCheckBox::toggled, this, &Form1::chkVarmistaClick);
   for (int i = 0; i < 4; ++i) {
     connect(optPIC_[i], &QRadioButton::toggled, this, [this, i](bool valittu) {
+      AsetaSarkainpysäkki(optPIC_);
       if (valittu) optPICClick(i);
     });
     connect(optOsk_[i], &QRadioButton::toggled, this, [this, i](bool valittu) {
+      AsetaSarkainpysäkki(optOsk_);
       if (valittu) optOskClick(i);
     });
   }
@@ -165,18 +211,20 @@ void Form1::RakennaOhjaimet() {
   connect(cmdOhjelmoi_, &QPushButton::clicked, this, &Form1::cmdOhjelmoiClick);
   connect(cmdLue_, &QPushButton::clicked, this, &Form1::cmdLueClick);
   connect(cmdLoppu_, &QPushButton::clicked, this, &Form1::cmdLoppuClick);
-
-  // Centred on the screen when first shown.
-  if (const QScreen* näyttö = QGuiApplication::primaryScreen()) {
-    QRect alue(QPoint(0, 0), size());
-    alue.moveCenter(näyttö->availableGeometry().center());
-    move(alue.topLeft());
-  }
 }
 
 void Form1::Käynnistys() {
   const Asetukset a = LueAsetukset(asetukset_);
   tila_.PorttiNumero = a.Sarjaportti;
+  if (!a.SarjaporttiLaite.isEmpty()) {
+    // A device that has gone since is not chosen.
+    const auto löytö =
+        std::find_if(laitteet_.begin(), laitteet_.end(),
+                     [&](const Porttimerkintä& m) { return m.laite == a.SarjaporttiLaite; });
+    if (löytö != laitteet_.end()) {
+      tila_.PorttiNumero = static_cast<int16_t>(kKiinteitäPortteja + (löytö - laitteet_.begin()));
+    }
+  }
   tila_.OletusPolku = a.Oletuspolku.toStdString();
   tila_.McuValinta = a.OletusMCU;
   tila_.OskValinta = a.Oletusoskillaattori;
@@ -192,6 +240,72 @@ void Form1::Käynnistys() {
   optOsk_[tila_.OskValinta]->setChecked(true);
   setWindowTitle(
       QStringLiteral("Sirutin v%1.%2").arg(SIRUTIN_VERSIO_MAJOR).arg(SIRUTIN_VERSIO_MINOR));
+}
+
+bool Form1::KeskitäNäytölle() {
+  const QScreen* näyttö = screen();
+  if (näyttö == nullptr) return true;
+  // move() places the frame's corner.
+  const QMargins kehys = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  QRect alue(QPoint(0, 0), size().grownBy(kehys));
+  alue.moveCenter(näyttö->availableGeometry().center());
+  move(alue.topLeft());
+  return !kehys.isNull();
+}
+
+void Form1::showEvent(QShowEvent* tapahtuma) {
+  QWidget::showEvent(tapahtuma);
+  if (näytetty_) return;
+  näytetty_ = true;
+  if (!testAttribute(Qt::WA_Moved)) kehysKeskittämättä_ = !KeskitäNäytölle();
+}
+
+bool Form1::event(QEvent* tapahtuma) {
+  if (kehysKeskittämättä_ && tapahtuma->type() == QEvent::Paint) {
+    // Framed by now, if there is a window manager at all: once only.
+    kehysKeskittämättä_ = false;
+    KeskitäNäytölle();
+  }
+  return QWidget::event(tapahtuma);
+}
+
+// --- Port list ------------------------------------------------------------
+
+void Form1::PäivitäPortit() {
+  std::vector<Porttimerkintä> uudet = KerääPortit(porttilähteet_);
+  const std::optional<Porttimerkintä> valittu = ValittuLaite();
+  std::ptrdiff_t valitunPaikka = -1;
+  if (valittu) {
+    const auto löytö = std::find_if(uudet.begin(), uudet.end(), [&](const Porttimerkintä& m) {
+      return m.laite == valittu->laite;
+    });
+    valitunPaikka = löytö - uudet.begin();
+    if (löytö == uudet.end()) uudet.push_back(*valittu);
+  }
+  if (uudet == laitteet_) return;
+
+  laitteet_ = std::move(uudet);
+  const QSignalBlocker hiljaa(cmbPortti_);
+  while (cmbPortti_->count() > kKiinteitäPortteja) cmbPortti_->removeItem(cmbPortti_->count() - 1);
+  for (const Porttimerkintä& m : laitteet_) cmbPortti_->addItem(m.nimi);
+  if (valittu) {
+    tila_.PorttiNumero = static_cast<int16_t>(kKiinteitäPortteja + valitunPaikka);
+    // The entry stays chosen, wherever the removal left the list's choice.
+    cmbPortti_->setCurrentIndex(tila_.PorttiNumero);
+  }
+}
+
+std::optional<Porttimerkintä> Form1::ValittuLaite() const {
+  const int i = tila_.PorttiNumero - kKiinteitäPortteja;
+  if (i < 0 || i >= static_cast<int>(laitteet_.size())) return std::nullopt;
+  return laitteet_[static_cast<size_t>(i)];
+}
+
+std::string Form1::Laite(int16_t numero) const {
+  if (numero >= 1 && numero < kKiinteitäPortteja) return Sarjaportti::OletusNimi(numero);
+  const int i = numero - kKiinteitäPortteja;
+  if (i < 0 || i >= static_cast<int>(laitteet_.size())) return {};
+  return laitteet_[static_cast<size_t>(i)].laite.toStdString();
 }
 
 // --- Selections ---------------------------------------------------------
@@ -214,14 +328,20 @@ int Form1::chkWatchDog() const {
 
 // --- Messages -----------------------------------------------------------
 
+QWidget* Form1::ViestinOmistaja() {
+  return form2_ ? static_cast<QWidget*>(form2_.get()) : this;
+}
+
 void Form1::Virheviesti(const std::string& viesti) {
-  dialogit_.Ilmoitus(this, Dialogit::Kuvake::Pysäytys, QStringLiteral("Huomio!"), Teksti(viesti));
+  dialogit_.Ilmoitus(ViestinOmistaja(), Dialogit::Kuvake::Pysäytys, QStringLiteral("Huomio!"),
+                     Teksti(viesti));
 }
 
 void Form1::ValmisViesti(const std::string& teksti) {
   // The user has closed the window while the write ran on: no final box.
   if (suljePyydetty_) return;
-  dialogit_.Ilmoitus(this, Dialogit::Kuvake::Ei, QStringLiteral("Valmis"), Teksti(teksti));
+  dialogit_.Ilmoitus(ViestinOmistaja(), Dialogit::Kuvake::Ei, QStringLiteral("Valmis"),
+                     Teksti(teksti));
 }
 
 // --- Progress -------------------------------------------------------------
@@ -249,8 +369,26 @@ void Form1::AsetaKorjaukset(const std::string& teksti) {
 
 void Form1::SalliTapahtumat() {
   QCoreApplication::processEvents();
+  if (form2_ && !edistyminenNäytöllä_) OdotaEdistyminenNäytölle();
   // A close asked for while the operation runs keeps asking it to stop.
   if (suljePyydetty_) tila_.Keskeytys = true;
+}
+
+void Form1::OdotaEdistyminenNäytölle() {
+  // Once per window: the first events after showing it. The window manager
+  // maps a new window a moment after it is shown, and the write's start wait
+  // that follows lets no events run: unmapped, the window would stay blank
+  // through the wait and first show the percentage of a later step.
+  edistyminenNäytöllä_ = true;
+  const QDeadlineTimer määräaika(kNäytölleMs);
+  QTimer herätys;  // wakes the wait below even when no event comes
+  herätys.start(10);
+  while (!form2_->testAttribute(Qt::WA_Mapped) && !määräaika.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  // Painted now and handed to the window system before the sequence goes on.
+  form2_->repaint();
+  QGuiApplication::sync();
 }
 
 void Form1::Piippaa() {
@@ -265,9 +403,10 @@ void Form1::AloitaToiminto() {
   toiminnassa_ = true;
   setCursor(Qt::WaitCursor);
   EstäNapit();
-  form2_ = std::make_unique<Form2>(tila_);
+  form2_ = std::make_unique<Form2>(tila_, this);
   form2_->Keskitä(*this);
   form2_->show();
+  edistyminenNäytöllä_ = false;
 }
 
 void Form1::LopetaToiminto() {
@@ -400,7 +539,11 @@ void Form1::cmdLueClick() {
 void Form1::cmdLoppuClick() {
   if (portti_->PortOpen()) portti_->Sulje();
   Asetukset a;
-  a.Sarjaportti = tila_.PorttiNumero;
+  if (const std::optional<Porttimerkintä> laite = ValittuLaite()) {
+    a.SarjaporttiLaite = laite->laite;
+  } else if (tila_.PorttiNumero < kKiinteitäPortteja) {
+    a.Sarjaportti = tila_.PorttiNumero;
+  }
   a.Oletuspolku = Teksti(tila_.OletusPolku);
   a.OletusMCU = tila_.McuValinta;
   a.Oletusoskillaattori = tila_.OskValinta;

@@ -6,6 +6,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QWidget>
 
@@ -14,6 +16,7 @@
 #include "link/portti.h"
 #include "state/ikkuna.h"
 #include "state/ohjelmoija_tila.h"
+#include "ui/porttiluettelo.h"
 
 class QCheckBox;
 class QComboBox;
@@ -33,18 +36,33 @@ class Form1 final : public QWidget, public Ikkuna {
   Q_OBJECT
 
  public:
+  // Turns the number the port is opened with into the device to open: the
+  // entry of that number in the port list ("" for "Ei valittu").
+  using Laitenimi = std::function<std::string(int16_t numero)>;
+
   // The platform pieces the window works with. The application gives the
-  // real serial port, clock, dialogs and settings store; tests give the
-  // simulated chip, a test clock, scripted dialogs and a temporary store.
+  // real serial port, clock, dialogs, settings store and device list; tests
+  // give the simulated chip, a test clock, scripted dialogs, a temporary store
+  // and a list of their own.
   struct Palvelut {
-    std::function<std::unique_ptr<Portti>()> porttiTehdas;
+    // Makes the window's one port, which opens the device that `laitenimi`
+    // gives for the number it is opened with.
+    std::function<std::unique_ptr<Portti>(Laitenimi laitenimi)> porttiTehdas;
     Kello& kello;
     Dialogit& dialogit;
     QSettings& asetukset;
+    // The entries after COM1-COM4, source by source (ui/porttiluettelo.h).
+    std::vector<Porttilähde> porttilähteet;
   };
 
   // Builds the window and runs its start-up handling: the saved settings go
   // into the controls and the caption is set. The port stays closed.
+  //
+  // The port list holds "Ei valittu", COM1-COM4 and then the devices that the
+  // sources list; PorttiNumero is the index of the chosen entry (5 and up for
+  // a listed device). The list is asked again whenever it is opened. The
+  // settings remember a listed device by its name, so a stored 0-4 keeps its
+  // meaning; a device missing at start-up is not chosen.
   explicit Form1(Palvelut palvelut);
   ~Form1() override;
 
@@ -94,12 +112,35 @@ class Form1 final : public QWidget, public Ikkuna {
   // Closing by the close box saves nothing. During a write or read the
   // operation is asked to stop first and the window closes when it has.
   void closeEvent(QCloseEvent* tapahtuma) override;
+  // The first showing centres the window's frame on the screen, unless it
+  // was placed before. Where the window manager tells the frame's size only
+  // when it frames the window (X11), the window is centred again at its first
+  // painting, when the frame is known.
+  void showEvent(QShowEvent* tapahtuma) override;
+  bool event(QEvent* tapahtuma) override;
 
  private:
   void RakennaOhjaimet();
   // Enables or disables the controls that EstäNapit locks.
   void SalliLukittavat(bool sallittu);
   void Käynnistys();
+  // Centres the frame, as large as it is known, on the screen; false when
+  // the frame's size is not known yet.
+  bool KeskitäNäytölle();
+
+  // Fills the list after COM4 with the devices present now. The chosen
+  // device stays in the list, present or not: only the user changes the
+  // choice. PorttiNumero follows the chosen entry to its new place.
+  void PäivitäPortit();
+  // The listed device chosen, if one is.
+  std::optional<Porttimerkintä> ValittuLaite() const;
+  std::string Laite(int16_t numero) const;
+  // The owner of a message box: the progress window while one is shown, so
+  // that the box stands above it.
+  QWidget* ViestinOmistaja();
+  // Lets events run until a progress window just shown is on screen, and
+  // paints it there.
+  void OdotaEdistyminenNäytölle();
 
   void cmbPorttiClick(int indeksi);
   void chkVarmistaClick();
@@ -116,11 +157,18 @@ class Form1 final : public QWidget, public Ikkuna {
   OhjelmoijaTila tila_;
   Dialogit& dialogit_;
   QSettings& asetukset_;
+  std::vector<Porttilähde> porttilähteet_;
+  std::vector<Porttimerkintä> laitteet_;  // the entries after COM4
   std::unique_ptr<Portti> portti_;
   std::unique_ptr<Linkki> linkki_;
   std::unique_ptr<Form2> form2_;
   bool toiminnassa_ = false;
   bool suljePyydetty_ = false;
+  // The progress window has been waited for until it is on screen.
+  bool edistyminenNäytöllä_ = false;
+  bool näytetty_ = false;
+  // Centred while the window manager had not yet told the frame's size.
+  bool kehysKeskittämättä_ = false;
 
   QLabel* Label1_;
   QLineEdit* txtTiedosto_;

@@ -11,8 +11,11 @@
 
 namespace sirutin {
 
-Form2::Form2(OhjelmoijaTila& tila)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), tila_(tila) {
+Form2::Form2(OhjelmoijaTila& tila, QWidget* omistaja)
+    // A dialog-type window: X11 window managers keep a window above its owner
+    // only when it is marked transient for it, and Qt marks dialog, tool and
+    // popup windows so, not plain ones.
+    : QWidget(omistaja, Qt::Dialog | Qt::FramelessWindowHint), tila_(tila) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QString());
   setFont(ArialFontti(8.25, false));

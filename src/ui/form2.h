@@ -18,11 +18,13 @@ namespace sirutin {
 // meta-object compiler does not take the non-ASCII base class name).
 class Form2 final : public QWidget, public Edistymisnäyttö {
  public:
-  // A fresh window per operation, without an owner. It has no title bar:
-  // window managers add a close box to any title bar they draw, and Qt puts
-  // the application's name into an empty title, while this window has
-  // neither. Its button sets `tila.Keskeytys` and does nothing else.
-  explicit Form2(OhjelmoijaTila& tila);
+  // A fresh window per operation, owned by `omistaja` (the main window): it
+  // stays above its owner, so a click on the main window does not hide it
+  // and its button stays in reach. It has no title bar: window managers add
+  // a close box to any title bar they draw, and Qt puts the application's
+  // name into an empty title, while this window has neither. Its button sets
+  // `tila.Keskeytys` and does nothing else.
+  Form2(OhjelmoijaTila& tila, QWidget* omistaja);
 
   // Places the window centred on `keskelle` (the main window).
   void Keskitä(const QWidget& keskelle);

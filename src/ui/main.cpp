@@ -11,6 +11,7 @@
 #include "link/sarjaportti.h"
 #include "ui/form1.h"
 #include "ui/kuvake.h"
+#include "ui/porttiluettelo.h"
 #include "ui/qt_dialogit.h"
 
 int main(int argc, char** argv) {
@@ -23,8 +24,13 @@ int main(int argc, char** argv) {
                       QStringLiteral("Sirutin"));
   sirutin::TodellinenKello kello;
   sirutin::QtDialogit dialogit;
-  sirutin::Form1 ikkuna(
-      {[] { return std::make_unique<sirutin::Sarjaportti>(); }, kello, dialogit, asetukset});
+  sirutin::Form1 ikkuna({[](sirutin::Form1::Laitenimi laitenimi) {
+                           return std::make_unique<sirutin::Sarjaportti>(std::move(laitenimi));
+                         },
+                         kello,
+                         dialogit,
+                         asetukset,
+                         {[] { return sirutin::Sarjasovittimet(); }}});
   ikkuna.show();
   return QApplication::exec();
 }

@@ -20,7 +20,8 @@ class Form2Testi : public ::testing::Test {
   }
 
   OhjelmoijaTila tila;
-  Form2 ikkuna{tila};
+  QWidget omistaja;
+  Form2 ikkuna{tila, &omistaja};
 };
 
 TEST_F(Form2Testi, AlkutilaJaUlkoasu) {
@@ -50,10 +51,10 @@ TEST_F(Form2Testi, AlkutilaJaUlkoasu) {
   }
   EXPECT_EQ(Osa<QLabel>("lblVirhe")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 
-  // No title bar and so no control box, an empty title, the hourglass, no
-  // owner.
+  // No title bar and so no control box, an empty title, the hourglass; a
+  // window of its own, owned by the main window.
   EXPECT_TRUE(ikkuna.isWindow());
-  EXPECT_EQ(ikkuna.parentWidget(), nullptr);
+  EXPECT_EQ(ikkuna.parentWidget(), &omistaja);
   EXPECT_TRUE(ikkuna.windowTitle().isEmpty());
   EXPECT_TRUE(ikkuna.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_FALSE(ikkuna.windowFlags() & Qt::WindowCloseButtonHint);

@@ -1,8 +1,8 @@
 #pragma once
 // The main window on the offscreen platform with everything it talks to
 // replaced: the simulated chip behind a recording port, a test clock (a full
-// write runs in test time), scripted dialogs and a settings store in a
-// temporary INI file.
+// write runs in test time), scripted dialogs, a settings store in a
+// temporary INI file and a device list of the test's own.
 
 #include <functional>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "link/kello.h"
@@ -50,20 +52,49 @@ void PrintTo(const Tapaus& tapaus, std::ostream* os) {
 
 }  // namespace
 
-// The simulated chip, with the port numbers it was opened with.
+// The user chooses entry `i` from the drop-down list with the mouse.
+inline void ValitseHiirellä(QComboBox* lista, int i) {
+  lista->showPopup();
+  QAbstractItemView* näkymä = lista->view();
+  const QRect rivi = näkymä->visualRect(näkymä->model()->index(i, 0));
+  QTest::mouseClick(näkymä->viewport(), Qt::LeftButton, {}, rivi.center());
+}
+
+// The test clock, with a look-in at every nap of a wait.
+class KuunneltuKello final : public Kello {
+ public:
+  uint32_t GetTickCount() override { return kello_.GetTickCount(); }
+  void Torku(uint32_t jäljellä) override {
+    if (torkkuessa) torkkuessa();
+    kello_.Torku(jäljellä);
+  }
+
+  std::function<void()> torkkuessa;
+
+ private:
+  TestiKello kello_;
+};
+
+// The simulated chip, with the port numbers it was opened with and the
+// devices that the window named for them.
 class TestiPortti final : public Portti {
  public:
-  TestiPortti(Malli malli, Kello& kello) : siru(malli, kello) {}
+  TestiPortti(Malli malli, Kello& kello, Form1::Laitenimi laitenimi)
+      : siru(malli, kello), laitenimi_(std::move(laitenimi)) {}
 
   SimuloituSiru siru;
-  std::vector<int16_t> commPortit;  // every CommPort call
-  std::vector<int16_t> avaukset;    // the number at every successful opening
+  std::vector<int16_t> commPortit;          // every CommPort call
+  std::vector<int16_t> avaukset;            // the number at every successful opening
+  std::vector<std::string> avatutLaitteet;  // the device named at every successful opening
   int sulkemisia = 0;
 
   bool PortOpen() const override { return siru.PortOpen(); }
   bool Avaa() override {
     const bool auki = siru.Avaa();
-    if (auki) avaukset.push_back(numero_);
+    if (auki) {
+      avaukset.push_back(numero_);
+      avatutLaitteet.push_back(laitenimi_(numero_));
+    }
     return auki;
   }
   void Sulje() override {
@@ -84,6 +115,7 @@ class TestiPortti final : public Portti {
   std::string Syy() const override { return siru.Syy(); }
 
  private:
+  Form1::Laitenimi laitenimi_;
   int16_t numero_ = 0;
 };
 
@@ -116,12 +148,16 @@ class IkkunaTesti : public ::testing::Test {
   }
 
   Form1& Käynnistä() {
-    Form1::Palvelut palvelut{[this] {
-                               auto p = std::make_unique<TestiPortti>(malli, kello);
-                               portti = p.get();
-                               return std::unique_ptr<Portti>(std::move(p));
-                             },
-                             kello, dialogit, *asetukset};
+    auto tehdas = [this](Form1::Laitenimi laitenimi) -> std::unique_ptr<Portti> {
+      if (porttiTehdas) return porttiTehdas(std::move(laitenimi));
+      auto p = std::make_unique<TestiPortti>(malli, kello, std::move(laitenimi));
+      portti = p.get();
+      return p;
+    };
+    Form1::Palvelut palvelut{tehdas, kello, dialogit, *asetukset, {[this] {
+                               ++laitekyselyjä;
+                               return laitteet;
+                             }}};
     ikkuna = std::make_unique<Form1>(palvelut);
     ikkuna->show();
     return *ikkuna;
@@ -155,9 +191,14 @@ class IkkunaTesti : public ::testing::Test {
 
   QTemporaryDir kansio;
   std::unique_ptr<QSettings> asetukset;
-  TestiKello kello;
+  KuunneltuKello kello;
   TestiDialogit dialogit;
   Malli malli = Malli::PIC16F84;
+  // The devices present, as the window's one device source lists them.
+  std::vector<Porttimerkintä> laitteet;
+  int laitekyselyjä = 0;
+  // Another port in place of the simulated chip, when set.
+  std::function<std::unique_ptr<Portti>(Form1::Laitenimi)> porttiTehdas;
   TestiPortti* portti = nullptr;  // owned by the window
   std::unique_ptr<Form1> ikkuna;
 };

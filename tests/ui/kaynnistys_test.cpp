@@ -8,6 +8,9 @@
 
 #include <QFontInfo>
 #include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
 
 #include "ikkuna_testi.h"
 #include "ui/geometria.h"
@@ -195,7 +198,7 @@ TEST_F(IkkunaTesti, OhjaimetTaulukonPaikoilla) {
   }
 
   OhjelmoijaTila tila;
-  Form2 f2(tila);
+  Form2 f2(tila, &f);
   EXPECT_EQ(f2.size(), QSize(4350 / 15, 1410 / 15));
   for (const Ohjain& o : geometria::kForm2) {
     const auto* w = f2.findChild<QWidget*>(QString::fromUtf8(o.nimi.data(), o.nimi.size()));
@@ -210,10 +213,12 @@ TEST_F(IkkunaTesti, TabJärjestys) {
   for (const Ohjain& o : geometria::kForm1) {
     taulussa.insert(QString::fromUtf8(o.nimi.data(), o.nimi.size()));
   }
+  // The chain holds every control that takes the focus; Tab itself stops at
+  // only the selected button of an option group (SarkainTuleeOptioryhmään...).
   std::vector<QString> järjestys;
   QWidget* w = Nappi("cmdTiedosto");
   do {
-    if (taulussa.count(w->objectName()) && (w->focusPolicy() & Qt::TabFocus)) {
+    if (taulussa.count(w->objectName()) && w->focusPolicy() != Qt::NoFocus) {
       järjestys.push_back(w->objectName());
     }
     w = w->nextInFocusChain();
@@ -226,6 +231,90 @@ TEST_F(IkkunaTesti, TabJärjestys) {
   ASSERT_GE(järjestys.size(), odotettu.size());
   järjestys.resize(odotettu.size());
   EXPECT_EQ(järjestys, odotettu);
+}
+
+// Real key presses: Tab stops at only the selected button of an option
+// group, so Space there changes nothing; the arrow keys move within the group
+// and select, and Tab then stops at the newly selected button.
+TEST_F(IkkunaTesti, SarkainTuleeOptioryhmäänValitunNapinKohdalla) {
+  Tallenna("OletusMCU", "3");            // 16F876/7
+  Tallenna("Oletusoskillaattori", "2");  // HS
+  Form1& f = Käynnistä();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  auto kohdalla = [] {
+    const QWidget* w = QApplication::focusWidget();
+    return w == nullptr ? QString() : w->objectName();
+  };
+  auto paina = [&](Qt::Key näppäin, Qt::KeyboardModifiers muunnin = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), näppäin, muunnin);
+    return kohdalla();
+  };
+
+  // Once round from the first control; the write button is disabled.
+  ASSERT_EQ(kohdalla(), QStringLiteral("cmdTiedosto"));
+  std::vector<QString> pysäkit{kohdalla()};
+  for (int i = 0; i < 20 && (pysäkit.size() == 1 || pysäkit.back() != pysäkit.front()); ++i) {
+    pysäkit.push_back(paina(Qt::Key_Tab));
+  }
+  const std::vector<QString> odotetut{"cmdTiedosto", "txtTiedosto", "txtTavut",   "cmdLoppu",
+                                      "cmdLue",      "cmbPortti",   "optOsk(2)",  "chkVarmista",
+                                      "optPIC(3)",   "chkWatchDog", "chkKorjaus", "cmdTiedosto"};
+  EXPECT_EQ(pysäkit, odotetut);
+
+  // Into each group and Space: the selection stays.
+  Portit()->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(paina(Qt::Key_Tab), QStringLiteral("optOsk(2)"));
+  paina(Qt::Key_Space);
+  EXPECT_TRUE(f.optOsk(2));
+  EXPECT_EQ(f.tila().OskValinta, 2);
+  EXPECT_EQ(paina(Qt::Key_Tab), QStringLiteral("chkVarmista"));
+  ASSERT_EQ(paina(Qt::Key_Tab), QStringLiteral("optPIC(3)"));
+  paina(Qt::Key_Space);
+  EXPECT_TRUE(f.optPIC(3));
+  EXPECT_EQ(f.tila().McuValinta, 3);
+
+  // An arrow moves to the neighbour and selects it.
+  EXPECT_EQ(paina(Qt::Key_Up), QStringLiteral("optPIC(2)"));
+  EXPECT_TRUE(f.optPIC(2));
+  EXPECT_FALSE(f.optPIC(3));
+  EXPECT_EQ(f.tila().McuValinta, 2);
+  EXPECT_EQ(paina(Qt::Key_Tab), QStringLiteral("chkWatchDog"));
+  EXPECT_EQ(paina(Qt::Key_Tab, Qt::ShiftModifier), QStringLiteral("optPIC(2)"));
+  EXPECT_EQ(paina(Qt::Key_Tab, Qt::ShiftModifier), QStringLiteral("chkVarmista"));
+  EXPECT_EQ(paina(Qt::Key_Tab, Qt::ShiftModifier), QStringLiteral("optOsk(2)"));
+
+  // A click selects as well, and moves the group's stop with it.
+  Optio("optOsk(0)")->click();
+  Portit()->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(paina(Qt::Key_Tab), QStringLiteral("optOsk(0)"));
+  EXPECT_EQ(f.tila().OskValinta, 0);
+}
+
+// The frame, title bar included, stands in the middle of the screen.
+TEST_F(IkkunaTesti, KehysKeskelläNäyttöä) {
+  Form1& f = Käynnistä();
+  const QMargins kehys = f.windowHandle()->frameMargins();
+  ASSERT_FALSE(kehys.isNull()) << "the platform gives no frame to centre";
+  const QPoint keskikohta = f.screen()->availableGeometry().center();
+  EXPECT_LE((f.frameGeometry().center() - keskikohta).manhattanLength(), 1)
+      << f.frameGeometry().center().x() << "," << f.frameGeometry().center().y();
+  EXPECT_EQ(f.frameGeometry().size(), f.size().grownBy(kehys));
+}
+
+// A window placed before it is shown stays where it was put.
+TEST_F(IkkunaTesti, EnnenNäyttämistäSijoitettuIkkunaPysyy) {
+  Form1::Palvelut palvelut{[this](Form1::Laitenimi nimi) -> std::unique_ptr<Portti> {
+                             return std::make_unique<TestiPortti>(malli, kello, std::move(nimi));
+                           },
+                           kello,
+                           dialogit,
+                           *asetukset,
+                           {}};
+  Form1 f(palvelut);
+  f.move(40, 30);
+  f.show();
+  EXPECT_EQ(f.pos(), QPoint(40, 30));
 }
 
 TEST_F(IkkunaTesti, FontitJaLukitutKentät) {

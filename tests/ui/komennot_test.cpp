@@ -2,7 +2,6 @@
 // groups, the load command, the lock, the save-name question and the close
 // command with the settings.
 
-#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -20,14 +19,6 @@ void AvaaPortti(TestiPortti& p, int16_t numero) {
   ASSERT_TRUE(p.Avaa());
   p.commPortit.clear();
   p.avaukset.clear();
-}
-
-// The user chooses entry `i` from the drop-down list with the mouse.
-void ValitseHiirellä(QComboBox* lista, int i) {
-  lista->showPopup();
-  QAbstractItemView* näkymä = lista->view();
-  const QRect rivi = näkymä->visualRect(näkymä->model()->index(i, 0));
-  QTest::mouseClick(näkymä->viewport(), Qt::LeftButton, {}, rivi.center());
 }
 
 TEST_F(IkkunaTesti, PorttilistanSamaValintaEiMuutaMitään) {

@@ -21,6 +21,7 @@ class TestiDialogit : public Dialogit {
     Kuvake kuvake;
     QString otsikko;
     QString teksti;
+    const QWidget* omistaja;  // for comparison only: it may be gone since
   };
   struct Kysytty {
     QString otsikko;
@@ -56,8 +57,9 @@ class TestiDialogit : public Dialogit {
     if (tallennettaessa) tallennettaessa();
     return Seuraava(tallennettavat, "Save As");
   }
-  void Ilmoitus(QWidget*, Kuvake kuvake, const QString& otsikko, const QString& teksti) override {
-    ilmoitukset.push_back({kuvake, otsikko, teksti});
+  void Ilmoitus(QWidget* omistaja, Kuvake kuvake, const QString& otsikko,
+                const QString& teksti) override {
+    ilmoitukset.push_back({kuvake, otsikko, teksti, omistaja});
   }
   Vastaus Kysymys(QWidget*, const QString& otsikko, const QString& teksti) override {
     kysymykset.push_back({otsikko, teksti});

@@ -5,7 +5,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include "device/ohjelmoi.h"
 #include "fakes/testi_ikkuna.h"
@@ -134,14 +139,21 @@ class ToimintoTesti : public IkkunaTesti {
 TEST_F(ToimintoTesti, KirjoitusTallennetullaPortillaKirjoittaaSirun) {
   Form1& f = KäynnistäJaLataa(kVilkku);
   bool tarkistettu = false;
+  const Form2* edistyminen = nullptr;
   KunTapahtumat([&] {
     Form2* f2 = f.edistyminen();
     if (f2 == nullptr) return false;
+    edistyminen = f2;
     // While the write runs.
     EXPECT_EQ(f.cursor().shape(), Qt::WaitCursor);
     EXPECT_EQ(f2->cursor().shape(), Qt::WaitCursor);
     EXPECT_TRUE(f2->isVisible());
-    EXPECT_EQ(f2->parentWidget(), nullptr);
+    // A window of its own that the main window owns: the window system keeps
+    // it above its owner (X11 only a dialog, tool or popup window).
+    EXPECT_TRUE(f2->isWindow());
+    EXPECT_EQ(f2->windowType(), Qt::Dialog);
+    EXPECT_EQ(f2->parentWidget(), &f);
+    EXPECT_EQ(f2->windowHandle()->transientParent(), f.windowHandle());
     EXPECT_TRUE(f2->windowTitle().isEmpty());
     EXPECT_TRUE(f2->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(f2->windowFlags() & Qt::WindowCloseButtonHint);
@@ -168,6 +180,9 @@ TEST_F(ToimintoTesti, KirjoitusTallennetullaPortillaKirjoittaaSirun) {
   EXPECT_EQ(dialogit.ilmoitukset[0].otsikko, QStringLiteral("Valmis"));
   EXPECT_EQ(dialogit.ilmoitukset[0].teksti,
             QStringLiteral("Mikrokontrollerin ohjelmointi suoritettu"));
+  // The final box belongs to the progress window, which is still shown: it
+  // stands above both windows.
+  EXPECT_EQ(dialogit.ilmoitukset[0].omistaja, edistyminen);
   IkkunaLevossa();
   EXPECT_EQ(f.focusWidget(), Nappi("cmdOhjelmoi"));
 
@@ -210,6 +225,7 @@ TEST_P(KirjoitusEiAvaaPorttia, IlmoittaaJaValitseeEiValittu) {
   EXPECT_EQ(dialogit.ilmoitukset[0].kuvake, Dialogit::Kuvake::Pysäytys);
   EXPECT_EQ(dialogit.ilmoitukset[0].otsikko, QStringLiteral("Huomio!"));
   EXPECT_EQ(dialogit.ilmoitukset[0].teksti, QString::fromUtf8(kValittuPorttiEiKäy));
+  EXPECT_EQ(dialogit.ilmoitukset[0].omistaja, &f);  // no progress window yet
   EXPECT_EQ(näytetyt.form2, 0);
   EXPECT_EQ(f.tila().PorttiNumero, 0);
   EXPECT_EQ(Portit()->currentIndex(), 0);
@@ -432,6 +448,64 @@ INSTANTIATE_TEST_SUITE_P(Sulkeminen, SulkeminenToiminnonAikana,
                                            SulkeminenKesken{"KirjoituksenData", false, true},
                                            SulkeminenKesken{"Luku", true, false}),
                          [](const auto& info) { return std::string(info.param.nimi); });
+
+// Holds back the progress window's first expose event for 50 ms, as a window
+// manager does that maps a new window a moment after it is shown.
+class MyöhäinenKartoitus : public QObject {
+ public:
+  explicit MyöhäinenKartoitus(const Form1& ikkuna) : ikkuna_(ikkuna) {
+    qApp->installEventFilter(this);
+  }
+  ~MyöhäinenKartoitus() override { qApp->removeEventFilter(this); }
+
+  bool pidätetty = false;
+
+ protected:
+  bool eventFilter(QObject* olio, QEvent* tapahtuma) override {
+    const Form2* f2 = ikkuna_.edistyminen();
+    if (pidätetty || tapahtuma->type() != QEvent::Expose || f2 == nullptr ||
+        olio != f2->windowHandle()) {
+      return false;
+    }
+    pidätetty = true;
+    QPointer<QWindow> ikkuna = f2->windowHandle();
+    QTimer::singleShot(50, this, [ikkuna] {
+      if (ikkuna.isNull()) return;
+      QExposeEvent myöhemmin(QRegion(QRect(QPoint(0, 0), ikkuna->size())));
+      QCoreApplication::sendEvent(ikkuna, &myöhemmin);
+    });
+    return true;
+  }
+
+ private:
+  const Form1& ikkuna_;
+};
+
+TEST_F(ToimintoTesti, EdistymisikkunaNäkyyNollallaProsentillaAlkuodotuksenAjan) {
+  Form1& f = KäynnistäJaLataa(kVilkku);
+  MyöhäinenKartoitus kartoitus(f);
+  bool odotuksessa = false;
+  kello.torkkuessa = [&] {
+    Form2* f2 = f.edistyminen();
+    if (odotuksessa || f2 == nullptr) return;
+    odotuksessa = true;
+    // The write's first nap is in its start wait, before the first step.
+    EXPECT_EQ(f.tila().PalkkiLaskuri, 0);
+    EXPECT_EQ(f2->findChild<QLabel*>(QStringLiteral("lblProsentti"))->text(), QStringLiteral("0%"));
+    // The window system shows the window as it stands.
+    const QImage näytöllä = f2->screen()->grabWindow(f2->winId()).toImage();
+    ASSERT_FALSE(näytöllä.isNull()) << "the progress window has not been painted";
+    const QImage odotettu = f2->grab().toImage();
+    EXPECT_EQ(näytöllä.convertToFormat(QImage::Format_RGB32),
+              odotettu.convertToFormat(QImage::Format_RGB32));
+  };
+  Nappi("cmdOhjelmoi")->click();
+  kello.torkkuessa = nullptr;
+
+  EXPECT_TRUE(kartoitus.pidätetty);
+  EXPECT_TRUE(odotuksessa);
+  EXPECT_TRUE(KirjoitusValmis());
+}
 
 }  // namespace
 }  // namespace sirutin::testi
