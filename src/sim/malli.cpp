@@ -18,6 +18,8 @@ struct MallinTiedot {
   uint16_t konfigYkköset;
 };
 
+constexpr uint16_t kRevisio = 0x001F;  // bits 4-0 of the device ID
+
 // Device IDs: the part number in bits 13-5, revision (bits 4-0) left at 0.
 constexpr std::array<MallinTiedot, 9> kMallit{{
     {Malli::PIC16F84, "16F84", 1024, 64, 0, 0x3FFF, 10, 0x0000},
@@ -75,6 +77,70 @@ uint32_t MallinOhjelmointiaika(Malli malli) {
 }
 uint16_t MallinKonfigYkköset(Malli malli) {
   return Tiedot(malli).konfigYkköset;
+}
+
+uint16_t LaiteTunnusRevisiolla(Malli malli, int revisio) {
+  if (malli == Malli::PIC16F84) return MallinLaiteTunnus(malli);
+  return static_cast<uint16_t>(MallinLaiteTunnus(malli) | (revisio & kRevisio));
+}
+
+std::optional<Malli> MalliLaiteTunnuksesta(uint16_t sana) {
+  for (const auto& t : kMallit) {
+    if (t.malli != Malli::PIC16F84 && (sana & 0x3FFF & ~kRevisio) == t.laiteTunnus) return t.malli;
+  }
+  return std::nullopt;
+}
+
+uint32_t MallinPoistoaika(Malli malli) {
+  return MallinRyhmä(malli) == 0 ? 10 : 8;
+}
+
+bool OhjelmaSuojattu(Malli malli, uint16_t konfig, int osoite, const SuojausTulkinta& tulkinta) {
+  const int koko = MallinOhjelmaKoko(malli);
+  if (MallinRyhmä(malli) == 0) {
+    const int bitit = (konfig >> 4) & 0x3FF;
+    if (bitit == 0x3FF) return false;
+    return bitit == 0 || tulkinta.sekabititSuojaavat;
+  }
+  const int solu = osoite & (koko - 1);
+  const bool pieni = MallinRyhmä(malli) == 1;
+  for (const int pari : {(konfig >> 12) & 3, (konfig >> 4) & 3}) {
+    int alku = koko;  // first protected word; koko = none
+    switch (pari) {
+      case 0:
+        alku = 0;
+        break;
+      case 1:
+      case 2:
+        if (pieni && tulkinta.pari870 == SuojausTulkinta::Pari::KokoMuisti) {
+          alku = 0;
+        } else if (!pieni || tulkinta.pari870 == SuojausTulkinta::Pari::Yläosa) {
+          alku = pari == 2 ? koko - 256 : koko / 2;
+        }
+        break;
+      default:
+        break;
+    }
+    if (solu >= alku) return true;
+  }
+  return false;
+}
+
+bool DataSuojattu(Malli malli, uint16_t konfig, const SuojausTulkinta& tulkinta) {
+  switch (malli) {
+    case Malli::PIC16F84:
+      return tulkinta.data84Suojattu && OhjelmaSuojattu(malli, konfig, 0, tulkinta);
+    case Malli::PIC16F84A:
+      return OhjelmaSuojattu(malli, konfig, 0, tulkinta);
+    default:
+      return (konfig & 0x0100) == 0;
+  }
+}
+
+bool SuojausPäällä(Malli malli, uint16_t konfig, const SuojausTulkinta& tulkinta) {
+  // The top word is covered by every protected range.
+  return OhjelmaSuojattu(malli, konfig, MallinOhjelmaKoko(malli) - 1, tulkinta) ||
+         DataSuojattu(malli, konfig, tulkinta);
 }
 
 }  // namespace sirutin

@@ -1,7 +1,9 @@
 #pragma once
 // The chips the simulator models and what differs between them: memory sizes,
-// the device ID word, the typical erase+write time and the configuration bits
-// that are not implemented.
+// the device ID word, the typical erase+write time, the bulk erase time, the
+// configuration bits that are not implemented and what code protection
+// covers. Pure functions of the model (and the configuration word), so the
+// programmer's own code can use them too.
 
 #include <cstdint>
 #include <optional>
@@ -38,5 +40,52 @@ uint32_t MallinOhjelmointiaika(Malli malli);
 // Configuration word bits that are not implemented and read as 1: bit 10 on
 // the 16F87x, none on the 16F84/84A (all 14 bits stored there).
 uint16_t MallinKonfigYkköset(Malli malli);
+
+// The word at 0x2006 of a chip with revision `revisio` (bits 4-0; higher bits
+// are dropped). The 16F84 reads 0x3FFF whatever the revision.
+uint16_t LaiteTunnusRevisiolla(Malli malli, int revisio);
+// The model whose device ID (bits 13-5) the word at 0x2006 carries, whatever
+// the revision. None for 0x3FFF, 0 and every word no model has: a blank 16F84,
+// a missing chip and an unknown one cannot be told apart by this word.
+std::optional<Malli> MalliLaiteTunnuksesta(uint16_t sana);
+// The wait after the Begin Erase/Programming Cycle of a bulk erase, in
+// milliseconds: 10 on the 16F84/84A, 8 on the 16F87x (the data sheets'
+// longest erase).
+uint32_t MallinPoistoaika(Malli malli);
+
+// Where the chips' documents leave code protection open, the reading chosen.
+struct SuojausTulkinta {
+  // The 16F84's code protection covers its data EEPROM too (the 16F84A's
+  // always does).
+  bool data84Suojattu = true;
+  // 16F84/84A code protection bits 13-4 neither all 1 nor all 0: true
+  // protects as all 0 does, false (default) protects nothing. The documents
+  // ask for every copy of a protection setting to be given the same value;
+  // a mixed field is most often a 16F87x word (0x3F71: low-voltage
+  // programming off) written to a 16F84, which image files do.
+  bool sekabititSuojaavat = false;
+  // 16F870/1/2 pairs 10 and 01, which those chips do not define. The
+  // default is the stricter reading.
+  enum class Pari {
+    KokoMuisti,  // as 00: the whole program memory
+    EiMitään,    // as 11: nothing
+    Yläosa       // as on the larger chips: 10 the top 256 words, 01 the top half
+  } pari870 = Pari::KokoMuisti;
+};
+
+// Program word `osoite` (low bits only, as the chip decodes them) reads 0 and
+// ignores writes under configuration word `konfig`. 16F84/84A: code
+// protection bits 13-4 (see SuojausTulkinta for mixed values). 16F87x: the
+// pairs CP1:CP0 in bits 13-12 and 5-4, each protecting on its own (a word is
+// protected when either pair covers it): 11 nothing, 00 everything, 10 the top
+// 256 words and 01 the top half of a 16F873-877 (16F870/1/2: SuojausTulkinta).
+bool OhjelmaSuojattu(Malli malli, uint16_t konfig, int osoite,
+                     const SuojausTulkinta& tulkinta = {});
+// The data EEPROM reads 0 and ignores writes under `konfig`: 16F87x CPD
+// (bit 8) = 0; 16F84A whenever its program memory is protected; 16F84 the
+// same if SuojausTulkinta::data84Suojattu.
+bool DataSuojattu(Malli malli, uint16_t konfig, const SuojausTulkinta& tulkinta = {});
+// Any program word or the data EEPROM protected: the chip is code-protected.
+bool SuojausPäällä(Malli malli, uint16_t konfig, const SuojausTulkinta& tulkinta = {});
 
 }  // namespace sirutin

@@ -41,6 +41,7 @@ SimuloituSiru::SimuloituSiru(Malli malli, Kello& kello)
       tunnukset_{kSana, kSana, kSana, kSana},
       konfig_(kSana),
       data_(MallinDataKoko(malli), kTyhjäTavu),
+      suojaKonfig_(kSana),
       ohjelmointiaika_(MallinOhjelmointiaika(malli)),
       jumiMaski_(ohjelma_.size(), 0),
       jumiArvo_(ohjelma_.size(), 0),
@@ -235,6 +236,7 @@ void SimuloituSiru::PäätäReset(uint32_t nyt) {
     ohjelmointitila_ = false;
   } else {
     ohjelmointitila_ = true;
+    suojaKonfig_ = konfig_;  // read on entry, as at power-up
   }
 }
 
@@ -367,7 +369,8 @@ void SimuloituSiru::Pura(int koodi, uint32_t nyt) {
       } else if (koodi == kLueOhjelma) {
         luettava_ = LueOhjelmaPC(pc_);
       } else {
-        luettava_ = static_cast<uint16_t>(data_[pc_ & (DataKoko() - 1)] | datanYläbitit_);
+        const uint8_t tavu = DataSuojattuNyt() ? 0 : data_[pc_ & (DataKoko() - 1)];
+        luettava_ = static_cast<uint16_t>(tavu | datanYläbitit_);
       }
       if (komentoIndeksi_ >= 0) komennot_[komentoIndeksi_].data = luettava_;
       vaihe_ = Vaihe::Luku;
@@ -410,11 +413,14 @@ void SimuloituSiru::AloitaJakso(uint32_t nyt) {
   jakso.olemassa = true;
   jakso.alku = nyt;
   jakso.kesto = ohjelmointiaika_;
+  // A protected location keeps its contents: the cycle runs with no target.
   if (salpaData_) {
-    jakso.kohde = Kohde::Data;
-    jakso.indeksi = pc_ & (DataKoko() - 1);
-    data_[jakso.indeksi] =
-        viallisetTavut_[jakso.indeksi] ? kTyhjäTavu : static_cast<uint8_t>(salpa_);
+    if (!DataSuojattuNyt()) {
+      jakso.kohde = Kohde::Data;
+      jakso.indeksi = pc_ & (DataKoko() - 1);
+      data_[jakso.indeksi] =
+          viallisetTavut_[jakso.indeksi] ? kTyhjäTavu : static_cast<uint8_t>(salpa_);
+    }
   } else if (const int k = KonfigIndeksi(pc_); k >= 0) {
     jakso.indeksi = k;
     if (k < 4) {
@@ -422,8 +428,17 @@ void SimuloituSiru::AloitaJakso(uint32_t nyt) {
       tunnukset_[k] = salpa_;
     } else if (k == 7) {
       jakso.kohde = Kohde::Konfig;
-      konfig_ = salpa_;
+      if (Suojattu() && suojatunKonfig_ != SuojatunKonfig::Vapaa) {
+        // No erase on a protected chip: a write cut short keeps the old word.
+        jakso.rikottuna = konfig_;
+        if (suojatunKonfig_ == SuojatunKonfig::BititNolliksi) konfig_ &= salpa_;
+      } else {
+        konfig_ = salpa_;
+      }
+      if (suojausHeti_) suojaKonfig_ = konfig_;
     }  // reserved and device ID: the write goes nowhere
+  } else if (OhjelmaSuojattuNyt(pc_)) {
+    // Protected program word: nothing changes.
   } else {
     jakso.kohde = Kohde::Ohjelma;
     jakso.indeksi = OhjelmaSolu(pc_);
@@ -449,7 +464,8 @@ void SimuloituSiru::RikoJakso(uint32_t nyt, const char* syy) {
       if (jakso_.indeksi < 4) {
         tunnukset_[jakso_.indeksi] = kSana;
       } else {
-        konfig_ = kSana;
+        konfig_ = jakso_.rikottuna;
+        if (suojausHeti_) suojaKonfig_ = konfig_;
       }
       break;
     case Kohde::Data:
@@ -475,12 +491,13 @@ int SimuloituSiru::OhjelmaSolu(int pc) const {
 
 uint16_t SimuloituSiru::LueOhjelmaPC(int pc) const {
   const int k = KonfigIndeksi(pc);
-  return k >= 0 ? LueKonfig(k) : LueSolu(OhjelmaSolu(pc));
+  if (k >= 0) return LueKonfig(k);
+  return OhjelmaSuojattuNyt(pc) ? 0 : LueSolu(OhjelmaSolu(pc));
 }
 
 uint16_t SimuloituSiru::LueKonfig(int indeksi) const {
   if (indeksi < 4) return tunnukset_[indeksi];
-  if (indeksi == 6) return MallinLaiteTunnus(malli_);
+  if (indeksi == 6) return LaiteTunnusRevisiolla(malli_, revisio_);
   if (indeksi == 7) return konfig_ | MallinKonfigYkköset(malli_);
   return kSana;  // reserved
 }
@@ -488,6 +505,24 @@ uint16_t SimuloituSiru::LueKonfig(int indeksi) const {
 uint16_t SimuloituSiru::LueSolu(int solu) const {
   const uint16_t maski = jumiMaski_[solu];
   return static_cast<uint16_t>((ohjelma_[solu] & ~maski) | (jumiArvo_[solu] & maski));
+}
+
+uint16_t SimuloituSiru::VoimassaOlevaKonfig() const {
+  // A reset that has just ended reads the word even before the next operation.
+  const uint16_t sana = resetissä_ && Ohjelmointitilassa() ? konfig_ : suojaKonfig_;
+  return sana | MallinKonfigYkköset(malli_);
+}
+
+bool SimuloituSiru::OhjelmaSuojattuNyt(int osoite) const {
+  return OhjelmaSuojattu(malli_, VoimassaOlevaKonfig(), osoite & 0x1FFF, tulkinta_);
+}
+
+bool SimuloituSiru::DataSuojattuNyt() const {
+  return DataSuojattu(malli_, VoimassaOlevaKonfig(), tulkinta_);
+}
+
+bool SimuloituSiru::Suojattu() const {
+  return SuojausPäällä(malli_, VoimassaOlevaKonfig(), tulkinta_);
 }
 
 uint16_t SimuloituSiru::OhjelmaSana(int osoite) const {
@@ -506,7 +541,7 @@ uint16_t SimuloituSiru::KonfigSana(int osoite) const {
 void SimuloituSiru::AsetaKonfigSana(int osoite, uint16_t sana) {
   const int k = KonfigIndeksi(osoite);
   if (k >= 0 && k < 4) tunnukset_[k] = sana & kSana;
-  if (k == 7) konfig_ = sana & kSana;
+  if (k == 7) suojaKonfig_ = konfig_ = sana & kSana;
 }
 
 uint8_t SimuloituSiru::DataTavu(int osoite) const {

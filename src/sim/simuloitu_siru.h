@@ -20,13 +20,32 @@
 //  - Reserved configuration locations (0x2004, 0x2005, 0x2008-0x200F) read
 //    0x3FFF and ignore writes; the device ID (0x2006) is read-only. Bit 10 of
 //    a 16F87x configuration word reads 1.
-//  - Code protection is not modelled: protected locations read and write
-//    like unprotected ones. The programmer has no use for it (it never sends
-//    the bulk erase that alone lifts protection), and the range each 16F87x
-//    protection pair covers differs from device to device.
+//  - Code protection (what it covers: OhjelmaSuojattu and DataSuojattu in
+//    malli.h; the readings where the documents are open are switchable with
+//    AsetaSuojausTulkinta: by default the 16F84's protection covers its data
+//    EEPROM, mixed 16F84/84A protection bits protect nothing, a 16F87x word
+//    is protected when either CP1:CP0 pair covers it, and pairs 10 and 01
+//    protect the whole 16F870/1/2): a protected program word or data byte
+//    reads 0 over the protocol (a data read keeps the undefined high bits of
+//    AsetaDatanYläbitit) and Begin Erase/Programming into it changes nothing
+//    and records nothing; its self-timed cycle still runs. The ID words, the
+//    device ID and the configuration word stay readable, and the ID words
+//    writable. The direct accessors show what the cells hold.
+//  - The chip acts on the configuration word it read when it entered
+//    programming mode, as it reads it at power-up: a word written over the
+//    protocol protects from the next entry on, so a write session may still
+//    program the data EEPROM after the configuration word. AsetaKonfigSana
+//    acts at once; AsetaSuojausHeti(true) makes protocol writes
+//    act at once too.
+//  - On a protected chip the configuration word's bits can only go from 1 to
+//    0 (the new word is the old AND the written one), so protection once on
+//    is left only by erasing the whole chip. AsetaSuojatunKonfig
+//    switches to a freely writable or a locked word.
+//  - The device ID reads MallinLaiteTunnus with the revision of AsetaRevisio
+//    (default 0) in bits 4-0; a 16F84 reads 0x3FFF.
 //  - Codes the programmer never sends (0x18, 9, 0x0B, 1, 7, 0x1F) and
 //    undefined codes are recorded as violations and ignored, with no data
-//    phase.
+//    phase. The bulk erase is not modelled.
 //  - Begin Erase/Programming after a reset with no load since writes the
 //    erased latch (0x3FFF) to program memory.
 //  - "Lines high across a wait" is a gap of 2 ms or more between two line
@@ -78,14 +97,18 @@ class SimuloituSiru final : public Portti {
 
   Malli malli() const { return malli_; }
 
-  // Memory as the chip reads it (stuck bits applied). Program and data
-  // addresses alias like the chip's own decoding: only the low bits count.
+  // Memory as the cells hold it (stuck bits applied), whatever the code
+  // protection. Program and data addresses alias like the chip's own
+  // decoding: only the low bits count. The setters store directly; setting
+  // the configuration word makes the chip act on it at once (protection
+  // included).
   int OhjelmaKoko() const { return static_cast<int>(ohjelma_.size()); }
   int DataKoko() const { return static_cast<int>(data_.size()); }
   uint16_t OhjelmaSana(int osoite) const;
   void AsetaOhjelmaSana(int osoite, uint16_t sana);
   // 0x2000-0x200F; other addresses read 0x3FFF. Only the ID words and the
-  // configuration word can be set.
+  // configuration word can be set. 0x2006 reads the device ID with the
+  // revision.
   uint16_t KonfigSana(int osoite) const;
   void AsetaKonfigSana(int osoite, uint16_t sana);
   uint8_t DataTavu(int osoite) const;
@@ -101,6 +124,27 @@ class SimuloituSiru final : public Portti {
 
   // Erase+write cycle time in milliseconds; the model's typical by default.
   void AsetaOhjelmointiaika(uint32_t ms) { ohjelmointiaika_ = ms; }
+  // Revision in bits 4-0 of the device ID (0x2006); default 0. No effect on
+  // a 16F84, which reads 0x3FFF there.
+  void AsetaRevisio(int revisio) { revisio_ = revisio & 0x1F; }
+
+  // Code protection. The configuration word the chip acts on now (see the
+  // notes above: read on entering programming mode).
+  uint16_t VoimassaOlevaKonfig() const;
+  // Whether program word `osoite` or the data EEPROM reads 0 now.
+  bool OhjelmaSuojattuNyt(int osoite) const;
+  bool DataSuojattuNyt() const;
+  void AsetaSuojausTulkinta(const SuojausTulkinta& tulkinta) { tulkinta_ = tulkinta; }
+  // A configuration word written over the protocol protects at once instead
+  // of from the next entry into programming mode.
+  void AsetaSuojausHeti(bool heti) { suojausHeti_ = heti; }
+  // How a protected chip takes a write of its configuration word.
+  enum class SuojatunKonfig {
+    BititNolliksi,  // bits go from 1 to 0 only (default)
+    Vapaa,          // written as on an unprotected chip
+    Lukittu         // the write changes nothing
+  };
+  void AsetaSuojatunKonfig(SuojatunKonfig tapa) { suojatunKonfig_ = tapa; }
   // Program cell `osoite` whose `maski` bits always read as in `arvo`.
   void JumitaBitit(int osoite, uint16_t maski, uint16_t arvo);
   // The next `kertaa` erase+write cycles at program cell `osoite` erase it
@@ -181,6 +225,7 @@ class SimuloituSiru final : public Portti {
   uint16_t LueOhjelmaPC(int pc) const;
   uint16_t LueKonfig(int indeksi) const;
   uint16_t LueSolu(int solu) const;
+  bool Suojattu() const;
 
   Kello& kello_;
   Malli malli_;
@@ -192,8 +237,15 @@ class SimuloituSiru final : public Portti {
   uint16_t konfig_;
   std::vector<uint8_t> data_;
 
+  // The configuration word the chip acts on (protection); see the notes.
+  uint16_t suojaKonfig_;
+
   // Settings and faults.
   uint32_t ohjelmointiaika_;
+  int revisio_ = 0;
+  SuojausTulkinta tulkinta_;
+  bool suojausHeti_ = false;
+  SuojatunKonfig suojatunKonfig_ = SuojatunKonfig::BititNolliksi;
   std::vector<uint16_t> jumiMaski_;
   std::vector<uint16_t> jumiArvo_;
   std::vector<int> epäonnistumisia_;
@@ -246,6 +298,7 @@ class SimuloituSiru final : public Portti {
     Kohde kohde = Kohde::Ei;
     int indeksi = 0;
     bool rikottu = false;
+    uint16_t rikottuna = 0x3FFF;  // the configuration word if the write is cut short
   } jakso_;
 
   bool nauhoita_ = true;

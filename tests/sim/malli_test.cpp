@@ -51,6 +51,20 @@ INSTANTIATE_TEST_SUITE_P(
                       MalliTapaus{Malli::PIC16F876, "16F876", 8192, 256, 3, 0x09E0, 4},
                       MalliTapaus{Malli::PIC16F877, "16F877", 8192, 256, 3, 0x09A0, 4}));
 
+// The word at 0x2006 names the model whatever the revision; a blank 16F84,
+// a missing chip and unknown words name none.
+TEST(MalliLaiteTunnuksesta, FindsTheModelOfEveryRevision) {
+  for (const Malli malli :
+       {Malli::PIC16F84A, Malli::PIC16F870, Malli::PIC16F871, Malli::PIC16F872, Malli::PIC16F873,
+        Malli::PIC16F874, Malli::PIC16F876, Malli::PIC16F877}) {
+    for (const int revisio : {0, 1, 0x1F})
+      EXPECT_EQ(MalliLaiteTunnuksesta(LaiteTunnusRevisiolla(malli, revisio)), malli)
+          << MallinNimi(malli) << ' ' << revisio;
+  }
+  for (const uint16_t sana : {0x3FFF, 0x0000, 0x0540, 0x0D40, 0x09C0})
+    EXPECT_EQ(MalliLaiteTunnuksesta(sana), std::nullopt) << sana;
+}
+
 TEST(MalliNimestä, AcceptsEitherCaseAndRejectsOtherNames) {
   EXPECT_EQ(MalliNimestä("16f84a"), Malli::PIC16F84A);
   EXPECT_EQ(MalliNimestä("16f877"), Malli::PIC16F877);
