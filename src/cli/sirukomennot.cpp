@@ -123,8 +123,11 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
     ympäristö.virheet << kEiVastaustaViesti << '\n' << std::flush;
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
-  // The words did not name the model: say which one the word is decoded for.
-  if (tunnistus.tulos != Tunnistustulos::Malli) Rivi(ulos, "oletettu-malli", MallinNimi(malli));
+  // The words did not name the model: say for which controller the word is
+  // decoded (the models of a group decode alike).
+  if (tunnistus.tulos != Tunnistustulos::Malli) {
+    Rivi(ulos, "oletettu-malli", RyhmänNimi(MallinRyhmä(malli)));
+  }
   for (const Tieto& tieto : KonfiguraationTiedot(malli, sanat.konfig)) {
     Rivi(ulos, tieto.nimi, tieto.arvo);
   }

@@ -109,7 +109,7 @@ TEST(Tunnista, Tyhjä16F84EiErotuTyhjästäLinjasta) {
   // The same chip told to be a 16F877 decodes its word as one.
   const Ajo iso =
       AjaCli({"tunnista", "--portti", "sim:16F84", "--kontrolleri", "16F877"}, kansio.polku());
-  EXPECT_EQ(Arvo(iso.ulos, "oletettu-malli"), "16F876");
+  EXPECT_EQ(Arvo(iso.ulos, "oletettu-malli"), "16F876/7");
   EXPECT_EQ(Arvo(iso.ulos, "suojausparit"), "11 11");
 }
 
