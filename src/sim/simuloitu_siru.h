@@ -34,18 +34,43 @@
 //  - The chip acts on the configuration word it read when it entered
 //    programming mode, as it reads it at power-up: a word written over the
 //    protocol protects from the next entry on, so a write session may still
-//    program the data EEPROM after the configuration word. AsetaKonfigSana
-//    acts at once; AsetaSuojausHeti(true) makes protocol writes
+//    program the data EEPROM after the configuration word. AsetaKonfigSana and
+//    a bulk erase act at once; AsetaSuojausHeti(true) makes protocol writes
 //    act at once too.
 //  - On a protected chip the configuration word's bits can only go from 1 to
 //    0 (the new word is the old AND the written one), so protection once on
-//    is left only by erasing the whole chip. AsetaSuojatunKonfig
+//    is left only by a bulk erase of the whole chip. AsetaSuojatunKonfig
 //    switches to a freely writable or a locked word.
+//  - Bulk erase: the procedures of each family, by the command order (any
+//    other command between their steps is out of order) and by the state the
+//    chip sees at Begin Erase/Programming: the latch (0x3FFF after a program
+//    or configuration load, 0xFF after a data load) and the counter.
+//     16F87x: [load] 1 7 8 <wait> 1 7. With the counter at 0x2007 after a
+//       program or configuration load: the whole chip (program memory, data
+//       EEPROM, ID words, configuration word), protected or not. After a
+//       data load: the data EEPROM. After a program load with the counter in
+//       program memory: the program memory.
+//     16F84/84A: program load, 9 8 <wait>: the program memory; data load,
+//       0x0B 8 <wait>: the data EEPROM; the whole chip as on the 16F87x.
+//    The program-only and data-only erases leave protected locations as they
+//    are (like a write) and never lift protection: only the whole-chip erase
+//    does. The erase's cycle lasts AsetaPoistoaika (default the documented
+//    wait, MallinPoistoaika); a clock or reset during it is a violation as
+//    during a write, and the erase cut short leaves every memory as it was.
+//    A step out of order (a 7 without a 1 before it included), a reset
+//    between the steps, a latch that is not erased or a counter elsewhere is
+//    recorded and the procedure does nothing. The command that broke it is
+//    then decoded as usual (1, and 9 or 0x0B on a 16F84/84A, begin a new
+//    procedure), except a stray 7 or 8, which does nothing. The final 1 7
+//    finish the procedure: if another command or a reset comes first, that
+//    is recorded, but the erase has been done. A new entry into programming
+//    mode is not needed before writing a blank chip.
 //  - The device ID reads MallinLaiteTunnus with the revision of AsetaRevisio
 //    (default 0) in bits 4-0; a 16F84 reads 0x3FFF.
-//  - Codes the programmer never sends (0x18, 9, 0x0B, 1, 7, 0x1F) and
-//    undefined codes are recorded as violations and ignored, with no data
-//    phase. The bulk erase is not modelled.
+//  - Codes no chip of the family knows (0x18 and 0x1F, which are
+//    programming-only cycles this programmer never sends; 9 and 0x0B on the
+//    16F87x) and undefined codes are recorded as violations and ignored, with
+//    no data phase.
 //  - Begin Erase/Programming after a reset with no load since writes the
 //    erased latch (0x3FFF) to program memory.
 //  - "Lines high across a wait" is a gap of 2 ms or more between two line
@@ -124,6 +149,8 @@ class SimuloituSiru final : public Portti {
 
   // Erase+write cycle time in milliseconds; the model's typical by default.
   void AsetaOhjelmointiaika(uint32_t ms) { ohjelmointiaika_ = ms; }
+  // Bulk erase cycle time in milliseconds; MallinPoistoaika by default.
+  void AsetaPoistoaika(uint32_t ms) { poistoaika_ = ms; }
   // Revision in bits 4-0 of the device ID (0x2006); default 0. No effect on
   // a 16F84, which reads 0x3FFF there.
   void AsetaRevisio(int revisio) { revisio_ = revisio & 0x1F; }
@@ -197,7 +224,11 @@ class SimuloituSiru final : public Portti {
 
  private:
   enum class Vaihe { Komento, Lataus, Luku };
-  enum class Kohde { Ei, Ohjelma, Konfig, Data };
+  enum class Kohde { Ei, Ohjelma, Konfig, Data, Poisto };
+  // Steps of a bulk erase procedure taken so far: none; 1; 1 7; 9; 0x0B;
+  // the erase begun after 1 7, waiting for the final 1; the final 1 taken.
+  enum class Poisto { Ei, Alku1, Alku7, Ohjelma9, Data0B, Loppu1, Loppu7 };
+  enum class Poistettava { Ohjelma, Data, Kaikki };
 
   // Common part of RTS/DTR/CTS: time, recording, counting and the port-level
   // checks. False when the operation does not reach the lines.
@@ -213,6 +244,12 @@ class SimuloituSiru final : public Portti {
   void LaskevaReuna(uint32_t nyt);
   void TarkistaKiista(uint32_t nyt);
   void Pura(int koodi, uint32_t nyt);
+  // Steps a bulk erase procedure with command `koodi`; true when the command
+  // was taken (as a step, or as the stray 7 or 8 of a broken procedure).
+  bool PoistoAskel(int koodi, uint32_t nyt);
+  void PoistoRike(uint32_t nyt, const char* mitä, int koodi);
+  void AloitaPoisto(uint32_t nyt, Poisto vaihe);
+  void Poista(Poistettava mitä);
   void ViimeisteleLataus();
   bool JaksoKäynnissä(uint32_t nyt) const;
   void RikoJakso(uint32_t nyt, const char* syy);
@@ -242,6 +279,7 @@ class SimuloituSiru final : public Portti {
 
   // Settings and faults.
   uint32_t ohjelmointiaika_;
+  uint32_t poistoaika_;
   int revisio_ = 0;
   SuojausTulkinta tulkinta_;
   bool suojausHeti_ = false;
@@ -289,6 +327,8 @@ class SimuloituSiru final : public Portti {
   bool ctsBitti_ = false;
   bool kiistaKirjattu_ = false;
   long komentoIndeksi_ = -1;  // entry in komennot_ waiting for its data word
+  Poisto poisto_ = Poisto::Ei;
+  int poistoKoodi_ = 0;  // the last step taken, for the record
 
   // The running (or last) erase+write cycle.
   struct Jakso {
@@ -300,6 +340,14 @@ class SimuloituSiru final : public Portti {
     bool rikottu = false;
     uint16_t rikottuna = 0x3FFF;  // the configuration word if the write is cut short
   } jakso_;
+  // The memories before a bulk erase, put back if the erase is cut short.
+  struct Ennen {
+    std::vector<uint16_t> ohjelma;
+    uint16_t tunnukset[4] = {};
+    uint16_t konfig = 0;
+    uint16_t suojaKonfig = 0;
+    std::vector<uint8_t> data;
+  } ennenPoistoa_;
 
   bool nauhoita_ = true;
   std::vector<Operaatio> nauhoitus_;
