@@ -6,13 +6,16 @@
 #include <system_error>
 
 #include "cli/paate_ikkuna.h"
+#include "cli/sirukomennot.h"
 #include "cli/tiedot.h"
 #include "cli/yhteys.h"
 #include "device/lue.h"
 #include "device/ohjelmoi.h"
+#include "device/tunnistus.h"
 #include "hex/lataa.h"
 #include "hex/tallenna.h"
 #include "link/linkki.h"
+#include "sim/simuloitu_siru.h"
 
 namespace sirutin::cli {
 
@@ -35,11 +38,33 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   if (!LataaTiedosto(*tila, ikkuna, asetukset.tiedosto)) return paluu::kEpäonnistui;
 
   Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  const bool todellinen = TodellinenSiru(yhteys, ympäristö);
+  if (todellinen) {
+    if (auto viesti = KontrolleriPuuttuu(*tila, asetukset)) {
+      ikkuna.Virheviesti(*viesti);
+      return paluu::kVääräKäyttö;
+    }
+  }
   if (!Valmistele(yhteys, *tila, ikkuna, kValittuPorttiEiKäy)) return paluu::kEpäonnistui;
+
+  Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
+  // The chip that the configuration word is judged for: the one in the
+  // socket when known, else the selected controller's.
+  std::optional<Malli> malli;
+  if (todellinen) {
+    if (auto koodi = TarkistaSiru(yhteys, tila->PorttiNumero, ikkuna, asetukset, malli)) {
+      return Päätä(*koodi, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+    }
+  } else if (yhteys.siru() != nullptr) {
+    malli = yhteys.siru()->malli();
+  }
+  if (auto varoitus = SuojausVaroitus(
+          *tila, ikkuna, malli.value_or(RyhmänMalli(asetukset.ValittuKontrolleri())))) {
+    ympäristö.virheet << *varoitus << '\n' << std::flush;
+  }
 
   ikkuna.AsetaOtsikko("Kirjoitetaan");
   ikkuna.AloitaToiminto();
-  Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
   const KirjoituksenTulos tulos = Ohjelmoi(*tila, linkki, ikkuna);
   ikkuna.LopetaToiminto();
 
@@ -137,8 +162,11 @@ int Suorita(const Asetukset& asetukset, Ympäristö& ympäristö) {
     case Komento::Lue:
       return Lue(asetukset, ympäristö);
     case Komento::Tunnista:
+      return Tunnista(asetukset, ympäristö);
     case Komento::Vertaa:
+      return Vertaa(asetukset, ympäristö);
     case Komento::Tyhjennä:
+      return Tyhjennä(asetukset, ympäristö);
     case Komento::Portit:
       break;
   }

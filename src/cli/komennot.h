@@ -1,7 +1,8 @@
 #pragma once
-// The three commands of sirutin-cli on the core: tiedot loads a file and
-// tells what it holds, kirjoita runs the window's write command, lue the
-// window's read command followed by the save.
+// The commands of sirutin-cli on the core: tiedot loads a file and tells what
+// it holds, kirjoita runs the window's write command (on a real port after
+// checking the chip), lue the window's read command followed by the save;
+// tunnista, vertaa and tyhjennä (sirukomennot.h) go beyond the window.
 
 #include <ostream>
 #include <string>
@@ -26,6 +27,9 @@ struct Ympäristö {
   // The clock of a simulated chip; nullptr = a clock of its own that moves
   // only when the link waits, so a job on the simulated chip takes no time.
   Kello* simuloidunKello = nullptr;
+  // Tests only: the simulated chip goes through the checks that kirjoita
+  // makes on a real port.
+  bool simuloituTodellisena = false;
 };
 
 // Runs the parsed command line; returns the exit status.

@@ -20,8 +20,12 @@ std::string OhjeTeksti() {
   return R"(Käyttö:
   sirutin-cli tiedot TIEDOSTO
   sirutin-cli kirjoita TIEDOSTO --portti P [--kontrolleri K] [--oskillaattori O]
-                       [--watchdog] [--ei-varmistusta] [--korjaus] [--hiljaa]
+                       [--watchdog] [--ei-varmistusta] [--korjaus] [--pakota]
+                       [--hiljaa]
   sirutin-cli lue TIEDOSTO --portti P [--kontrolleri K] [--korvaa] [--hiljaa]
+  sirutin-cli tunnista --portti P [--kontrolleri K] [--tyhjyys]
+  sirutin-cli vertaa TIEDOSTO --portti P [--kontrolleri K]
+  sirutin-cli tyhjennä --portti P [--kontrolleri K] [--ei-tarkistusta]
   sirutin-cli --help | --version
 
 Ohjelmoi PIC16F84- ja PIC16F870...877-mikrokontrollereita sarjaporttiin
@@ -31,6 +35,11 @@ Komennot:
   tiedot     lataa HEX-tiedoston ja kertoo sen sisällön riveinä "nimi: arvo"
   kirjoita   kirjoittaa HEX-tiedoston kontrolleriin
   lue        lukee kontrollerin ja tallentaa sen HEX-tiedostoon
+  tunnista   lukee kontrollerin tunnisteet ja konfiguraatiosanan ja kertoo,
+             mikä kontrolleri on, onko se suojattu ja mitä konfiguraatiosana
+             tarkoittaa, sekä portin nopeuden
+  vertaa     vertaa tiedostoa kontrolleriin kirjoittamatta mitään
+  tyhjennä   tyhjentää koko kontrollerin (myös suojatun) ja tarkistaa sen
 
 Valitsimet:
   --portti P          COM1...COM4, sarjalaitteen polku (esim. /dev/ttyUSB0)
@@ -44,12 +53,43 @@ Valitsimet:
   --korjaus           virheellinen ohjelmasana korjataan käymällä
                       ohjelmamuisti uudelleen läpi
   --korvaa            lue: olemassa oleva tiedosto saa korvautua
+  --pakota            kirjoita: kirjoittaa, vaikka kontrolleri on toista
+                      mallia kuin --kontrolleri
+  --tyhjyys           tunnista: lukee koko kontrollerin ja kertoo, onko se
+                      tyhjä
+  --ei-tarkistusta    tyhjennä: tarkistaa tyhjennyksen jälkeen vain
+                      konfiguraatiosanan
   --hiljaa            ei edistymispalkkia
   -h, --help          tämä ohje
   --version           ohjelman versio
 
 Konfiguraatiosana otetaan tiedostosta. Jos tiedostossa ei ole sitä, se
 muodostetaan valinnoista --kontrolleri, --oskillaattori ja --watchdog.
+Kirjoita varoittaa, jos kirjoitettava sana kytkee koodisuojauksen päälle.
+
+Todellisessa portissa (ei sim:) kirjoita tarkistaa ensin:
+  - jos tiedostossa ei ole konfiguraatiosanaa, --kontrolleri on pakollinen
+    (paluuarvo 2), koska väärälle tyypille muodostettu sana voi lukita
+    kontrollerin
+  - kontrolleri tunnistetaan: toista mallia oleva kontrolleri (ellei
+    --pakota) ja koodisuojattu kontrolleri jätetään kirjoittamatta;
+    suojauksen poistaa vain tyhjennä.
+
+Tunnista: 16F84:llä ei ole laitetunnistetta, joten tyhjää 16F84:ää ei voi
+erottaa tilanteesta, jossa kontrolleria ei ole ja datalinja on ylhäällä.
+Pelkät nollat tarkoittavat, ettei kontrolleria ole, siihen ei tule virtaa
+tai kaapeli on rikki (paluuarvo 1). Tunnista ja tyhjennä käyttävät
+valintaa --kontrolleri vain, kun kontrolleri ei kerro malliaan.
+
+Vertaa lukee vain tiedoston asettamat paikat: ohjelmasanat, ID-sanat,
+konfiguraatiosanan ja datamuistin tavut valitun kontrollerin datamuistin
+loppuun asti. Se tulostaa rivin "eroja: N" ja enintään 20 eroa muodossa
+"osoite: tiedosto siru".
+
+Tyhjennä pyyhkii ohjelmamuistin, datamuistin, ID-sanat ja
+konfiguraatiosanan, oli kontrolleri suojattu tai ei, ja lukee sitten koko
+kontrollerin (--ei-tarkistusta: vain konfiguraatiosanan). Paluuarvo on 0,
+kun kontrolleri on tyhjä.
 
 Simuloitu siru: MALLI on 16F84, 16F84A, 16F870, 16F871, 16F872, 16F873,
 16F874, 16F876 tai 16F877. TILA on Intel HEX -tiedosto, jossa sirun koko
@@ -59,13 +99,17 @@ ei odota todellista aikaa.
 Ctrl-C keskeyttää kirjoituksen tai luvun kuten edistymisikkunan
 keskeytyspainike; toinen Ctrl-C lopettaa ohjelman heti.
 
-Paluuarvo: 0 valmis, 1 työ epäonnistui (tiedosto, portti, varmistus),
-2 väärä käyttö, 130 keskeytetty.
+Paluuarvo: 0 valmis, 1 työ epäonnistui (tiedosto, portti, varmistus,
+tarkistus; vertaa: eroja; tyhjennä: kontrolleri ei ole tyhjä), 2 väärä
+käyttö, 130 keskeytetty.
 
 Esimerkki simuloidulla sirulla:
   sirutin-cli tiedot ohjelma.hex
   sirutin-cli kirjoita ohjelma.hex --portti sim:16F877:siru.hex
   sirutin-cli lue luettu.hex --portti sim:16F877:siru.hex
+  sirutin-cli vertaa ohjelma.hex --portti sim:16F877:siru.hex
+  sirutin-cli tunnista --portti sim:16F877:siru.hex
+  sirutin-cli tyhjennä --portti sim:16F877:siru.hex
 )";
 }
 

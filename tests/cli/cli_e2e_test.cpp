@@ -286,7 +286,9 @@ TEST(Simuloitu, ViallinenTilatiedostoJääEnnalleen) {
 
 TEST(Portti, KieltäytyväPorttiKertooSyyn) {
   TilapäinenKansio kansio;
-  KirjoitaTiedosto(kansio / "kuva.hex", Kuva{{{0, 1}}, {}, std::nullopt, {}}.Hex());
+  // With its configuration word: a file without one is refused on a real
+  // port before the port is opened.
+  KirjoitaTiedosto(kansio / "kuva.hex", Kuva{{{0, 1}}, {}, 0x3FF1, {}}.Hex());
   KirjoitaTiedosto(kansio / "tavallinen", "");
   const struct {
     std::vector<std::string> argumentit;

@@ -1,0 +1,332 @@
+#include "cli/sirukomennot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "device/konfiguraatio.h"
+#include "device/ohjelmoi.h"
+#include "device/sirun_luku.h"
+#include "device/tunnistus.h"
+#include "device/tyhjennys.h"
+#include "device/vertailu.h"
+#include "hex/lataa.h"
+#include "link/linkki.h"
+
+namespace sirutin::cli {
+
+namespace {
+
+constexpr int kErojaEnintään = 20;    // vertaa lists the first differences
+constexpr int kEiTyhjiäEnintään = 8;  // tunnista --tyhjyys and tyhjennä the first non-blank ones
+
+std::string Heksa(int arvo, int numeroita) {
+  char puskuri[16];
+  std::snprintf(puskuri, sizeof puskuri, "%0*X", numeroita, static_cast<unsigned>(arvo));
+  return puskuri;
+}
+
+// A value as the images' address map gives it: a word in four digits, an
+// EEPROM byte in two.
+std::string Arvo(int arvo, bool tavu) {
+  return tavu ? Heksa(arvo & 0xFF, 2) : Heksa(arvo & 0xFFFF, 4);
+}
+
+// "0005=0000, 2100=A5": where the first non-blank locations are and what they hold.
+std::string EiTyhjätLyhyesti(const std::vector<Ero>& paikat) {
+  std::string teksti;
+  const size_t n = std::min<size_t>(paikat.size(), kEiTyhjiäEnintään);
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) teksti += ", ";
+    teksti += Heksa(paikat[i].osoite, 4) + "=" + Arvo(paikat[i].luettu, paikat[i].tavu);
+  }
+  if (paikat.size() > n) teksti += ", ...";
+  return teksti;
+}
+
+// The controller option a job knows without asking the chip: --kontrolleri,
+// else the simulated chip's.
+std::optional<int> TunnettuRyhmä(const Asetukset& asetukset) {
+  if (asetukset.kontrolleri) return asetukset.kontrolleri;
+  if (asetukset.portti && asetukset.portti->Simuloitu()) {
+    return MallinRyhmä(asetukset.portti->malli);
+  }
+  return std::nullopt;
+}
+
+int LuvunKoodi(LuvunTulos tulos) {
+  if (tulos == LuvunTulos::Keskeytetty) return paluu::kKeskeytetty;
+  return tulos == LuvunTulos::Valmis ? paluu::kValmis : paluu::kEpäonnistui;
+}
+
+void Rivi(std::ostream& ulos, const std::string& nimi, const std::string& arvo) {
+  ulos << nimi << ": " << arvo << '\n';
+}
+
+// Reads the whole chip of `malli` (or only its configuration word) after a
+// reset of its own, with the progress bar.
+LuvunTulos LueKokonaan(OhjelmoijaTila& tila, Linkki& linkki, PääteIkkuna& ikkuna, Malli malli,
+                       bool vainKonfiguraatio) {
+  const Lukualue alue = vainKonfiguraatio
+                            ? Lukualue::Konfiguraatiosana()
+                            : Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli));
+  if (!AloitaOhjelmointitila(linkki)) return LuvunTulos::Epäonnistui;
+  ikkuna.AloitaToiminto();
+  const LuvunTulos tulos = LueAlue(tila, linkki, ikkuna, alue, true);
+  ikkuna.LopetaToiminto();
+  return tulos;
+}
+
+}  // namespace
+
+// --- tunnista ------------------------------------------------------------------
+
+int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
+  auto tila = std::make_unique<OhjelmoijaTila>();
+  PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
+                     PalkkiKäyttöön(asetukset, ympäristö));
+  CtrlC ctrlC;
+  Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+  constexpr const char* kKeskeytetty = "Tunnistus keskeytetty.";
+  Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
+  if (!AloitaOhjelmointitila(linkki)) {
+    return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
+
+  // Only the reads are timed: the reset byte's wait is the same on every port.
+  const Lukualue alue = Lukualue::Tunnisteet();
+  const auto alku = std::chrono::steady_clock::now();
+  const LuvunTulos luku = LueAlue(*tila, linkki, ikkuna, alue, false);
+  const std::chrono::duration<double> kesto = std::chrono::steady_clock::now() - alku;
+  if (luku != LuvunTulos::Valmis) {
+    return Päätä(LuvunKoodi(luku), kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
+  const double operaatioSekunteina = kesto.count() / static_cast<double>(AlueenOperaatiot(alue));
+
+  const Tunnistus tunnistus = TulkitseTunnisteet(TunnisteetKuvasta(*tila));
+  const Tunnisteet& sanat = tunnistus.sanat;
+  const Malli malli = TyönMalli(tunnistus, TunnettuRyhmä(asetukset));
+  std::ostream& ulos = ympäristö.ulos;
+  Rivi(ulos, "laite", LaitteenKuvaus(tunnistus));
+  Rivi(ulos, "tunniste", Heksa(sanat.laiteTunnus, 4));
+  Rivi(ulos, "id",
+       Heksa(sanat.id[0], 4) + " " + Heksa(sanat.id[1], 4) + " " + Heksa(sanat.id[2], 4) + " " +
+           Heksa(sanat.id[3], 4));
+  Rivi(ulos, "konfiguraatio", Heksa(sanat.konfig, 4));
+  if (tunnistus.tulos == Tunnistustulos::EiVastausta) {
+    Rivi(ulos, "linjaoperaatio", LinjaoperaatioRivi(operaatioSekunteina, malli));
+    ulos << std::flush;
+    ympäristö.virheet << kEiVastaustaViesti << '\n' << std::flush;
+    return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
+  // The words did not name the model: say for which controller the word is
+  // decoded (the models of a group decode alike).
+  if (tunnistus.tulos != Tunnistustulos::Malli) {
+    Rivi(ulos, "oletettu-malli", RyhmänNimi(MallinRyhmä(malli)));
+  }
+  for (const Tieto& tieto : KonfiguraationTiedot(malli, sanat.konfig)) {
+    Rivi(ulos, tieto.nimi, tieto.arvo);
+  }
+  Rivi(ulos, "linjaoperaatio", LinjaoperaatioRivi(operaatioSekunteina, malli));
+  ulos << std::flush;
+
+  if (asetukset.tyhjyys) {
+    ikkuna.AsetaOtsikko("Luetaan");
+    const LuvunTulos tulos = LueKokonaan(*tila, linkki, ikkuna, malli, false);
+    if (tulos != LuvunTulos::Valmis) {
+      return Päätä(LuvunKoodi(tulos), kKeskeytetty, yhteys, asetukset, ympäristö);
+    }
+    const std::vector<Ero> paikat = EiTyhjät(*tila);
+    Rivi(ulos, "tyhjä", paikat.empty() ? "kyllä" : "ei");
+    if (!paikat.empty()) {
+      Rivi(ulos, "ei-tyhjiä", std::to_string(paikat.size()));
+      Rivi(ulos, "ensimmäiset", EiTyhjätLyhyesti(paikat));
+    }
+    ulos << std::flush;
+  }
+  return Päätä(paluu::kValmis, kKeskeytetty, yhteys, asetukset, ympäristö);
+}
+
+// --- vertaa --------------------------------------------------------------------
+
+int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
+  auto tiedosto = std::make_unique<OhjelmoijaTila>();
+  VirheVirta viestit(ympäristö.virheet);
+  if (!LataaTiedosto(*tiedosto, viestit, asetukset.tiedosto)) return paluu::kEpäonnistui;
+
+  auto siru = std::make_unique<OhjelmoijaTila>();
+  PääteIkkuna ikkuna(*siru, asetukset, ympäristö.ulos, ympäristö.virheet,
+                     PalkkiKäyttöön(asetukset, ympäristö));
+  CtrlC ctrlC;
+  Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  if (!Valmistele(yhteys, *siru, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+  constexpr const char* kKeskeytetty = "Vertailu keskeytetty.";
+  Linkki linkki(yhteys.portti(), yhteys.kello(), *siru, ikkuna);
+  if (!AloitaOhjelmointitila(linkki)) {
+    return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
+  // The EEPROM as far as the write writes it: up to the selected controller's end.
+  const int dataLoppu = kRajat[asetukset.ValittuKontrolleri()].DataLoppu;
+  ikkuna.AsetaOtsikko("Verrataan");
+  ikkuna.AloitaToiminto();
+  const LuvunTulos luku =
+      LueAlue(*siru, linkki, ikkuna, Lukualue::Kuvasta(*tiedosto, dataLoppu), true);
+  ikkuna.LopetaToiminto();
+  if (luku != LuvunTulos::Valmis) {
+    return Päätä(LuvunKoodi(luku), kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
+
+  const std::vector<Ero> erot = Erot(*tiedosto, *siru);
+  std::ostream& ulos = ympäristö.ulos;
+  Rivi(ulos, "eroja", std::to_string(erot.size()));
+  const size_t n = std::min<size_t>(erot.size(), kErojaEnintään);
+  for (size_t i = 0; i < n; ++i) {
+    const Ero& e = erot[i];
+    Rivi(ulos, Heksa(e.osoite, 4), Arvo(e.odotettu, e.tavu) + " " + Arvo(e.luettu, e.tavu));
+  }
+  ulos << std::flush;
+  const int koodi = erot.empty() ? paluu::kValmis : paluu::kEpäonnistui;
+  return Päätä(koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
+}
+
+// --- tyhjennä ------------------------------------------------------------------
+
+int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
+  auto tila = std::make_unique<OhjelmoijaTila>();
+  PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
+                     PalkkiKäyttöön(asetukset, ympäristö));
+  CtrlC ctrlC;
+  Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+  constexpr const char* kKeskeytetty = "Tyhjennys keskeytetty.";
+  Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
+
+  // The words that name the chip stay readable under code protection: the
+  // erase takes the wait of the chip's family, and the check its size.
+  Tunnistus tunnistus;
+  const LuvunTulos tunnistettu = TunnistaSiru(*tila, linkki, ikkuna, tunnistus);
+  if (tunnistettu != LuvunTulos::Valmis) {
+    return Päätä(LuvunKoodi(tunnistettu), kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
+  if (tunnistus.tulos == Tunnistustulos::EiVastausta) {
+    ikkuna.Virheviesti(kEiVastaustaViesti);
+    return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
+  const Malli malli = TyönMalli(tunnistus, TunnettuRyhmä(asetukset));
+  if (!TyhjennäSiru(linkki, ikkuna, static_cast<int32_t>(MallinPoistoaika(malli)))) {
+    return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
+
+  ikkuna.AsetaOtsikko("Tarkistetaan");
+  const LuvunTulos luku = LueKokonaan(*tila, linkki, ikkuna, malli, !asetukset.tarkistus);
+  if (luku != LuvunTulos::Valmis) {
+    return Päätä(LuvunKoodi(luku), kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
+  const std::vector<Ero> paikat = EiTyhjät(*tila);
+  int koodi = paluu::kValmis;
+  if (paikat.empty()) {
+    ympäristö.ulos << (asetukset.tarkistus
+                           ? "Kontrolleri tyhjennetty ja tarkistettu: " + MallinNimi(malli) +
+                                 " on tyhjä."
+                           : std::string("Kontrolleri tyhjennetty; konfiguraatiosana on 3FFF."))
+                   << '\n'
+                   << std::flush;
+  } else {
+    ikkuna.Virheviesti("Kontrolleri ei tyhjentynyt: " + std::to_string(paikat.size()) +
+                       " paikkaa ei ole tyhjiä (" + EiTyhjätLyhyesti(paikat) + ").");
+    koodi = paluu::kEpäonnistui;
+  }
+  return Päätä(koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
+}
+
+// --- kirjoita's checks ---------------------------------------------------------
+
+bool TodellinenSiru(const Yhteys& yhteys, const Ympäristö& ympäristö) {
+  return yhteys.Todellinen() || ympäristö.simuloituTodellisena;
+}
+
+std::optional<std::string> KontrolleriPuuttuu(const OhjelmoijaTila& tila,
+                                              const Asetukset& asetukset) {
+  if (tila.KonfigMuisti[osoite::kKonfigSana].Asetettu || asetukset.kontrolleri) {
+    return std::nullopt;
+  }
+  return "Tiedostossa ei ole konfiguraatiosanaa, joten se muodostetaan kontrollerin tyypistä "
+         "(--kontrolleri), oskillaattorista ja watchdogista. Väärä tyyppi voi lukita "
+         "kontrollerin: esimerkiksi 16F87x:n sana kytkee 16F84:n koodisuojauksen päälle. Anna "
+         "kontrolleri valitsimella --kontrolleri.";
+}
+
+std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkkuna& ikkuna,
+                                const Asetukset& asetukset, std::optional<Malli>& malli) {
+  auto tila = std::make_unique<OhjelmoijaTila>();
+  tila->PorttiNumero = porttiNumero;
+  Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
+  Tunnistus tunnistus;
+  const LuvunTulos tulos = TunnistaSiru(*tila, linkki, ikkuna, tunnistus);
+  if (tulos != LuvunTulos::Valmis) return LuvunKoodi(tulos);
+  malli = tunnistus.malli;
+  const KirjoituksenTarkistus tarkistus =
+      TarkistaKirjoitus(tunnistus, asetukset.ValittuKontrolleri(), asetukset.pakota);
+  switch (tarkistus.lupa) {
+    case Kirjoituslupa::Sallittu:
+      return std::nullopt;
+    case Kirjoituslupa::VääräMalli:
+      ikkuna.Virheviesti(tarkistus.viesti +
+                         " Valitse oikea kontrolleri valitsimella --kontrolleri, tai ohita "
+                         "tarkistus valitsimella --pakota.");
+      break;
+    case Kirjoituslupa::Suojattu:
+      ikkuna.Virheviesti(tarkistus.viesti +
+                         " Tyhjennä kontrolleri ensin: sirutin-cli tyhjennä --portti P.");
+      break;
+    case Kirjoituslupa::EiVastausta:
+      ikkuna.Virheviesti(tarkistus.viesti);
+      break;
+  }
+  return paluu::kEpäonnistui;
+}
+
+std::optional<std::string> SuojausVaroitus(const OhjelmoijaTila& tila, const Valinnat& valinnat,
+                                           Malli malli) {
+  const uint16_t sana = static_cast<uint16_t>(KirjoitettavaKonfiguraatio(tila, valinnat));
+  if (!Suojaava(malli, sana)) return std::nullopt;
+  return "Huomio: konfiguraatiosana " + Heksa(sana, 4) + " kytkee " + MallinNimi(malli) +
+         ":n koodisuojauksen päälle (" + SuojauksenKuvaus(malli, sana) +
+         "). Suojattuja paikkoja ei voi sen jälkeen lukea eikä kirjoittaa ennen kuin koko "
+         "kontrolleri on tyhjennetty (sirutin-cli tyhjennä).";
+}
+
+// --- figures -------------------------------------------------------------------
+
+std::string KestoTeksti(double sekunnit) {
+  if (sekunnit < 1) return "alle 1 s";
+  if (sekunnit < 59.5) return "noin " + std::to_string(std::lround(sekunnit)) + " s";
+  const long minuutit = std::lround(sekunnit / 60);
+  if (minuutit < 60) return "noin " + std::to_string(minuutit) + " min";
+  return "noin " + std::to_string(minuutit / 60) + " h " + std::to_string(minuutit % 60) + " min";
+}
+
+std::string LinjaoperaatioRivi(double operaatioSekunteina, Malli malli) {
+  const double mikro = operaatioSekunteina * 1e6;
+  char luku[32];
+  if (mikro < 0.1) {
+    std::snprintf(luku, sizeof luku, "alle 0.1 µs");
+  } else if (mikro < 1000) {
+    std::snprintf(luku, sizeof luku, "%.1f µs", mikro);
+  } else {
+    std::snprintf(luku, sizeof luku, "%.1f ms", mikro / 1000);
+  }
+  std::string teksti = luku;
+  for (char& c : teksti) {
+    if (c == '.') c = ',';  // the Finnish decimal comma
+  }
+  return teksti + " (" + MallinNimi(malli) + ": kirjoitus " +
+         KestoTeksti(Kesto(KirjoituksenTyömäärä(malli), operaatioSekunteina)) + ", luku " +
+         KestoTeksti(Kesto(LuvunTyömäärä(malli), operaatioSekunteina)) + ")";
+}
+
+}  // namespace sirutin::cli

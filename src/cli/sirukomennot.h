@@ -1,0 +1,51 @@
+#pragma once
+// The chip commands beyond the window's (tunnista, vertaa, tyhjennä) and the
+// checks that kirjoita makes before it writes.
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/komennot.h"
+#include "cli/komentorivi.h"
+#include "cli/paate_ikkuna.h"
+#include "cli/yhteys.h"
+#include "device/arvio.h"
+#include "state/ohjelmoija_tila.h"
+
+namespace sirutin::cli {
+
+int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö);
+int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö);
+int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö);
+
+// Kirjoita's checks, in its order.
+// A chip behind the port is to be treated as a real one: not the simulated
+// chip, unless a test asks for it.
+bool TodellinenSiru(const Yhteys& yhteys, const Ympäristö& ympäristö);
+// On a real port, before the port is opened: a file without a configuration
+// word needs --kontrolleri, since the word is formed from the controller type.
+// The message when it is missing.
+std::optional<std::string> KontrolleriPuuttuu(const OhjelmoijaTila& tila,
+                                              const Asetukset& asetukset);
+// On a real port, after it has been opened: identifies the chip with a reset
+// of its own (through an image of its own: the file's stays as it is) and
+// refuses a write that cannot end well: nothing answers, a chip of another
+// controller option (unless --pakota), a code-protected chip. The exit status
+// of a refusal, or nothing to go on; `malli` gets the chip's model when its
+// words tell it.
+std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkkuna& ikkuna,
+                                const Asetukset& asetukset, std::optional<Malli>& malli);
+// On every port, just before the write: when the configuration word about to
+// be written turns code protection on for `malli`, the warning for standard
+// error; else nothing.
+std::optional<std::string> SuojausVaroitus(const OhjelmoijaTila& tila, const Valinnat& valinnat,
+                                           Malli malli);
+
+// "linjaoperaatio:" as tunnista prints it: the mean time of one line
+// operation and what a full write and read of `malli` would take at it.
+std::string LinjaoperaatioRivi(double operaatioSekunteina, Malli malli);
+// "noin 25 min", "noin 42 s", "alle 1 s", "noin 1 h 5 min".
+std::string KestoTeksti(double sekunnit);
+
+}  // namespace sirutin::cli

@@ -1,0 +1,110 @@
+#include "device/konfiguraatio.h"
+
+#include <array>
+#include <cstdio>
+
+namespace sirutin {
+
+namespace {
+
+constexpr int kKonfigPohja84 = 0x3FF0;
+constexpr int kKonfigPohja87x = 0x3F30;
+constexpr int kVahtikoira = 4;
+
+const char* KylläEi(bool päällä) {
+  return päällä ? "kyllä" : "ei";
+}
+
+bool Bitti(uint16_t sana, int n) {
+  return ((sana >> n) & 1) != 0;
+}
+
+std::string Heksa4(int arvo) {
+  char puskuri[8];
+  std::snprintf(puskuri, sizeof puskuri, "%04X", static_cast<unsigned>(arvo));
+  return puskuri;
+}
+
+std::string Pari(uint16_t sana, int alin) {
+  return std::string(Bitti(sana, alin + 1) ? "1" : "0") + (Bitti(sana, alin) ? "1" : "0");
+}
+
+// The protected program words as runs, "1000-1FFF"; empty when none.
+std::string SuojatutAlueet(Malli malli, uint16_t sana) {
+  std::string tulos;
+  const int koko = MallinOhjelmaKoko(malli);
+  int a = 0;
+  while (a < koko) {
+    if (!OhjelmaSuojattu(malli, sana, a, kVarovainenTulkinta)) {
+      ++a;
+      continue;
+    }
+    int loppu = a;
+    while (loppu + 1 < koko && OhjelmaSuojattu(malli, sana, loppu + 1, kVarovainenTulkinta))
+      ++loppu;
+    if (!tulos.empty()) tulos += ", ";
+    tulos += Heksa4(a) + "-" + Heksa4(loppu);
+    a = loppu + 1;
+  }
+  return tulos;
+}
+
+}  // namespace
+
+bool Suojaava(Malli malli, uint16_t sana) {
+  return SuojausPäällä(malli, sana, kVarovainenTulkinta);
+}
+
+int16_t KirjoitettavaKonfiguraatio(const OhjelmoijaTila& tila, const Valinnat& valinnat) {
+  const MuistiPaikka& tiedostosta = tila.KonfigMuisti[osoite::kKonfigSana];
+  if (tiedostosta.Asetettu) return tiedostosta.Arvo;
+  int sana = valinnat.optPIC(0) ? kKonfigPohja84 : kKonfigPohja87x;
+  if (valinnat.optOsk(1)) {
+    sana += 1;
+  } else if (valinnat.optOsk(2)) {
+    sana += 2;
+  } else if (valinnat.optOsk(3)) {
+    sana += 3;
+  }
+  if (valinnat.chkWatchDog() == 1) sana += kVahtikoira;
+  return static_cast<int16_t>(sana);
+}
+
+std::vector<Tieto> KonfiguraationTiedot(Malli malli, uint16_t sana) {
+  constexpr std::array<const char*, 4> kOskillaattorit{"LP", "XT", "HS", "RC"};
+  const bool pieni = MallinRyhmä(malli) == 0;
+  std::vector<Tieto> tiedot;
+  tiedot.push_back({"suojattu", KylläEi(Suojaava(malli, sana))});
+  tiedot.push_back({"oskillaattori", kOskillaattorit[sana & 3]});
+  tiedot.push_back({"watchdog", KylläEi(Bitti(sana, 2))});
+  tiedot.push_back({"käynnistysajastin", KylläEi(!Bitti(sana, 3))});  // PWRTE is active low
+  if (pieni) {
+    // Bits 13-4 are ten copies of the protection bit.
+    const int cp = (sana >> 4) & 0x3FF;
+    tiedot.push_back({"suojausbitit", cp == 0x3FF ? "kaikki 1"
+                                      : cp == 0   ? "kaikki 0"
+                                                  : "sekaisin (tulkitaan suojatuksi)"});
+  } else {
+    tiedot.push_back({"alijännitenollaus", KylläEi(Bitti(sana, 6))});         // BODEN
+    tiedot.push_back({"matalajänniteohjelmointi", KylläEi(Bitti(sana, 7))});  // LVP
+    tiedot.push_back({"virheenjäljitin", KylläEi(!Bitti(sana, 11))});         // DEBUG, active low
+    // WRT: the program may write the unprotected program memory through EECON.
+    tiedot.push_back({"ohjelmakirjoitus", Bitti(sana, 9) ? "sallittu" : "estetty"});
+    tiedot.push_back({"suojausparit", Pari(sana, 12) + " " + Pari(sana, 4)});
+  }
+  const std::string alueet = SuojatutAlueet(malli, sana);
+  tiedot.push_back({"ohjelmasuojaus", alueet.empty() ? "ei" : alueet});
+  tiedot.push_back({"datasuojaus", KylläEi(DataSuojattu(malli, sana, kVarovainenTulkinta))});
+  return tiedot;
+}
+
+std::string SuojauksenKuvaus(Malli malli, uint16_t sana) {
+  std::string kuvaus;
+  const std::string alueet = SuojatutAlueet(malli, sana);
+  if (!alueet.empty()) kuvaus = "ohjelmamuisti " + alueet;
+  if (DataSuojattu(malli, sana, kVarovainenTulkinta))
+    kuvaus += kuvaus.empty() ? "datamuisti" : ", datamuisti";
+  return kuvaus;
+}
+
+}  // namespace sirutin

@@ -1,0 +1,159 @@
+#include "device/tunnistus.h"
+
+#include <array>
+#include <cstdio>
+
+#include "device/konfiguraatio.h"
+#include "device/sirun_luku.h"
+
+namespace sirutin {
+
+const char* const kEiVastaustaViesti =
+    "Kontrollerista luettiin pelkkiä nollia: ohjelmointilaitteessa ei ole kontrolleria, "
+    "laitteeseen tai kontrolleriin ei tule virtaa, tai kaapeli on irti tai rikki.";
+
+namespace {
+
+constexpr uint16_t kTyhjä = 0x3FFF;
+constexpr uint16_t kRevisio = 0x1F;
+
+constexpr std::array<const char*, 4> kRyhmät{"16F84", "16F870/1/2", "16F873/4", "16F876/7"};
+constexpr std::array<Malli, 4> kRyhmienMallit{Malli::PIC16F84, Malli::PIC16F870, Malli::PIC16F873,
+                                              Malli::PIC16F876};
+
+std::string Heksa4(int arvo) {
+  char puskuri[8];
+  std::snprintf(puskuri, sizeof puskuri, "%04X", static_cast<unsigned>(arvo));
+  return puskuri;
+}
+
+bool Kaikki(const Tunnisteet& sanat, uint16_t arvo) {
+  for (uint16_t id : sanat.id) {
+    if (id != arvo) return false;
+  }
+  return sanat.laiteTunnus == arvo && sanat.konfig == arvo;
+}
+
+int RajattuRyhmä(int ryhmä) {
+  return ryhmä >= 0 && ryhmä < static_cast<int>(kRyhmät.size()) ? ryhmä : 1;
+}
+
+}  // namespace
+
+Tunnistus TulkitseTunnisteet(const Tunnisteet& sanat) {
+  Tunnistus t;
+  t.sanat = sanat;
+  if (Kaikki(sanat, 0)) {
+    t.tulos = Tunnistustulos::EiVastausta;
+  } else if (auto malli = MalliLaiteTunnuksesta(sanat.laiteTunnus)) {
+    t.tulos = Tunnistustulos::Malli;
+    t.malli = malli;
+    t.revisio = sanat.laiteTunnus & kRevisio;
+  } else if (sanat.laiteTunnus == kTyhjä) {
+    if (Kaikki(sanat, kTyhjä)) {
+      t.tulos = Tunnistustulos::EiVoiTietää;
+    } else {
+      t.tulos = Tunnistustulos::IlmanTunnistetta;
+      t.malli = Malli::PIC16F84;
+    }
+  } else {
+    t.tulos = Tunnistustulos::Tuntematon;
+  }
+  return t;
+}
+
+Tunnisteet TunnisteetKuvasta(const OhjelmoijaTila& luettu) {
+  Tunnisteet sanat;
+  for (int j = 0; j < 4; ++j) sanat.id[j] = static_cast<uint16_t>(luettu.KonfigMuisti[j].Arvo);
+  sanat.laiteTunnus = static_cast<uint16_t>(luettu.KonfigMuisti[6].Arvo);
+  sanat.konfig = static_cast<uint16_t>(luettu.KonfigMuisti[osoite::kKonfigSana].Arvo);
+  return sanat;
+}
+
+LuvunTulos TunnistaSiru(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
+                        Tunnistus& tunnistus) {
+  if (!AloitaOhjelmointitila(linkki)) return LuvunTulos::Epäonnistui;
+  const LuvunTulos tulos = LueAlue(tila, linkki, ikkuna, Lukualue::Tunnisteet(), false);
+  if (tulos == LuvunTulos::Valmis) tunnistus = TulkitseTunnisteet(TunnisteetKuvasta(tila));
+  return tulos;
+}
+
+std::string LaitteenKuvaus(const Tunnistus& t) {
+  switch (t.tulos) {
+    case Tunnistustulos::Malli:
+      return MallinNimi(*t.malli) + ", revisio " + std::to_string(t.revisio);
+    case Tunnistustulos::IlmanTunnistetta:
+      return "16F84 (sillä ei ole laitetunnistetta; muut sanat eivät ole tyhjiä)";
+    case Tunnistustulos::EiVoiTietää:
+      return "ei tiedossa: kaikki sanat ovat 3FFF. Tyhjä 16F84 (jolla ei ole laitetunnistetta) "
+             "ja ylös jumittunut datalinja ilman kontrolleria näyttävät samalta.";
+    case Tunnistustulos::Tuntematon:
+      return "tuntematon: laitetunniste " + Heksa4(t.sanat.laiteTunnus) +
+             " ei ole yhdenkään tuetun mallin";
+    case Tunnistustulos::EiVastausta:
+      break;
+  }
+  return "ei vastausta: kaikki sanat ovat 0000";
+}
+
+std::string RyhmänNimi(int ryhmä) {
+  return kRyhmät[RajattuRyhmä(ryhmä)];
+}
+
+Malli RyhmänMalli(int ryhmä) {
+  return kRyhmienMallit[RajattuRyhmä(ryhmä)];
+}
+
+Malli TyönMalli(const Tunnistus& tunnistus, std::optional<int> ryhmä) {
+  if (tunnistus.malli) return *tunnistus.malli;
+  if (ryhmä) return RyhmänMalli(*ryhmä);
+  if (tunnistus.sanat.laiteTunnus == kTyhjä) return Malli::PIC16F84;
+  return Malli::PIC16F877;
+}
+
+KirjoituksenTarkistus TarkistaKirjoitus(const Tunnistus& t, int ryhmä, bool pakota) {
+  if (t.tulos == Tunnistustulos::EiVastausta) {
+    return {Kirjoituslupa::EiVastausta, kEiVastaustaViesti};
+  }
+  const std::string valittu = "valittu kontrolleri on " + RyhmänNimi(ryhmä);
+  if (!pakota) {
+    switch (t.tulos) {
+      case Tunnistustulos::Malli:
+      case Tunnistustulos::IlmanTunnistetta:
+        if (MallinRyhmä(*t.malli) != ryhmä) {
+          const std::string siru = t.tulos == Tunnistustulos::Malli
+                                       ? MallinNimi(*t.malli)
+                                       : "16F84 (kontrolleri ilman laitetunnistetta)";
+          return {Kirjoituslupa::VääräMalli,
+                  "Ohjelmointilaitteessa on " + siru + ", mutta " + valittu + "."};
+        }
+        break;
+      case Tunnistustulos::EiVoiTietää:
+        // Every 16F87x has a device ID: a chip without one is not of those options.
+        if (ryhmä != 0) {
+          return {Kirjoituslupa::VääräMalli,
+                  "Kontrollerilta puuttuu laitetunniste (kaikki sanat ovat 3FFF): se on tyhjä "
+                  "16F84, tai ohjelmointilaitteessa ei ole kontrolleria. Kuitenkin " +
+                      valittu + ", jolla laitetunniste on aina."};
+        }
+        break;
+      case Tunnistustulos::Tuntematon:
+        return {Kirjoituslupa::VääräMalli,
+                "Kontrollerin laitetunniste " + Heksa4(t.sanat.laiteTunnus) +
+                    " ei ole yhdenkään tuetun mallin, mutta " + valittu + "."};
+      case Tunnistustulos::EiVastausta:
+        break;
+    }
+  }
+  const Malli malli = t.malli ? *t.malli : RyhmänMalli(ryhmä);
+  if (Suojaava(malli, t.sanat.konfig)) {
+    return {Kirjoituslupa::Suojattu,
+            "Kontrollerin koodisuojaus on päällä (konfiguraatiosana " + Heksa4(t.sanat.konfig) +
+                ", suojattu " + SuojauksenKuvaus(malli, t.sanat.konfig) +
+                "). Suojattuja paikkoja ei voi kirjoittaa, ja vain koko kontrollerin tyhjennys "
+                "poistaa suojauksen."};
+  }
+  return {};
+}
+
+}  // namespace sirutin

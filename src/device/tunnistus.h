@@ -1,0 +1,85 @@
+#pragma once
+// Which chip sits in the programmer: its ID words, device ID (0x2006) and
+// configuration word read after a reset of its own, what they tell, and
+// whether the write may go on.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "device/lue.h"
+#include "link/linkki.h"
+#include "sim/malli.h"
+#include "state/ikkuna.h"
+#include "state/ohjelmoija_tila.h"
+
+namespace sirutin {
+
+// The words of the configuration memory that name the chip.
+struct Tunnisteet {
+  std::array<uint16_t, 4> id{};
+  uint16_t laiteTunnus = 0;
+  uint16_t konfig = 0;
+};
+
+enum class Tunnistustulos {
+  Malli,             // the device ID names a model
+  IlmanTunnistetta,  // 0x2006 reads 0x3FFF but other words do not: a 16F84, which has none
+  EiVoiTietää,       // every word 0x3FFF: a blank 16F84, or no chip with the data line high
+  Tuntematon,        // a device ID that no supported model has
+  EiVastausta,       // every word 0: no chip, no power, or a broken cable
+};
+
+struct Tunnistus {
+  Tunnisteet sanat;
+  Tunnistustulos tulos = Tunnistustulos::EiVastausta;
+  std::optional<Malli> malli;  // the device ID's model; 16F84 for IlmanTunnistetta
+  int revisio = 0;             // bits 4-0 of the device ID, when it names a model
+};
+
+// What the words tell.
+Tunnistus TulkitseTunnisteet(const Tunnisteet& sanat);
+
+// The words from an image that Lukualue::Tunnisteet has been read into.
+Tunnisteet TunnisteetKuvasta(const OhjelmoijaTila& luettu);
+
+// Resets the chip and reads its identification words (through `tila`'s images,
+// which are cleared) into `tunnistus`. Epäonnistui when the port failed (the
+// message has been shown); Keskeytetty on an abort request.
+LuvunTulos TunnistaSiru(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Tunnistus& tunnistus);
+
+// The `laite:` line's value: "16F877, revisio 3", or what cannot be told.
+std::string LaitteenKuvaus(const Tunnistus& tunnistus);
+
+// The window's name of a controller option: "16F84", "16F870/1/2", "16F873/4", "16F876/7".
+std::string RyhmänNimi(int ryhmä);
+// The first model of a controller option.
+Malli RyhmänMalli(int ryhmä);
+
+// The model a job on the chip goes by (the decoding of the configuration
+// word, the size of a blank check, the erase wait): the chip's own when the
+// words tell it; else the first of the controller option `ryhmä` when one is
+// known; else a 16F84 when 0x2006 reads 0x3FFF (the one model without a device
+// ID); else the largest, 16F877, whose walk covers every smaller chip.
+Malli TyönMalli(const Tunnistus& tunnistus, std::optional<int> ryhmä);
+
+// Whether the write of an image for controller option `ryhmä` may go on.
+enum class Kirjoituslupa {
+  Sallittu,
+  EiVastausta,  // nothing answered: nothing could be written
+  VääräMalli,   // the chip is not of the option (with `pakota` this passes)
+  Suojattu,     // code protection is on: only an erase lifts it
+};
+
+struct KirjoituksenTarkistus {
+  Kirjoituslupa lupa = Kirjoituslupa::Sallittu;
+  std::string viesti;  // Finnish, for a refusal
+};
+
+KirjoituksenTarkistus TarkistaKirjoitus(const Tunnistus& tunnistus, int ryhmä, bool pakota);
+
+// The message for a chip that answered with nothing but zeros.
+extern const char* const kEiVastaustaViesti;
+
+}  // namespace sirutin
