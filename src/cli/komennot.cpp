@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "cli/paate_ikkuna.h"
+#include "cli/sim_tila.h"
 #include "cli/tiedot.h"
 #include "cli/yhteys.h"
 #include "device/lue.h"
@@ -21,7 +22,7 @@ namespace {
 int Tiedot(const Asetukset& asetukset, Ympäristö& ympäristö) {
   auto tila = std::make_unique<OhjelmoijaTila>();
   VirheVirta viestit(ympäristö.virheet);
-  if (!LataaTiedosto(*tila, viestit, asetukset.tiedosto)) return paluu::kEpäonnistui;
+  if (!LataaHexTiedosto(*tila, viestit, asetukset.tiedosto)) return paluu::kEpäonnistui;
   for (const auto& rivi : KuvanTiedot(*tila)) ympäristö.ulos << rivi << '\n';
   ympäristö.ulos << std::flush;
   return paluu::kValmis;
@@ -32,7 +33,7 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  if (!LataaTiedosto(*tila, ikkuna, asetukset.tiedosto)) return paluu::kEpäonnistui;
+  if (!LataaHexTiedosto(*tila, ikkuna, asetukset.tiedosto)) return paluu::kEpäonnistui;
 
   Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
   if (!Valmistele(yhteys, *tila, ikkuna, kValittuPorttiEiKäy)) return paluu::kEpäonnistui;
