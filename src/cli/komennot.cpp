@@ -50,7 +50,10 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   } else if (tulos == KirjoituksenTulos::Keskeytetty) {
     koodi = paluu::kKeskeytetty;
   }
-  return Päätä(koodi, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+  const int loppu = Päätä(koodi, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+  // The success text only when the job's ending (the chip's state saved) succeeded too.
+  if (loppu == paluu::kValmis) ikkuna.NäytäValmisViesti();
+  return loppu;
 }
 
 // The checks made before the chip is touched: an existing file is replaced
@@ -91,8 +94,6 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   if (tulos == LuvunTulos::Valmis) {
     std::string syy;
     if (TallennaTiedosto(*tila, asetukset.tiedosto, &syy)) {
-      ympäristö.ulos << "Kontrolleri luettu tiedostoon " << asetukset.tiedosto << '\n'
-                     << std::flush;
       koodi = paluu::kValmis;
     } else {
       ympäristö.virheet << "Tiedostoa " << asetukset.tiedosto << " ei voi tallentaa: " << syy
@@ -102,7 +103,12 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   } else if (tulos == LuvunTulos::Keskeytetty) {
     koodi = paluu::kKeskeytetty;
   }
-  return Päätä(koodi, "Luku keskeytetty.", yhteys, asetukset, ympäristö);
+  const int loppu = Päätä(koodi, "Luku keskeytetty.", yhteys, asetukset, ympäristö);
+  // Only when the job's ending succeeded too, as for a write.
+  if (loppu == paluu::kValmis) {
+    ympäristö.ulos << "Kontrolleri luettu tiedostoon " << asetukset.tiedosto << '\n' << std::flush;
+  }
+  return loppu;
 }
 
 }  // namespace
