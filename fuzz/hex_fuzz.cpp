@@ -30,18 +30,20 @@ struct Lataus {
   bool tulos = false;
 };
 
-std::unique_ptr<Lataus> Lataa(const std::string& teksti) {
-  auto lataus = std::make_unique<Lataus>();
+// Loads into `lataus`, which is kept from run to run: the load clears
+// everything it fills.
+Lataus& Lataa(Lataus& lataus, const std::string& teksti) {
+  lataus.viestit.viestit.clear();
   std::istringstream virta(teksti);
-  lataus->tulos = LataaVirrasta(*lataus->tila, lataus->viestit, virta, "fuzz.hex", &lataus->tiedot);
+  lataus.tulos = LataaVirrasta(*lataus.tila, lataus.viestit, virta, "fuzz.hex", &lataus.tiedot);
   return lataus;
 }
 
-bool Samat(const MuistiPaikka& a, const MuistiPaikka& b) {
+EI_KATTAVUUTTA bool Samat(const MuistiPaikka& a, const MuistiPaikka& b) {
   return a.Arvo == b.Arvo && a.Asetettu == b.Asetettu;
 }
 
-void TarkistaLataus(const Lataus& lataus) {
+EI_KATTAVUUTTA void TarkistaLataus(const Lataus& lataus) {
   const OhjelmoijaTila& tila = *lataus.tila;
   VARMISTA(lataus.tulos == lataus.viestit.viestit.empty());
   VARMISTA(lataus.viestit.viestit.size() <= 1);
@@ -75,24 +77,8 @@ void TarkistaLataus(const Lataus& lataus) {
   VARMISTA((tila.DataMaara == 0) == (dataa == 0));
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string teksti(reinterpret_cast<const char*>(data), size);
-  const auto ensimmäinen = Lataa(teksti);
-  TarkistaLataus(*ensimmäinen);
-
-  // The controller table's data ends (64, 128 or 256 bytes), picked by the input.
-  constexpr int16_t kDataLoput[] = {63, 127, 255};
-  OhjelmoijaTila& tila = *ensimmäinen->tila;
-  tila.DataLoppu = kDataLoput[size % 3];
-  const std::string tallennettu = HexTeksti(tila);
-
-  const auto toinen = Lataa(tallennettu);
-  VARMISTA(toinen->tulos);
-  VARMISTA(toinen->tiedot.loppuTietue);
-  TarkistaLataus(*toinen);
-  const OhjelmoijaTila& luettu = *toinen->tila;
+// What the writer wrote of `tila` came back as `luettu`.
+EI_KATTAVUUTTA void TarkistaKierros(const OhjelmoijaTila& tila, const OhjelmoijaTila& luettu) {
   // Every used program word is written, and nothing else.
   for (int i = 0; i < osoite::kOhjelmaKoko; ++i) {
     VARMISTA(Samat(luettu.OhjelmaMuisti[i], tila.OhjelmaMuisti[i]));
@@ -111,8 +97,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kirjoitetaan) VARMISTA(luettu.DataMuisti[h].Arvo == tila.DataMuisti[h].Arvo);
   }
   VARMISTA(luettu.DataMaara == tila.DataLoppu + 1);
+}
 
-  toinen->tila->DataLoppu = tila.DataLoppu;
-  VARMISTA(HexTeksti(*toinen->tila) == tallennettu);
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Kept from run to run: two image sets are large to clear and allocate anew.
+  static Lataus ensimmäinen;
+  static Lataus toinen;
+  const std::string teksti(reinterpret_cast<const char*>(data), size);
+  TarkistaLataus(Lataa(ensimmäinen, teksti));
+
+  // The controller table's data ends (64, 128 or 256 bytes), picked by the input.
+  constexpr int16_t kDataLoput[] = {63, 127, 255};
+  OhjelmoijaTila& tila = *ensimmäinen.tila;
+  tila.DataLoppu = kDataLoput[size % 3];
+  const std::string tallennettu = HexTeksti(tila);
+
+  Lataa(toinen, tallennettu);
+  VARMISTA(toinen.tulos);
+  VARMISTA(toinen.tiedot.loppuTietue);
+  TarkistaLataus(toinen);
+  TarkistaKierros(tila, *toinen.tila);
+
+  toinen.tila->DataLoppu = tila.DataLoppu;
+  VARMISTA(HexTeksti(*toinen.tila) == tallennettu);
   return 0;
 }

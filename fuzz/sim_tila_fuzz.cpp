@@ -50,12 +50,16 @@ std::unique_ptr<OhjelmoijaTila> Kuva(const std::string& teksti) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const Malli malli = kMallit[data[0] % std::size(kMallit)];
+  const size_t mallinNumero = data[0] % std::size(kMallit);
+  const Malli malli = kMallit[mallinNumero];
   const std::string teksti(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   TestiKello kello;
   auto siru = std::make_unique<SimuloituSiru>(malli, kello);
-  const std::string tyhjä = cli::SirunTilaTeksti(*siru);
+  // An erased chip's text, once per model.
+  static std::string tyhjät[std::size(kMallit)];
+  std::string& tyhjä = tyhjät[mallinNumero];
+  if (tyhjä.empty()) tyhjä = cli::SirunTilaTeksti(*siru);
   Kirjaaja viestit;
   const bool otettu = Lataa(*siru, teksti, viestit);
   VARMISTA(otettu == viestit.viestit.empty());

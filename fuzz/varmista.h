@@ -19,6 +19,10 @@ namespace sirutin::fuzz {
 #define VARMISTA(ehto) \
   ((ehto) ? static_cast<void>(0) : ::sirutin::fuzz::Rikottu(#ehto, __FILE__, __LINE__))
 
+// For a target's own checks: their comparisons are no coverage to chase,
+// and tracing them would only slow the run.
+#define EI_KATTAVUUTTA __attribute__((no_sanitize("coverage")))
+
 // Keeps every message shown.
 class Kirjaaja final : public Viestit {
  public:

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
-#include <vector>
 
 #include "state/luvut.h"
 
@@ -39,7 +39,9 @@ enum class Luettu { Rivi, Loppu, Virhe };
 // empty line; two terminators in a row do enclose one.
 class RiviLukija {
  public:
-  explicit RiviLukija(std::istream& virta) : virta_(virta), puskuri_(kLohko) {}
+  // The block is not cleared first: only what a read put there is looked at.
+  explicit RiviLukija(std::istream& virta)
+      : virta_(virta), puskuri_(std::make_unique_for_overwrite<char[]>(kLohko)) {}
 
   // Reads the next line into `rivi`. A line whose first character is not ':'
   // can never be a record, so the reader hands it over as soon as that
@@ -61,8 +63,8 @@ class RiviLukija {
         }
       }
       alkanut = true;
-      const char* alku = puskuri_.data() + kohta_;
-      const char* loppu = puskuri_.data() + loppu_;
+      const char* alku = puskuri_.get() + kohta_;
+      const char* loppu = puskuri_.get() + loppu_;
       const char* p = alku;
       while (p != loppu && *p != '\r' && *p != '\n') ++p;
       Lisää(rivi, alku, static_cast<std::size_t>(p - alku));
@@ -71,7 +73,7 @@ class RiviLukija {
         if (rivi.pää[0] != ':') return Luettu::Rivi;
         continue;
       }
-      kohta_ = static_cast<std::size_t>(p - puskuri_.data()) + 1;
+      kohta_ = static_cast<std::size_t>(p - puskuri_.get()) + 1;
       ohitaLF_ = *p == '\r';
       return Luettu::Rivi;
     }
@@ -101,7 +103,7 @@ class RiviLukija {
   bool Täytä() {
     if (valmis_) return false;
     errno = 0;
-    virta_.read(puskuri_.data(), static_cast<std::streamsize>(puskuri_.size()));
+    virta_.read(puskuri_.get(), static_cast<std::streamsize>(kLohko));
     kohta_ = 0;
     loppu_ = static_cast<std::size_t>(virta_.gcount());
     if (virta_.bad()) {
@@ -116,7 +118,7 @@ class RiviLukija {
   }
 
   std::istream& virta_;
-  std::vector<char> puskuri_;
+  std::unique_ptr<char[]> puskuri_;
   std::size_t kohta_ = 0;
   std::size_t loppu_ = 0;
   bool ohitaLF_ = false;
