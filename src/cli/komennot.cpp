@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "cli/paate_ikkuna.h"
+#include "cli/sim_tila.h"
 #include "cli/sirukomennot.h"
 #include "cli/tiedot.h"
 #include "cli/yhteys.h"
@@ -24,7 +25,7 @@ namespace {
 int Tiedot(const Asetukset& asetukset, Ympäristö& ympäristö) {
   auto tila = std::make_unique<OhjelmoijaTila>();
   VirheVirta viestit(ympäristö.virheet);
-  if (!LataaTiedosto(*tila, viestit, asetukset.tiedosto)) return paluu::kEpäonnistui;
+  if (!LataaHexTiedosto(*tila, viestit, asetukset.tiedosto)) return paluu::kEpäonnistui;
   for (const auto& rivi : KuvanTiedot(*tila)) ympäristö.ulos << rivi << '\n';
   ympäristö.ulos << std::flush;
   return paluu::kValmis;
@@ -35,7 +36,7 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  if (!LataaTiedosto(*tila, ikkuna, asetukset.tiedosto)) return paluu::kEpäonnistui;
+  if (!LataaHexTiedosto(*tila, ikkuna, asetukset.tiedosto)) return paluu::kEpäonnistui;
 
   Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
   const bool todellinen = TodellinenSiru(yhteys, ympäristö);
@@ -74,7 +75,10 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   } else if (tulos == KirjoituksenTulos::Keskeytetty) {
     koodi = paluu::kKeskeytetty;
   }
-  return Päätä(koodi, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+  const int loppu = Päätä(koodi, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+  // The success text only when the job's ending (the chip's state saved) succeeded too.
+  if (loppu == paluu::kValmis) ikkuna.NäytäValmisViesti();
+  return loppu;
 }
 
 // The checks made before the chip is touched: an existing file is replaced
@@ -115,8 +119,6 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   if (tulos == LuvunTulos::Valmis) {
     std::string syy;
     if (TallennaTiedosto(*tila, asetukset.tiedosto, &syy)) {
-      ympäristö.ulos << "Kontrolleri luettu tiedostoon " << asetukset.tiedosto << '\n'
-                     << std::flush;
       koodi = paluu::kValmis;
     } else {
       ympäristö.virheet << "Tiedostoa " << asetukset.tiedosto << " ei voi tallentaa: " << syy
@@ -126,7 +128,12 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   } else if (tulos == LuvunTulos::Keskeytetty) {
     koodi = paluu::kKeskeytetty;
   }
-  return Päätä(koodi, "Luku keskeytetty.", yhteys, asetukset, ympäristö);
+  const int loppu = Päätä(koodi, "Luku keskeytetty.", yhteys, asetukset, ympäristö);
+  // Only when the job's ending succeeded too, as for a write.
+  if (loppu == paluu::kValmis) {
+    ympäristö.ulos << "Kontrolleri luettu tiedostoon " << asetukset.tiedosto << '\n' << std::flush;
+  }
+  return loppu;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // sirutin-cli: the programmer's write, read and file commands for scripts and
 // machines without a display.
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ bool VirheetPäätteelle() {
 
 int main(int argc, char** argv) {
   using namespace sirutin::cli;
+#ifdef SIGXFSZ
+  // Past a file-size limit (ulimit -f) a write fails with EFBIG instead of
+  // ending the program: the save then says why and removes its temporary file.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   const std::vector<std::string> sanat(argv + 1, argv + argc);
   const Jäsennys jäsennys = Jäsennä(sanat);
   if (!jäsennys.asetukset) {

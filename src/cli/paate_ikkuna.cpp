@@ -121,7 +121,14 @@ void PääteIkkuna::Virheviesti(const std::string& viesti) {
 
 void PääteIkkuna::ValmisViesti(const std::string& teksti) {
   palkki_.Pyyhi();
-  ulos_ << PäätteenRivit(teksti) << '\n' << std::flush;
+  valmisViesti_ = PäätteenRivit(teksti);
+}
+
+void PääteIkkuna::NäytäValmisViesti() {
+  if (!valmisViesti_) return;
+  palkki_.Pyyhi();
+  ulos_ << *valmisViesti_ << '\n' << std::flush;
+  valmisViesti_.reset();
 }
 
 void PääteIkkuna::NäytäKorjaukset(bool näkyvissä) {

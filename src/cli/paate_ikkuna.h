@@ -3,6 +3,7 @@
 // command line, messages go to the output streams, the progress window is a
 // bar on standard error and Ctrl-C is the abort button.
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -88,7 +89,14 @@ class PääteIkkuna final : public Ikkuna {
   void AsetaKorjaukset(const std::string& teksti) override;
 
   void SalliTapahtumat() override;
+  // The final message of a write is held, not printed: the job is not over
+  // when the sequence ends (the simulated chip's state is saved after it),
+  // and standard output must not tell of a success that the exit status
+  // then denies.
   void ValmisViesti(const std::string& teksti) override;
+  // Prints the held final message on `ulos`, once; the command calls it when
+  // the whole job has succeeded.
+  void NäytäValmisViesti();
   void Piippaa() override;
   void AsetaTavut(const std::string&) override {}  // the read's figure has no box here
   void AloitaToiminto() override {}
@@ -107,6 +115,7 @@ class PääteIkkuna final : public Ikkuna {
   Edistymispalkki palkki_;
   bool korjauksetNäkyvissä_ = false;
   std::string korjaukset_;
+  std::optional<std::string> valmisViesti_;
 };
 
 // A message box's text as terminal lines: the windows' CR LF becomes a plain

@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "cli/sim_tila.h"
 #include "device/konfiguraatio.h"
 #include "device/ohjelmoi.h"
 #include "device/sirun_luku.h"
 #include "device/tunnistus.h"
 #include "device/tyhjennys.h"
 #include "device/vertailu.h"
-#include "hex/lataa.h"
 #include "link/linkki.h"
 
 namespace sirutin::cli {
@@ -156,7 +156,7 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
 int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
   auto tiedosto = std::make_unique<OhjelmoijaTila>();
   VirheVirta viestit(ympäristö.virheet);
-  if (!LataaTiedosto(*tiedosto, viestit, asetukset.tiedosto)) return paluu::kEpäonnistui;
+  if (!LataaHexTiedosto(*tiedosto, viestit, asetukset.tiedosto)) return paluu::kEpäonnistui;
 
   auto siru = std::make_unique<OhjelmoijaTila>();
   PääteIkkuna ikkuna(*siru, asetukset, ympäristö.ulos, ympäristö.virheet,

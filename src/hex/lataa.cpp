@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <vector>
+#include <memory>
+#include <system_error>
 
 #include "state/luvut.h"
 
@@ -36,7 +39,9 @@ enum class Luettu { Rivi, Loppu, Virhe };
 // empty line; two terminators in a row do enclose one.
 class RiviLukija {
  public:
-  explicit RiviLukija(std::istream& virta) : virta_(virta), puskuri_(kLohko) {}
+  // The block is not cleared first: only what a read put there is looked at.
+  explicit RiviLukija(std::istream& virta)
+      : virta_(virta), puskuri_(std::make_unique_for_overwrite<char[]>(kLohko)) {}
 
   // Reads the next line into `rivi`. A line whose first character is not ':'
   // can never be a record, so the reader hands it over as soon as that
@@ -58,8 +63,8 @@ class RiviLukija {
         }
       }
       alkanut = true;
-      const char* alku = puskuri_.data() + kohta_;
-      const char* loppu = puskuri_.data() + loppu_;
+      const char* alku = puskuri_.get() + kohta_;
+      const char* loppu = puskuri_.get() + loppu_;
       const char* p = alku;
       while (p != loppu && *p != '\r' && *p != '\n') ++p;
       Lisää(rivi, alku, static_cast<std::size_t>(p - alku));
@@ -68,11 +73,14 @@ class RiviLukija {
         if (rivi.pää[0] != ':') return Luettu::Rivi;
         continue;
       }
-      kohta_ = static_cast<std::size_t>(p - puskuri_.data()) + 1;
+      kohta_ = static_cast<std::size_t>(p - puskuri_.get()) + 1;
       ohitaLF_ = *p == '\r';
       return Luettu::Rivi;
     }
   }
+
+  // The system's error number of a failed read, 0 when unknown.
+  int VirheNumero() const { return virheNumero_; }
 
  private:
   static void Lisää(Rivi& rivi, const char* merkit, std::size_t määrä) {
@@ -90,14 +98,19 @@ class RiviLukija {
   }
 
   // Fetches the next block; false at the end of the stream or on a read error.
+  // A failed read leaves its error number in errno (the file streams keep no
+  // other record of it); what the block got before the failure is dropped.
   bool Täytä() {
     if (valmis_) return false;
-    virta_.read(puskuri_.data(), static_cast<std::streamsize>(puskuri_.size()));
+    errno = 0;
+    virta_.read(puskuri_.get(), static_cast<std::streamsize>(kLohko));
     kohta_ = 0;
     loppu_ = static_cast<std::size_t>(virta_.gcount());
     if (virta_.bad()) {
+      virheNumero_ = errno;
       virhe_ = true;
       valmis_ = true;
+      loppu_ = 0;
       return false;
     }
     if (!virta_) valmis_ = true;  // the end was reached within this block
@@ -105,12 +118,13 @@ class RiviLukija {
   }
 
   std::istream& virta_;
-  std::vector<char> puskuri_;
+  std::unique_ptr<char[]> puskuri_;
   std::size_t kohta_ = 0;
   std::size_t loppu_ = 0;
   bool ohitaLF_ = false;
   bool valmis_ = false;
   bool virhe_ = false;
+  int virheNumero_ = 0;
 };
 
 int HeksaNumero(char merkki) {
@@ -159,17 +173,21 @@ int PuoliParilliseen(int n) {
   return alas % 2 == 0 ? alas : alas + 1;
 }
 
-enum class Tulos { Valmis, Muoto, Summa, Lukuvirhe };
+enum class Tulos { LoppuTietue, TiedostonLoppu, Muoto, Summa, Lukuvirhe };
 
-Tulos Lue(OhjelmoijaTila& tila, std::istream& virta) {
+// Reads the records; for a read error `virheNumero` gets the system's number.
+Tulos Lue(OhjelmoijaTila& tila, std::istream& virta, int& virheNumero) {
   RiviLukija lukija(virta);
   Rivi rivi;
   std::array<int, kSanojaEnintään> ala{};
   std::array<int, kSanojaEnintään> ylä{};
   for (;;) {
     const Luettu luettu = lukija.Seuraava(rivi);
-    if (luettu == Luettu::Loppu) return Tulos::Valmis;
-    if (luettu == Luettu::Virhe) return Tulos::Lukuvirhe;
+    if (luettu == Luettu::Loppu) return Tulos::TiedostonLoppu;
+    if (luettu == Luettu::Virhe) {
+      virheNumero = lukija.VirheNumero();
+      return Tulos::Lukuvirhe;
+    }
     if (rivi.pituus == 0 || rivi.pää[0] != ':') return Tulos::Muoto;
 
     const int määrä = Kenttä(rivi, 2, 2);
@@ -179,7 +197,7 @@ Tulos Lue(OhjelmoijaTila& tila, std::istream& virta) {
     const int tyyppi = Kenttä(rivi, 8, 2);
     const int w = PuoliParilliseen(tavuOsoite);
     // The type matters for this test only; every other record counts as data.
-    if (määrä == 0 && w == 0 && tyyppi == 1) return Tulos::Valmis;
+    if (määrä == 0 && w == 0 && tyyppi == 1) return Tulos::LoppuTietue;
 
     const auto osoiteBitit = static_cast<uint16_t>(tavuOsoite);
     int summa = määrä + (osoiteBitit >> 8) + (osoiteBitit & 0xFF) + tyyppi;
@@ -216,13 +234,15 @@ Tulos Lue(OhjelmoijaTila& tila, std::istream& virta) {
       koko = osoite::kDataKoko;
     }
     const int tallennettavia = std::clamp(koko - ensimmäinen, 0, sanoja);
+    const bool summaTäsmää = (summa + Tarkistus(rivi)) % 256 == 0;
 
     // A program or configuration word above 0x7FFF does not fit the 16-bit
     // signed Arvo, and no 14-bit controller has one: such a file is not meant
     // for these controllers. The line is refused before any of it is stored.
+    // A damaged line can show such a word too: its checksum speaks first.
     if (alue != Alue::Data) {
       for (int i = 0; i < tallennettavia; ++i) {
-        if (ylä[i] > 0x7F) return Tulos::Muoto;
+        if (ylä[i] > 0x7F) return summaTäsmää ? Tulos::Muoto : Tulos::Summa;
       }
     }
     for (int i = 0; i < tallennettavia; ++i) {
@@ -242,14 +262,28 @@ Tulos Lue(OhjelmoijaTila& tila, std::istream& virta) {
       }
     }
 
-    // Checked after the words are stored: a bad line's words stay stored.
-    if ((summa + Tarkistus(rivi)) % 256 != 0) return Tulos::Summa;
+    // Reported after the words are stored: a bad line's words stay stored.
+    if (!summaTäsmää) return Tulos::Summa;
   }
 }
 
-bool Ilmoita(Tulos tulos, Viestit& viestit, const std::string& tiedosto) {
+std::string Syy(int virheNumero) {
+  return virheNumero != 0 ? std::generic_category().message(virheNumero) : std::string();
+}
+
+bool EiLöydy(Viestit& viestit, const std::string& tiedosto, std::string syy, Lataustiedot* tiedot) {
+  if (tiedot) tiedot->syy = std::move(syy);
+  viestit.Virheviesti(EiLöydyViesti(tiedosto));
+  return false;
+}
+
+bool Ilmoita(Tulos tulos, int virheNumero, Viestit& viestit, const std::string& tiedosto,
+             Lataustiedot* tiedot) {
   switch (tulos) {
-    case Tulos::Valmis:
+    case Tulos::LoppuTietue:
+      if (tiedot) tiedot->loppuTietue = true;
+      return true;
+    case Tulos::TiedostonLoppu:
       return true;
     case Tulos::Muoto:
       viestit.Virheviesti(kVirheellinenMuoto);
@@ -258,16 +292,24 @@ bool Ilmoita(Tulos tulos, Viestit& viestit, const std::string& tiedosto) {
       viestit.Virheviesti(kVirheellinenSumma);
       return false;
     case Tulos::Lukuvirhe:
-      viestit.Virheviesti(EiLöydyViesti(tiedosto));
-      return false;
+      // A read that fails half-way is no finished load, whatever came before.
+      return EiLöydy(viestit, tiedosto, Syy(virheNumero), tiedot);
   }
   return false;
 }
 
-void Aloita(OhjelmoijaTila& tila) {
+void Aloita(OhjelmoijaTila& tila, Lataustiedot* tiedot) {
   tila.OhjelmaLoppu = 0;
   tila.DataMaara = 0;
   TyhjennäPuskurit(tila);
+  if (tiedot) *tiedot = {};
+}
+
+bool LueLoppuun(OhjelmoijaTila& tila, Viestit& viestit, std::istream& virta,
+                const std::string& tiedosto, Lataustiedot* tiedot) {
+  int virheNumero = 0;
+  const Tulos tulos = Lue(tila, virta, virheNumero);
+  return Ilmoita(tulos, virheNumero, viestit, tiedosto, tiedot);
 }
 
 }  // namespace
@@ -276,22 +318,39 @@ std::string EiLöydyViesti(const std::string& tiedosto) {
   return "Tiedostoa " + tiedosto + " ei löydy";
 }
 
-bool LataaVirrasta(OhjelmoijaTila& tila, Viestit& viestit, std::istream& virta,
-                   const std::string& tiedosto) {
-  Aloita(tila);
-  return Ilmoita(Lue(tila, virta), viestit, tiedosto);
+std::string EiTavallinenViesti(const std::string& tiedosto) {
+  return "Tiedosto " + tiedosto + " ei ole tavallinen tiedosto";
 }
 
-bool LataaTiedosto(OhjelmoijaTila& tila, Viestit& viestit, const std::string& tiedosto) {
-  Aloita(tila);
-  // Binary: the loader finds CR, CR LF and LF line ends itself. A folder opens
-  // on some systems but fails at its first read, which reports the same way.
-  std::ifstream virta(tiedosto, std::ios::binary);
-  if (!virta.is_open()) {
-    viestit.Virheviesti(EiLöydyViesti(tiedosto));
+bool LataaVirrasta(OhjelmoijaTila& tila, Viestit& viestit, std::istream& virta,
+                   const std::string& tiedosto, Lataustiedot* tiedot) {
+  Aloita(tila, tiedot);
+  return LueLoppuun(tila, viestit, virta, tiedosto, tiedot);
+}
+
+bool LataaTiedosto(OhjelmoijaTila& tila, Viestit& viestit, const std::string& tiedosto,
+                   Lataustiedot* tiedot) {
+  namespace fs = std::filesystem;
+  Aloita(tila, tiedot);
+  // What the name stands for is looked at before it is opened: opening a FIFO
+  // waits for a writer for ever, and a device may never end. A missing file,
+  // a link loop or a folder without search permission fail here already.
+  std::error_code virhe;
+  const fs::file_status laji = fs::status(tiedosto, virhe);
+  if (virhe) return EiLöydy(viestit, tiedosto, virhe.message(), tiedot);
+  if (fs::is_directory(laji)) {
+    return EiLöydy(viestit, tiedosto, std::make_error_code(std::errc::is_a_directory).message(),
+                   tiedot);
+  }
+  if (!fs::is_regular_file(laji)) {
+    viestit.Virheviesti(EiTavallinenViesti(tiedosto));
     return false;
   }
-  return Ilmoita(Lue(tila, virta), viestit, tiedosto);
+  // Binary: the loader finds CR, CR LF and LF line ends itself.
+  errno = 0;
+  std::ifstream virta(tiedosto, std::ios::binary);
+  if (!virta.is_open()) return EiLöydy(viestit, tiedosto, Syy(errno), tiedot);
+  return LueLoppuun(tila, viestit, virta, tiedosto, tiedot);
 }
 
 }  // namespace sirutin

@@ -2,6 +2,7 @@
 // programmer on a serial port. The main window does everything; there is no
 // command line, environment variable or configuration file of its own.
 
+#include <csignal>
 #include <memory>
 
 #include <QApplication>
@@ -15,6 +16,11 @@
 #include "ui/qt_dialogit.h"
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // Past a file-size limit (ulimit -f) a write fails with EFBIG instead of
+  // ending the program: the save then says why and removes its temporary file.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   QApplication sovellus(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Sirutin"));
   QApplication::setWindowIcon(sirutin::SirutinKuvake());

@@ -4,6 +4,7 @@
 // and exit status.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,9 +102,16 @@ struct Ajo {
   std::string virheet;
 };
 
+// Limits a run sets on its process, as `ulimit` would in a shell.
+struct Rajat {
+  rlim_t tiedostonKoko = RLIM_INFINITY;  // bytes, as `ulimit -f` sets it (in blocks)
+  unsigned sekunnit = 0;                 // SIGALRM ends a run that hangs (128 + 14); 0 = no limit
+};
+
 // Runs sirutin-cli in `kansio` with `argumentit`, standard output and error
 // caught in files (so neither is a terminal, as in a script).
-inline Ajo AjaCli(const std::vector<std::string>& argumentit, const fs::path& kansio) {
+inline Ajo AjaCli(const std::vector<std::string>& argumentit, const fs::path& kansio,
+                  const Rajat& rajat = {}) {
   const std::string ulos = (kansio / ".ulos").string();
   const std::string virheet = (kansio / ".virheet").string();
   const pid_t lapsi = fork();
@@ -112,6 +120,11 @@ inline Ajo AjaCli(const std::vector<std::string>& argumentit, const fs::path& ka
     const int u = open(ulos.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int v = open(virheet.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (u < 0 || v < 0 || dup2(u, 1) < 0 || dup2(v, 2) < 0) _exit(121);
+    if (rajat.tiedostonKoko != RLIM_INFINITY) {
+      const rlimit raja{rajat.tiedostonKoko, rajat.tiedostonKoko};
+      if (setrlimit(RLIMIT_FSIZE, &raja) != 0) _exit(123);
+    }
+    if (rajat.sekunnit > 0) alarm(rajat.sekunnit);  // survives the exec
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(SIRUTIN_CLI));
     for (const auto& a : argumentit) argv.push_back(const_cast<char*>(a.c_str()));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <system_error>
 
 #include "cli_ajo.h"
 #include "device/ohjelmoi.h"
@@ -98,7 +99,9 @@ TEST(Tiedot, LataajanVirheetJaPaluuarvo) {
     std::string viesti;
   } tapaukset[] = {
       {"rikki.hex", kVirheellinenSumma},
-      {"ei-ole.hex", EiLöydyViesti("ei-ole.hex")},
+      // The window's message, and the system's cause on a line of its own.
+      {"ei-ole.hex", EiLöydyViesti("ei-ole.hex") + "\nSyy: " +
+                         std::make_error_code(std::errc::no_such_file_or_directory).message()},
   };
   for (const auto& t : tapaukset) {
     const Ajo ajo = AjaCli({"tiedot", t.tiedosto}, kansio.polku());
@@ -278,7 +281,9 @@ TEST(Simuloitu, ViallinenTilatiedostoJääEnnalleen) {
   const Ajo ajo =
       AjaCli({"kirjoita", "kuva.hex", "--portti", "sim:16F84:siru.hex"}, kansio.polku());
   EXPECT_EQ(ajo.koodi, 1);
-  EXPECT_EQ(ajo.virheet, std::string(kVirheellinenMuoto) + "\n");
+  // Named, so that the user can tell it from the program file.
+  EXPECT_EQ(ajo.virheet,
+            std::string("Simuloidun sirun tilatiedosto siru.hex: ") + kVirheellinenMuoto + "\n");
   EXPECT_EQ(LueTiedosto(kansio / "siru.hex"), "ei heksaa\r\n");
 }
 

@@ -219,8 +219,14 @@ TEST(Edistymispalkki, PoisKäytöstäEiKirjoitaMitään) {
   ikkuna.Piippaa();
   ikkuna.LopetaToiminto();
   EXPECT_EQ(virheet.str(), "");
+  // The final message waits for the command, which knows whether the whole
+  // job succeeded; it is printed once.
   ikkuna.ValmisViesti("Mikrokontrollerin ohjelmointi suoritettu\r\n2 virhettä korjattu");
+  EXPECT_EQ(ulos.str(), "");
+  ikkuna.NäytäValmisViesti();
+  ikkuna.NäytäValmisViesti();
   EXPECT_EQ(ulos.str(), "Mikrokontrollerin ohjelmointi suoritettu\n2 virhettä korjattu\n");
+  EXPECT_EQ(virheet.str(), "");
 }
 
 TEST(PorttiVirhe, LuvanPuuteNeuvooRyhmän) {

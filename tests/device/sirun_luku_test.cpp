@@ -21,7 +21,7 @@ void TäytäSiru(SimuloituSiru& siru) {
   for (int i = 0; i < siru.OhjelmaKoko(); ++i)
     siru.AsetaOhjelmaSana(i, static_cast<uint16_t>((i * 29 + 3) & 0x3FFF));
   for (int j = 0; j < 4; ++j) siru.AsetaKonfigSana(0x2000 + j, static_cast<uint16_t>(0x20 + j));
-  siru.AsetaKonfigSana(0x2007, 0x3F72);
+  siru.AsetaKonfigSana(0x2007, 0x3FF2);  // no code protection on any family
   for (int h = 0; h < siru.DataKoko(); ++h) siru.AsetaDataTavu(h, static_cast<uint8_t>(h ^ 0xA5));
 }
 
@@ -97,7 +97,7 @@ TEST_F(AlueenLukuTesti, ReadsOnlyWhatTheImageSetsAndStopsAtItsLastLocation) {
   EXPECT_FALSE(tila.OhjelmaMuisti[6].Asetettu);
   EXPECT_EQ(tila.KonfigMuisti[2].Arvo, 0x22);
   EXPECT_FALSE(tila.KonfigMuisti[0].Asetettu);
-  EXPECT_EQ(tila.KonfigMuisti[7].Arvo, 0x3F72);
+  EXPECT_EQ(tila.KonfigMuisti[7].Arvo, 0x3FF2);
   EXPECT_EQ(tila.DataMuisti[3].Arvo, 3 ^ 0xA5);
   EXPECT_EQ(tila.DataMuisti[100].Arvo, 100 ^ 0xA5);
   EXPECT_FALSE(tila.DataMuisti[127].Asetettu);

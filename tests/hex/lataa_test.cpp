@@ -1,12 +1,22 @@
 #include "hex/lataa.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "hex_apu.h"
@@ -216,6 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
         RiviTapaus{"NegativeAddressChecksumTested", ":048000003412785667", {false, kSumma, {}}},
         RiviTapaus{"ProgramWordAbove7FFF", ":0200040000807A", {false, kMuoto, {}}},
         RiviTapaus{"ConfigurationWordAbove7FFF", ":02400E00FFFFB2", {false, kMuoto, {}}},
+        // A damaged line is a damaged line whatever its words read: the
+        // checksum speaks first, and still nothing of it is stored.
+        RiviTapaus{"ProgramWordAbove7FFFBadChecksum", ":0200040000807B", {false, kSumma, {}}},
+        RiviTapaus{"ConfigurationWordAbove7FFFBadChecksum", ":02400E00FFFFB3", {false, kSumma, {}}},
+        RiviTapaus{"SecondWordAbove7FFFBadChecksum",
+                   ":020000000528D1\r\n:04000200112233F45E\r\n",
+                   {false, kSumma, kEnsimmäinen}},
         // The second word lies past the image and is not stored, so its value
         // cannot harm: the record loads.
         RiviTapaus{
@@ -328,6 +345,214 @@ TEST(Loader, MissingFileOrFolderIsNotFound) {
     EXPECT_TRUE(Asetetut(tila).empty());
     EXPECT_EQ(tila.OhjelmaLoppu, 0);
     EXPECT_EQ(tila.DataMaara, 0);
+  }
+}
+
+// The end-of-file record is told apart from the end of the file: a file cut
+// at a line end loads, but a caller that needs the whole file can tell.
+TEST(Loader, ToldWhetherTheEndRecordWasReached) {
+  const struct {
+    std::string teksti;
+    bool tulos;
+    bool loppuTietue;
+  } tapaukset[] = {
+      {":020000000528D1\r\n:00000001FF\r\n", true, true},
+      {":020000000528D1\r\n:00000001FF\r\nroska", true, true},
+      {":020000000528D1\r\n", true, false},
+      {"", true, false},
+      {":00000101FE\r\n", true, true},  // byte address 1 is word 0
+      {":020000013412B7\r\n", true, false},
+      {":020000000528D2\r\n:00000001FF\r\n", false, false},
+  };
+  for (const auto& t : tapaukset) {
+    OhjelmoijaTila tila;
+    testi::Kirjaaja viestit;
+    Lataustiedot tiedot;
+    tiedot.loppuTietue = !t.loppuTietue;  // a load starts from nothing
+    tiedot.syy = "vanha";
+    std::istringstream virta(t.teksti);
+    EXPECT_EQ(LataaVirrasta(tila, viestit, virta, "x.hex", &tiedot), t.tulos) << t.teksti;
+    EXPECT_EQ(tiedot.loppuTietue, t.loppuTietue) << t.teksti;
+    EXPECT_EQ(tiedot.syy, "") << t.teksti;
+  }
+}
+
+// --- Files that cannot be opened or read -------------------------------------
+
+struct Tiedostolataus {
+  OhjelmoijaTila tila;
+  testi::Kirjaaja viestit;
+  Lataustiedot tiedot;
+  bool tulos = false;
+};
+
+// The load goes through LataaTiedosto; the images hold a word beforehand, so
+// that a failure is seen to clear them.
+std::unique_ptr<Tiedostolataus> LataaPolusta(const std::string& nimi) {
+  auto lataus = std::make_unique<Tiedostolataus>();
+  lataus->tila.OhjelmaMuisti[3] = {7, true};
+  lataus->tila.OhjelmaLoppu = 3;
+  lataus->tulos = LataaTiedosto(lataus->tila, lataus->viestit, nimi, &lataus->tiedot);
+  return lataus;
+}
+
+std::string Syy(std::errc virhe) {
+  return std::make_error_code(virhe).message();
+}
+
+class Tiedostovirheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string malli = (std::filesystem::temp_directory_path() / "sirutin_lataa_XXXXXX").string();
+    ASSERT_NE(mkdtemp(malli.data()), nullptr);
+    kansio_ = malli;
+  }
+  void TearDown() override {
+    std::error_code virhe;
+    std::filesystem::permissions(kansio_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, virhe);
+    std::filesystem::remove_all(kansio_, virhe);
+  }
+  std::string Polku(const std::string& nimi) const { return (kansio_ / nimi).string(); }
+  std::string Kirjoita(const std::string& nimi, const std::string& sisältö) const {
+    std::ofstream(Polku(nimi), std::ios::binary) << sisältö;
+    return Polku(nimi);
+  }
+
+  std::filesystem::path kansio_;
+};
+
+// Whatever keeps the file from being opened, the message is the same "not
+// found" as ever (the window shows it as it is); the cause comes separately.
+TEST_F(Tiedostovirheet, OpenFailureSaysNotFoundAndGivesTheCause) {
+  std::filesystem::create_symlink("silmukka_b", Polku("silmukka_a"));
+  std::filesystem::create_symlink("silmukka_a", Polku("silmukka_b"));
+  Kirjoita("tiedosto", ":020000000528D1\r\n");
+  const struct {
+    std::string nimi;
+    std::string syy;
+  } tapaukset[] = {
+      {Polku("puuttuu.hex"), Syy(std::errc::no_such_file_or_directory)},
+      {Polku("tiedosto/alla.hex"), Syy(std::errc::not_a_directory)},
+      {kansio_.string(), Syy(std::errc::is_a_directory)},
+      {Polku("silmukka_a"), Syy(std::errc::too_many_symbolic_link_levels)},
+  };
+  for (const auto& t : tapaukset) {
+    const auto lataus = LataaPolusta(t.nimi);
+    EXPECT_FALSE(lataus->tulos) << t.nimi;
+    EXPECT_EQ(lataus->viestit.virheet, std::vector<std::string>{EiLöydyViesti(t.nimi)});
+    EXPECT_EQ(lataus->tiedot.syy, t.syy) << t.nimi;
+    EXPECT_TRUE(Asetetut(lataus->tila).empty()) << t.nimi;
+    EXPECT_EQ(lataus->tila.OhjelmaLoppu, 0) << t.nimi;
+  }
+}
+
+TEST_F(Tiedostovirheet, UnreadableFileGivesTheCause) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
+  const std::string nimi = Kirjoita("lukematon.hex", ":020000000528D1\r\n");
+  std::filesystem::permissions(nimi, std::filesystem::perms::none);
+  const auto lataus = LataaPolusta(nimi);
+  EXPECT_FALSE(lataus->tulos);
+  EXPECT_EQ(lataus->viestit.virheet, std::vector<std::string>{EiLöydyViesti(nimi)});
+  EXPECT_EQ(lataus->tiedot.syy, Syy(std::errc::permission_denied));
+}
+
+// An open that fails even for root: no file descriptor is left to open it with.
+TEST_F(Tiedostovirheet, OpenFailureAfterTheChecksGivesTheCause) {
+  const std::string nimi = Kirjoita("kuva.hex", ":020000000528D1\r\n");
+  rlimit vanha{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &vanha), 0);
+  const int vapaa = dup(0);  // the lowest free descriptor
+  ASSERT_GE(vapaa, 0);
+  close(vapaa);
+  rlimit tiukka = vanha;
+  tiukka.rlim_cur = static_cast<rlim_t>(vapaa);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tiukka), 0);
+  const auto lataus = LataaPolusta(nimi);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &vanha), 0);
+  EXPECT_FALSE(lataus->tulos);
+  EXPECT_EQ(lataus->viestit.virheet, std::vector<std::string>{EiLöydyViesti(nimi)});
+  EXPECT_EQ(lataus->tiedot.syy, Syy(std::errc::too_many_files_open));
+}
+
+// /proc/self/mem is a regular file that opens and fails at its first read
+// (address 0 is never mapped).
+TEST_F(Tiedostovirheet, ReadFailureGivesTheCause) {
+  const std::string nimi = "/proc/self/mem";
+  if (!std::filesystem::is_regular_file(nimi)) GTEST_SKIP() << "no " << nimi;
+  const auto lataus = LataaPolusta(nimi);
+  EXPECT_FALSE(lataus->tulos);
+  EXPECT_EQ(lataus->viestit.virheet, std::vector<std::string>{EiLöydyViesti(nimi)});
+  EXPECT_EQ(lataus->tiedot.syy, Syy(std::errc::io_error));
+}
+
+// A FIFO would hold the open until somebody writes; a device may never end.
+// Neither is opened. Should the loader open the FIFO after all, the writer
+// below lets it through at once with an empty file, so the test fails
+// instead of hanging.
+TEST_F(Tiedostovirheet, AnythingButARegularFileIsRefusedUnopened) {
+  const std::string fifo = Polku("putki.hex");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread kirjoittaja([&fifo] {
+    const int kuvaaja = open(fifo.c_str(), O_WRONLY);
+    if (kuvaaja >= 0) close(kuvaaja);
+  });
+  for (const std::string& nimi : {fifo, std::string("/dev/null")}) {
+    const auto lataus = LataaPolusta(nimi);
+    EXPECT_FALSE(lataus->tulos) << nimi;
+    EXPECT_EQ(lataus->viestit.virheet,
+              std::vector<std::string>{"Tiedosto " + nimi + " ei ole tavallinen tiedosto"});
+    EXPECT_EQ(lataus->tiedot.syy, "") << nimi;
+    EXPECT_TRUE(Asetetut(lataus->tila).empty()) << nimi;
+  }
+  // Release the writer, which waits for a reader that never came.
+  const int lukija = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  kirjoittaja.join();
+  if (lukija >= 0) close(lukija);
+
+  // A link to a regular file is followed and loads.
+  const std::string kuva = Kirjoita("kuva.hex", ":020000000528D1\r\n");
+  std::filesystem::create_symlink(kuva, Polku("linkki.hex"));
+  const auto linkki = LataaPolusta(Polku("linkki.hex"));
+  EXPECT_TRUE(linkki->tulos);
+  EXPECT_EQ(Asetetut(linkki->tila), kEnsimmäinen);
+}
+
+// A stream that hands out `alku` and then fails as a disk does: errno set,
+// the read refused (a stream buffer refuses by throwing, which the stream
+// turns into badbit).
+class KatkeavaPuskuri : public std::streambuf {
+ public:
+  explicit KatkeavaPuskuri(std::string alku) : alku_(std::move(alku)) {
+    setg(alku_.data(), alku_.data(), alku_.data() + alku_.size());
+  }
+
+ protected:
+  int_type underflow() override {
+    errno = EIO;
+    throw std::ios_base::failure("lukuvirhe");
+  }
+
+ private:
+  std::string alku_;
+};
+
+// A read that fails half-way is no finished load, however whole the lines
+// before it were: false, the message and the cause. The blocks are 64 KiB,
+// so the first case fails after a whole block of good records.
+TEST(Loader, ReadFailureHalfWayIsNoFinishedLoad) {
+  std::string monta;
+  while (monta.size() < 70000) monta += ":020000000528D1\r\n";
+  for (const std::string& alku : {std::string(":020000000528D1\r\n"), monta, std::string()}) {
+    KatkeavaPuskuri puskuri(alku);
+    std::istream virta(&puskuri);
+    OhjelmoijaTila tila;
+    testi::Kirjaaja viestit;
+    Lataustiedot tiedot;
+    EXPECT_FALSE(LataaVirrasta(tila, viestit, virta, "kesken.hex", &tiedot)) << alku.size();
+    EXPECT_EQ(viestit.virheet, std::vector<std::string>{EiLöydyViesti("kesken.hex")});
+    EXPECT_EQ(tiedot.syy, Syy(std::errc::io_error));
+    EXPECT_FALSE(tiedot.loppuTietue);
   }
 }
 

@@ -2,10 +2,17 @@
 // groups, the load command, the lock, the save-name question and the close
 // command with the settings.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <thread>
 
+#include "hex/lataa.h"
 #include "ikkuna_testi.h"
 #include "ui/dialogit.h"
 #include "ui/tiedostonimet.h"
@@ -185,6 +192,31 @@ INSTANTIATE_TEST_SUITE_P(
       std::string n = info.param.nimi;
       return n == "VääräSumma" ? std::string("VaaraSumma") : n;
     });
+
+// A FIFO picked in the dialog is refused before it is opened, with its own
+// message: opening it would wait for a writer for ever. Should the window
+// open it after all, the writer below lets it through at once with an empty
+// file, so the test fails instead of hanging.
+TEST_F(IkkunaTesti, LatausHylkääFifonAvaamatta) {
+  Käynnistä();
+  const QString nimi = Polku("putki.hex");
+  const QByteArray polku = QFile::encodeName(nimi);
+  ASSERT_EQ(mkfifo(polku.constData(), 0600), 0);
+  std::thread kirjoittaja([&polku] {
+    const int kuvaaja = open(polku.constData(), O_WRONLY);
+    if (kuvaaja >= 0) close(kuvaaja);
+  });
+  dialogit.avattavat.push_back(nimi);
+  Nappi("cmdTiedosto")->click();
+  const int lukija = open(polku.constData(), O_RDONLY | O_NONBLOCK);  // frees the writer
+  kirjoittaja.join();
+  if (lukija >= 0) close(lukija);
+
+  EXPECT_EQ(dialogit.Virheet(),
+            std::vector<QString>{QString::fromStdString(EiTavallinenViesti(polku.toStdString()))});
+  EXPECT_TRUE(Teksti("txtTiedosto")->text().isEmpty());
+  EXPECT_FALSE(Nappi("cmdOhjelmoi")->isEnabled());
+}
 
 TEST(TiedostonKansio, OnOsaEnnenViimeistäKauttaviivaa) {
   struct Tapaus {
