@@ -459,6 +459,11 @@ TEST_F(Tiedostovirheet, UnreadableFileGivesTheCause) {
 
 // An open that fails even for root: no file descriptor is left to open it with.
 TEST_F(Tiedostovirheet, OpenFailureAfterTheChecksGivesTheCause) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' runtime probes memory through a pipe of its own; with no
+  // descriptor free it takes the stream for a corrupt object.
+  GTEST_SKIP() << "needs free descriptors under the sanitizers";
+#endif
   const std::string nimi = Kirjoita("kuva.hex", ":020000000528D1\r\n");
   rlimit vanha{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &vanha), 0);
