@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "cli/paate_ikkuna.h"
+#include "cli/portit.h"
 #include "cli/tiedot.h"
 #include "cli/yhteys.h"
 #include "device/lue.h"
@@ -136,10 +137,11 @@ int Suorita(const Asetukset& asetukset, Ympäristö& ympäristö) {
       return Kirjoita(asetukset, ympäristö);
     case Komento::Lue:
       return Lue(asetukset, ympäristö);
+    case Komento::Portit:
+      return Portit(asetukset, ympäristö);
     case Komento::Tunnista:
     case Komento::Vertaa:
     case Komento::Tyhjennä:
-    case Komento::Portit:
       break;
   }
   return paluu::kVääräKäyttö;

@@ -43,7 +43,7 @@ class FtdiPortti final : public Portti {
   // delay; at this rate its line states take 0.6 ms, less than the USB round
   // trip. A slower rate can be chosen for a slow or long cable.
   static constexpr long kOletusTahti = 250000;
-  static constexpr long kPieninTahti = 1000;
+  static constexpr long kPieninTahti = 10000;
   static constexpr long kSuurinTahti = 1000000;
 
   // The value handed to ftdi_set_baudrate for `tahti` line states a second,

@@ -150,7 +150,7 @@ TEST(FtdiOdotus, AWaitIsTheHeldStateRepeatedForAtLeastItsTime) {
   };
   // 3906 x 64 = 249 984 bytes a second: 5 ms is 1249.92 bytes, so 1250.
   for (Tapaus t : {Tapaus{250000, 3906, 5, 1250}, Tapaus{250000, 3906, 20, 5000},
-                   Tapaus{100000, 1563, 5, 501}, Tapaus{1000, 16, 5, 6}}) {
+                   Tapaus{100000, 1563, 5, 501}, Tapaus{10000, 156, 5, 50}}) {
     NauhoittavaLaite laite;
     FtdiPortti portti(laite, "", t.tahti);
     portti.CommPort(1);
