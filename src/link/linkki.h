@@ -93,7 +93,7 @@ class Linkki {
   // adapter was pulled); the sequences stop at the next word. It tells what
   // the port has reported so far and sends nothing: a failure inside a
   // program still pending shows at the first check after that program has
-  // gone out, which is at most one word later.
+  // gone out, at the end of the next word at the latest.
   bool Vikaantunut() const { return portti_.LinjaVika(); }
 
   // The port itself, with nothing pending: whatever the caller does with it
@@ -105,10 +105,11 @@ class Linkki {
 
   // The cap on a pending program: it goes out at the next point where both
   // lines rest low once it holds this many line operations or milliseconds
-  // of waits (the port may pause between two programs, and a line left high
-  // across a pause is what the chip must never see). An unverified write on a port that waits in
-  // its stream would otherwise collect the whole program memory; 4096 operations are about 16 ms of
-  // line states on an FTDI adapter, 100 ms of waits 20 burn delays.
+  // of waits (the port may pause between two programs, and a line must not
+  // stay high across a pause). An unverified write on a port that waits in
+  // its stream would otherwise collect the whole program memory. 4096
+  // operations are about 16 ms of line states on an FTDI adapter, 100 ms of
+  // waits 20 burn delays.
   static constexpr long kEnimmäisOperaatiot = 4096;
   static constexpr uint32_t kEnimmäisOdotus = 100;
 

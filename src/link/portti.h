@@ -92,9 +92,10 @@ class Portti {
   // failure then shows in LinjaVika after Aja returns, and the samples of a
   // failed program read false.
   virtual void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet);
-  // The port can hold the lines still for an exact time inside its own stream
-  // of line states, so Odota steps may be given to it. Ports that cannot get
-  // none, and the link waits on the host instead.
+  // The port runs a whole program in one transfer and can hold the lines
+  // still for an exact time inside it, so Odota steps may be given to it and
+  // the link collects whole steps for it. Other ports get no Odota step (the
+  // link waits on the host instead) and each line operation as it is made.
   virtual bool OdottaaVirrassa() const { return false; }
 
   // Hands one zero byte to the port and returns without waiting for it to go

@@ -22,7 +22,7 @@
 //    moves the shared clock in whole milliseconds, the rest kept in
 //    microseconds; a wait of the host in between starts it afresh.
 //  - The chip sees the asserted state of RTS and DTR change through its
-//    RTSEnable and DTREnable (DTR before RTS should both change in one byte),
+//    RTSEnable and DTREnable (DTR first when both change in one byte),
 //    and the falling edge of TXD as the start of the reset byte (Output). It
 //    is opened when the adapter is and closed when the adapter is closed or
 //    unplugged, so its recording shows the line changes in order; the
