@@ -8,6 +8,7 @@
 #include "cli/paate_ikkuna.h"
 #include "cli/sim_tila.h"
 #include "cli/sirukomennot.h"
+#include "cli/portit.h"
 #include "cli/tiedot.h"
 #include "cli/yhteys.h"
 #include "device/lue.h"
@@ -75,10 +76,8 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   } else if (tulos == KirjoituksenTulos::Keskeytetty) {
     koodi = paluu::kKeskeytetty;
   }
-  const int loppu = Päätä(koodi, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
-  // The success text only when the job's ending (the chip's state saved) succeeded too.
-  if (loppu == paluu::kValmis) ikkuna.NäytäValmisViesti();
-  return loppu;
+  return Päätä(koodi, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö,
+               [&ikkuna] { ikkuna.NäytäValmisViesti(); });
 }
 
 // The checks made before the chip is touched: an existing file is replaced
@@ -128,12 +127,9 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   } else if (tulos == LuvunTulos::Keskeytetty) {
     koodi = paluu::kKeskeytetty;
   }
-  const int loppu = Päätä(koodi, "Luku keskeytetty.", yhteys, asetukset, ympäristö);
-  // Only when the job's ending succeeded too, as for a write.
-  if (loppu == paluu::kValmis) {
+  return Päätä(koodi, "Luku keskeytetty.", yhteys, asetukset, ympäristö, [&] {
     ympäristö.ulos << "Kontrolleri luettu tiedostoon " << asetukset.tiedosto << '\n' << std::flush;
-  }
-  return loppu;
+  });
 }
 
 }  // namespace
@@ -168,14 +164,14 @@ int Suorita(const Asetukset& asetukset, Ympäristö& ympäristö) {
       return Kirjoita(asetukset, ympäristö);
     case Komento::Lue:
       return Lue(asetukset, ympäristö);
+    case Komento::Portit:
+      return Portit(asetukset, ympäristö);
     case Komento::Tunnista:
       return Tunnista(asetukset, ympäristö);
     case Komento::Vertaa:
       return Vertaa(asetukset, ympäristö);
     case Komento::Tyhjennä:
       return Tyhjennä(asetukset, ympäristö);
-    case Komento::Portit:
-      break;
   }
   return paluu::kVääräKäyttö;
 }

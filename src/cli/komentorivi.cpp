@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "link/ftdi_portti.h"
+
 namespace sirutin::cli {
 
 namespace {
@@ -79,7 +81,7 @@ struct Valitsin {
   bool arvollinen;
   unsigned komennot;
 };
-constexpr std::array<Valitsin, 12> kValitsimet{{
+constexpr std::array<Valitsin, 13> kValitsimet{{
     {"--portti", true, kSirutyöt},
     {"--kontrolleri", true, kSirutyöt},
     {"--oskillaattori", true, kKirjoita},
@@ -92,6 +94,7 @@ constexpr std::array<Valitsin, 12> kValitsimet{{
     {"--pakota", false, kKirjoita},
     {"--ei-tarkistusta", false, Bitti(Komento::Tyhjennä)},
     {"--tilasto", false, kSirutyöt},
+    {"--ftdi-tahti", true, kSirutyöt},
 }};
 
 const Valitsin* EtsiValitsin(std::string_view nimi) {
@@ -106,6 +109,17 @@ constexpr const char* kPorttiOhje =
 
 Jäsennys Virhe(std::string syy) {
   return Jäsennys{std::nullopt, std::move(syy)};
+}
+
+// A whole number within the FTDI backend's range of line rates.
+std::optional<long> Tahti(const std::string& arvo) {
+  if (arvo.empty() || arvo.size() > 9) return std::nullopt;
+  for (char c : arvo) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  const long tahti = std::stol(arvo);
+  if (tahti < FtdiPortti::kPieninTahti || tahti > FtdiPortti::kSuurinTahti) return std::nullopt;
+  return tahti;
 }
 
 }  // namespace
@@ -178,6 +192,7 @@ Jäsennys Jäsennä(const std::vector<std::string>& sanat) {
   asetukset.komento = tiedot->komento;
 
   std::vector<std::string> tiedostot;
+  std::optional<long> tahti;
   bool valitsimetOhi = false;
   for (size_t i = 1; i < sanat.size(); ++i) {
     const std::string& sana = sanat[i];
@@ -244,6 +259,13 @@ Jäsennys Jäsennä(const std::vector<std::string>& sanat) {
       asetukset.tarkistus = false;
     } else if (nimi == "--tilasto") {
       asetukset.tilasto = true;
+    } else if (nimi == "--ftdi-tahti") {
+      tahti = Tahti(arvo);
+      if (!tahti) {
+        return Virhe("virheellinen tahti \"" + arvo + "\" (linjatiloja sekunnissa, " +
+                     std::to_string(FtdiPortti::kPieninTahti) + "-" +
+                     std::to_string(FtdiPortti::kSuurinTahti) + ")");
+      }
     }
   }
 
@@ -259,6 +281,13 @@ Jäsennys Jäsennä(const std::vector<std::string>& sanat) {
   // could reprogram whatever chip happens to sit there.
   if (tiedot->portti && !asetukset.portti) {
     return Virhe(std::string("portti puuttuu: anna --portti (") + kPorttiOhje + ")");
+  }
+  if (tahti) {
+    const auto laji = asetukset.portti->laji;
+    if (laji != PorttiValinta::Laji::Ftdi && laji != PorttiValinta::Laji::SimuloituFtdi) {
+      return Virhe("valitsin --ftdi-tahti kuuluu vain porteille ftdi ja sim-ftdi");
+    }
+    asetukset.portti->tahti = *tahti;
   }
   return Jäsennys{std::move(asetukset), {}};
 }

@@ -22,6 +22,7 @@ struct PorttiValinta {
   std::string laite;  // device path; for ftdi:SARJANUMERO the serial number, empty = the first
   Malli malli = Malli::PIC16F84;
   std::string tilaTiedosto;  // sim:MALLI:TILA, empty = the chip lives for one run only
+  long tahti = 0;  // ftdi and sim-ftdi: line states a second (--ftdi-tahti), 0 = the default
 
   bool Simuloitu() const { return laji == Laji::Simuloitu || laji == Laji::SimuloituFtdi; }
 };

@@ -26,6 +26,7 @@ std::string OhjeTeksti() {
   sirutin-cli tunnista --portti P [--kontrolleri K] [--tyhjyys]
   sirutin-cli vertaa TIEDOSTO --portti P [--kontrolleri K]
   sirutin-cli tyhjennä --portti P [--kontrolleri K] [--ei-tarkistusta]
+  sirutin-cli portit
   sirutin-cli --help | --version
 
 Ohjelmoi PIC16F84- ja PIC16F870...877-mikrokontrollereita sarjaporttiin
@@ -40,10 +41,13 @@ Komennot:
              tarkoittaa, sekä portin nopeuden
   vertaa     vertaa tiedostoa kontrolleriin kirjoittamatta mitään
   tyhjennä   tyhjentää koko kontrollerin (myös suojatun) ja tarkistaa sen
+  portit     luettelee sarjaportit ja FTDI-sovittimet avaamatta niitä
 
 Valitsimet:
-  --portti P          COM1...COM4, sarjalaitteen polku (esim. /dev/ttyUSB0)
-                      tai sim:MALLI[:TILA] (simuloitu siru, ks. alla)
+  --portti P          COM1...COM4, sarjalaitteen polku (esim. /dev/ttyUSB0),
+                      ftdi[:SARJANUMERO] (FTDI-sovitin bittitilassa, ks. alla),
+                      sim:MALLI[:TILA] (simuloitu siru, ks. alla) tai
+                      sim-ftdi:MALLI[:TILA] (sama simuloidun FTDI-sovittimen takana)
   --kontrolleri K     16F84, 16F870, 16F871, 16F872, 16F873, 16F874, 16F876
                       tai 16F877; oletus on simuloidun sirun malli, muuten
                       16F870/1/2
@@ -60,6 +64,8 @@ Valitsimet:
   --ei-tarkistusta    tyhjennä: tarkistaa tyhjennyksen jälkeen vain
                       konfiguraatiosanan
   --hiljaa            ei edistymispalkkia
+  --tilasto           työn jälkeen linjaoperaatioiden ja siirtojen määrä ja kesto
+  --ftdi-tahti T      FTDI-sovittimen linjatiloja sekunnissa (oletus 250000)
   -h, --help          tämä ohje
   --version           ohjelman versio
 
@@ -95,6 +101,11 @@ Simuloitu siru: MALLI on 16F84, 16F84A, 16F870, 16F871, 16F872, 16F873,
 16F874, 16F876 tai 16F877. TILA on Intel HEX -tiedosto, jossa sirun koko
 muisti säilyy ajosta toiseen; puuttuva tiedosto on tyhjä siru. Simuloitu siru
 ei odota todellista aikaa.
+
+FTDI-sovitin: FTDI-piirillä (FT232R, FT232H, FT2232) tehty USB-sarjakaapeli
+ohjaa linjoja bittitilassa, jolloin kokonainen varmistettu sana kulkee yhtenä
+USB-siirtona. ftdi käyttää ensimmäistä löytyvää sovitinta, ftdi:SARJANUMERO
+valitsee sovittimen sarjanumerolla (ks. sirutin-cli portit).
 
 Ctrl-C keskeyttää kirjoituksen tai luvun kuten edistymisikkunan
 keskeytyspainike; toinen Ctrl-C lopettaa ohjelman heti.

@@ -227,20 +227,20 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
     return Päätä(LuvunKoodi(luku), kKeskeytetty, yhteys, asetukset, ympäristö);
   }
   const std::vector<Ero> paikat = EiTyhjät(*tila);
-  int koodi = paluu::kValmis;
-  if (paikat.empty()) {
+  if (!paikat.empty()) {
+    ikkuna.Virheviesti("Kontrolleri ei tyhjentynyt: " + std::to_string(paikat.size()) +
+                       " paikkaa ei ole tyhjiä (" + EiTyhjätLyhyesti(paikat) + ").");
+    return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
+  // Said only once the simulated chip's state file holds the erased chip too.
+  return Päätä(paluu::kValmis, kKeskeytetty, yhteys, asetukset, ympäristö, [&] {
     ympäristö.ulos << (asetukset.tarkistus
                            ? "Kontrolleri tyhjennetty ja tarkistettu: " + MallinNimi(malli) +
                                  " on tyhjä."
                            : std::string("Kontrolleri tyhjennetty; konfiguraatiosana on 3FFF."))
                    << '\n'
                    << std::flush;
-  } else {
-    ikkuna.Virheviesti("Kontrolleri ei tyhjentynyt: " + std::to_string(paikat.size()) +
-                       " paikkaa ei ole tyhjiä (" + EiTyhjätLyhyesti(paikat) + ").");
-    koodi = paluu::kEpäonnistui;
-  }
-  return Päätä(koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
+  });
 }
 
 // --- kirjoita's checks ---------------------------------------------------------

@@ -1,30 +1,130 @@
 #include "cli/yhteys.h"
 
+#include <cstdio>
+
 #include "cli/paate_ikkuna.h"
 #include "cli/sim_tila.h"
+#include "link/ftdi_portti.h"
 #include "link/sarjaportti.h"
+#include "sim/simuloitu_ftdi.h"
 #include "sim/simuloitu_siru.h"
+#ifdef SIRUTIN_LIBFTDI
+#include "link/libftdi_laite.h"
+#endif
 
 namespace sirutin::cli {
+
+namespace {
+
+#ifndef SIRUTIN_LIBFTDI
+// A build without libftdi1: every FTDI adapter is out of reach.
+class EiFtdiä final : public FtdiLaite {
+ public:
+  int Luettele(std::vector<FtdiTieto>& laitteet) override {
+    laitteet.clear();
+    return -1;
+  }
+  int Avaa(const std::string&) override { return -1; }
+  void Sulje() override {}
+  int AsetaBittitila(uint8_t, uint8_t) override { return -1; }
+  int AsetaNopeus(int) override { return -1; }
+  int AsetaLatenssi(uint8_t) override { return -1; }
+  int TyhjennäLuku() override { return -1; }
+  int Vaihda(const uint8_t*, int, uint8_t*, int) override { return -1; }
+  int UsbVirhe() const override { return 0; }
+  std::string Teksti() const override { return kIlmanLibftdiä; }
+};
+#endif
+
+}  // namespace
+
+std::unique_ptr<FtdiLaite> UusiFtdiLaite() {
+#ifdef SIRUTIN_LIBFTDI
+  return std::make_unique<LibFtdiLaite>();
+#else
+  return std::make_unique<EiFtdiä>();
+#endif
+}
+
+// Passes everything to the port and counts the line operations and the
+// calls that reach the device.
+class Yhteys::Laskuri final : public Portti {
+ public:
+  explicit Laskuri(Portti& portti) : portti_(portti) {}
+  bool PortOpen() const override { return portti_.PortOpen(); }
+  bool Avaa() override { return portti_.Avaa(); }
+  void Sulje() override { portti_.Sulje(); }
+  void CommPort(int16_t numero) override { portti_.CommPort(numero); }
+  void RTSEnable(bool päällä) override {
+    ++operaatiot;
+    portti_.RTSEnable(päällä);
+  }
+  void DTREnable(bool päällä) override {
+    ++operaatiot;
+    portti_.DTREnable(päällä);
+  }
+  bool CTSHolding() override {
+    ++operaatiot;
+    return portti_.CTSHolding();
+  }
+  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override {
+    operaatiot += ohjelma.Linjaoperaatioita();
+    portti_.Aja(ohjelma, näytteet);
+  }
+  bool OdottaaVirrassa() const override { return portti_.OdottaaVirrassa(); }
+  bool Output() override {
+    ++nollatavut;
+    return portti_.Output();
+  }
+  bool OdotaLähetys() override { return portti_.OdotaLähetys(); }
+  bool LinjaVika() const override { return portti_.LinjaVika(); }
+  std::string Syy() const override { return portti_.Syy(); }
+
+  long operaatiot = 0;
+  long nollatavut = 0;
+
+ private:
+  Portti& portti_;
+};
 
 void VirheVirta::Virheviesti(const std::string& viesti) {
   virta_ << PäätteenRivit(viesti) << '\n' << std::flush;
 }
 
 Yhteys::Yhteys(const PorttiValinta& valinta, Kello* simuloidunKello) : valinta_(valinta) {
-  if (valinta.laji == PorttiValinta::Laji::Simuloitu) {
-    if (simuloidunKello == nullptr) {
-      omaKello_ = std::make_unique<HyppäväKello>();
-      simuloidunKello = omaKello_.get();
+  const long tahti = valinta.tahti > 0 ? valinta.tahti : FtdiPortti::kOletusTahti;
+  if (valinta.Simuloitu()) {
+    const bool ftdi = valinta.laji == PorttiValinta::Laji::SimuloituFtdi;
+    auto* siirrettävä = dynamic_cast<SiirrettäväKello*>(simuloidunKello);
+    if (simuloidunKello == nullptr || (ftdi && siirrettävä == nullptr)) {
+      auto oma = std::make_unique<HyppäväKello>();
+      siirrettävä = oma.get();
+      simuloidunKello = oma.get();
+      omaKello_ = std::move(oma);
     }
     kello_ = simuloidunKello;
     siru_ = std::make_unique<SimuloituSiru>(valinta.malli, *kello_);
     // A whole-chip job is millions of line operations: no recording.
     siru_->Nauhoita(false);
+    if (ftdi) {
+      auto sovitin = std::make_unique<SimuloituFtdi>(*siru_, *siirrettävä);
+      sovitin_ = sovitin.get();
+      ftdiLaite_ = std::move(sovitin);
+      ftdi_ = std::make_unique<FtdiPortti>(*ftdiLaite_, "", tahti);
+    }
+    laskuri_ = std::make_unique<Laskuri>(Varsinainen());
+    alku_ = kello_->GetTickCount();
     return;
   }
   omaKello_ = std::make_unique<TodellinenKello>();
   kello_ = omaKello_.get();
+  if (valinta.laji == PorttiValinta::Laji::Ftdi) {
+    ftdiLaite_ = UusiFtdiLaite();
+    ftdi_ = std::make_unique<FtdiPortti>(*ftdiLaite_, valinta.laite, tahti);
+    laskuri_ = std::make_unique<Laskuri>(Varsinainen());
+    alku_ = kello_->GetTickCount();
+    return;
+  }
   // QSerialPort sends the reset byte through its write notifier, which
   // wants an application object; no event loop has to run.
   if (QCoreApplication::instance() == nullptr) {
@@ -35,12 +135,37 @@ Yhteys::Yhteys(const PorttiValinta& valinta, Kello* simuloidunKello) : valinta_(
   }
   sarja_ = std::make_unique<Sarjaportti>();
   if (valinta.laji == PorttiValinta::Laji::Laite) sarja_->AsetaLaite(valinta.laite);
+  laskuri_ = std::make_unique<Laskuri>(Varsinainen());
+  alku_ = kello_->GetTickCount();
 }
 
-Yhteys::~Yhteys() = default;
+// The FTDI port first: it closes its adapter, which closes the chip's port.
+Yhteys::~Yhteys() {
+  laskuri_.reset();
+  ftdi_.reset();
+}
+
+Portti& Yhteys::Varsinainen() {
+  if (ftdi_) return *ftdi_;
+  if (siru_) return *siru_;
+  return *sarja_;
+}
 
 Portti& Yhteys::portti() {
-  return siru_ ? static_cast<Portti&>(*siru_) : *sarja_;
+  return *laskuri_;
+}
+
+void Yhteys::KirjoitaTilasto(std::ostream& ulos) {
+  // One system call (or one call of the simulated chip) per line operation
+  // and reset byte; an FTDI adapter counts its USB transfers itself.
+  const long siirrot = ftdi_ ? ftdi_->Siirtoja() : laskuri_->operaatiot + laskuri_->nollatavut;
+  char kesto[32];
+  std::snprintf(kesto, sizeof kesto, "%.3f",
+                static_cast<uint32_t>(kello_->GetTickCount() - alku_) / 1000.0);
+  ulos << "linjaoperaatiot: " << laskuri_->operaatiot << '\n'
+       << "siirrot: " << siirrot << '\n'
+       << "kesto: " << kesto << '\n'
+       << std::flush;
 }
 
 int16_t Yhteys::PorttiNumero() const {
@@ -84,12 +209,15 @@ bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, Viestit& viestit,
 }
 
 int Päätä(int koodi, const char* keskeytetty, Yhteys& yhteys, const Asetukset& asetukset,
-          Ympäristö& ympäristö) {
-  (void)asetukset;
+          Ympäristö& ympäristö, const std::function<void()>& valmis) {
   if (koodi == paluu::kKeskeytetty) ympäristö.virheet << keskeytetty << '\n' << std::flush;
   if (!yhteys.TallennaTila(ympäristö.virheet) && koodi == paluu::kValmis) {
-    return paluu::kEpäonnistui;
+    koodi = paluu::kEpäonnistui;
   }
+  // The success text only when the job's ending (the chip's state saved)
+  // succeeded too; the figures come after it.
+  if (koodi == paluu::kValmis && valmis) valmis();
+  if (asetukset.tilasto) yhteys.KirjoitaTilasto(ympäristö.ulos);
   return koodi;
 }
 

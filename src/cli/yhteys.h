@@ -1,10 +1,12 @@
 #pragma once
 // What every chip job of sirutin-cli shares: the port with its clock (the
-// real serial port on the real clock, or the simulated chip on a clock of its
-// own with its state file), the preparation before the job and the ending
-// after it.
+// real serial port or an FTDI adapter in bit-bang mode on the real clock, or
+// the simulated chip, directly or behind a simulated FTDI adapter, on a clock
+// of its own with its state file), the preparation before the job and the
+// ending after it with its statistics.
 
 #include <QCoreApplication>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,7 +19,10 @@
 #include "state/viestit.h"
 
 namespace sirutin {
+class FtdiLaite;
+class FtdiPortti;
 class Sarjaportti;
+class SimuloituFtdi;
 class SimuloituSiru;
 }  // namespace sirutin
 
@@ -26,11 +31,12 @@ namespace sirutin::cli {
 // For the simulated chip: time moves only when somebody waits, and a wait
 // ends in one step. The chip checks its programming times against the same
 // clock, so it sees exactly the waits that a real chip would.
-class HyppäväKello final : public Kello {
+// A simulated FTDI adapter moves it by the time its transfers take.
+class HyppäväKello final : public SiirrettäväKello {
  public:
   uint32_t GetTickCount() override { return nyt_; }
   void Torku(uint32_t jäljellä) override { nyt_ += jäljellä > 0 ? jäljellä : 1; }
-  void Siirrä(uint32_t ms) { nyt_ += ms; }
+  void Siirrä(uint32_t ms) override { nyt_ += ms; }
 
  private:
   uint32_t nyt_ = 0;
@@ -49,11 +55,15 @@ class VirheVirta final : public Viestit {
 // The port of a job with its clock.
 class Yhteys {
  public:
+  // `simuloidunKello`: the clock of a simulated chip, nullptr = one of its
+  // own; behind a simulated FTDI adapter it must be a SiirrettäväKello (any
+  // other is replaced by one of its own).
   Yhteys(const PorttiValinta& valinta, Kello* simuloidunKello);
   ~Yhteys();
   Yhteys(const Yhteys&) = delete;
   Yhteys& operator=(const Yhteys&) = delete;
 
+  // The port, counting what goes through it for the statistics.
   Portti& portti();
   Kello& kello() { return *kello_; }
   // The simulated chip of a sim: port; nullptr on a real port.
@@ -75,16 +85,38 @@ class Yhteys {
   // number when it is closed. On failure shows `viesti` with the cause.
   bool Avaa(OhjelmoijaTila& tila, Viestit& viestit, const std::string& viesti);
 
+  // What the job cost, as "nimi: arvo" lines: line operations, transfers
+  // (system calls of the serial port or the simulated chip's port calls,
+  // one per line operation and reset byte; USB transfers of an FTDI
+  // adapter) and the duration in seconds on the job's own clock (simulated
+  // time on sim ports).
+  void KirjoitaTilasto(std::ostream& ulos);
+
  private:
+  class Laskuri;
+
+  Portti& Varsinainen();
+
   PorttiValinta valinta_;
   std::unique_ptr<Kello> omaKello_;
   Kello* kello_ = nullptr;
   std::unique_ptr<SimuloituSiru> siru_;
   std::unique_ptr<QCoreApplication> sovellus_;
   std::unique_ptr<Sarjaportti> sarja_;
+  std::unique_ptr<FtdiLaite> ftdiLaite_;  // libftdi or the simulated adapter
+  SimuloituFtdi* sovitin_ = nullptr;      // ftdiLaite_ when it is the simulated one
+  std::unique_ptr<FtdiPortti> ftdi_;
+  std::unique_ptr<Laskuri> laskuri_;
+  uint32_t alku_ = 0;
 };
 
 bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympäristö);
+
+// The FTDI adapters as libftdi1 sees them; in a build without it, a device
+// whose every call fails with kIlmanLibftdiä.
+std::unique_ptr<FtdiLaite> UusiFtdiLaite();
+inline constexpr const char* kIlmanLibftdiä =
+    "tämä sirutin-cli on käännetty ilman libftdi1-kirjastoa";
 
 // The port of a job made ready: the simulated chip's state loaded, the port
 // number set and the port opened as the window's commands open it. On
@@ -92,9 +124,11 @@ bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympärist�
 bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, Viestit& viestit,
                 const std::string& porttiviesti);
 
-// The exit status of a job: an abort is said on standard error, and the
-// simulated chip's state is saved whatever the outcome.
+// The exit status of a job: an abort is said on standard error, the
+// simulated chip's state is saved whatever the outcome, `valmis` (the job's
+// success text) runs only when the job and the saving both succeeded, and
+// --tilasto's figures come last.
 int Päätä(int koodi, const char* keskeytetty, Yhteys& yhteys, const Asetukset& asetukset,
-          Ympäristö& ympäristö);
+          Ympäristö& ympäristö, const std::function<void()>& valmis = {});
 
 }  // namespace sirutin::cli

@@ -110,7 +110,9 @@ class Luku {
 }  // namespace
 
 LuvunTulos LueKontrolleri(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna) {
-  return Luku(tila, linkki, ikkuna).Aja();
+  const LuvunTulos tulos = Luku(tila, linkki, ikkuna).Aja();
+  linkki.Lähetä();  // the last increment
+  return tulos;
 }
 
 }  // namespace sirutin

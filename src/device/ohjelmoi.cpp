@@ -45,6 +45,7 @@ class Kirjoitus {
     if (auto tulos = Konfiguraatio()) return *tulos;
     if (auto tulos = DataMuisti()) return *tulos;
 
+    linkki_.Lähetä();  // every word is in the chip before the message says so
     std::string teksti = kValmis;
     if (korjaukset_ > 0) teksti += "\r\n" + std::to_string(korjaukset_) + " virhettä korjattu";
     ikkuna_.ValmisViesti(teksti);
@@ -203,7 +204,9 @@ class Kirjoitus {
 }  // namespace
 
 KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna) {
-  return Kirjoitus(tila, linkki, ikkuna).Aja();
+  const KirjoituksenTulos tulos = Kirjoitus(tila, linkki, ikkuna).Aja();
+  linkki.Lähetä();  // what an abort left pending goes out as it always did
+  return tulos;
 }
 
 }  // namespace sirutin

@@ -25,13 +25,20 @@ class TodellinenKello final : public Kello {
   void Torku(uint32_t jäljellä) override;
 };
 
+// A simulated counter that more than the waits can move: a simulated USB
+// adapter moves it by the time its transfers take.
+class SiirrettäväKello : public Kello {
+ public:
+  virtual void Siirrä(uint32_t ms) = 0;
+};
+
 // A counter that moves only by Torku (one millisecond a call) or Siirrä.
-class TestiKello final : public Kello {
+class TestiKello final : public SiirrettäväKello {
  public:
   explicit TestiKello(uint32_t alku = 0) : nyt_(alku) {}
   uint32_t GetTickCount() override { return nyt_; }
   void Torku(uint32_t) override { ++nyt_; }
-  void Siirrä(uint32_t ms) { nyt_ += ms; }
+  void Siirrä(uint32_t ms) override { nyt_ += ms; }
 
  private:
   uint32_t nyt_;

@@ -9,41 +9,65 @@ namespace {
 constexpr int32_t kResetinAsettuminen = 34;
 }  // namespace
 
+void Linkki::Lähetä() {
+  if (odottava_.Tyhjä()) return;
+  portti_.Aja(odottava_, näytteet_);
+  odottava_.Tyhjennä();
+}
+
+void Linkki::Levossa() {
+  if (odottava_.Linjaoperaatioita() >= kEnimmäisOperaatiot ||
+      odottava_.Odotusta() >= kEnimmäisOdotus) {
+    Lähetä();
+  }
+}
+
 void Linkki::LähetäBitti(bool bitti) {
-  portti_.RTSEnable(true);
-  portti_.DTREnable(bitti);
-  portti_.RTSEnable(false);
+  RTS(true);
+  DTR(bitti);
+  RTS(false);
 }
 
 void Linkki::LähetäKomento(int16_t komento) {
   for (int i = 0; i < 6; ++i) LähetäBitti(((komento >> i) & 1) != 0);
+  Levossa();  // bit 5 of every command sent is 0
 }
 
 void Linkki::LähetäSana(int16_t sana) {
   LähetäBitti(false);
   for (int i = 0; i < 14; ++i) LähetäBitti(((sana >> i) & 1) != 0);
   LähetäBitti(false);
+  Levossa();
   ikkuna_.SalliTapahtumat();
 }
 
 int16_t Linkki::LueSana() {
   LähetäKomento(tila_.DataTila ? komento::kLueData : komento::kLueOhjelma);
-  portti_.DTREnable(false);
-  portti_.RTSEnable(true);  // first clock of the data phase: nothing to sample
-  portti_.RTSEnable(false);
-  int tulos = 0;
+  DTR(false);
+  RTS(true);  // first clock of the data phase: nothing to sample
+  RTS(false);
+  // Nothing but a read samples CTS, and every read sends its program: the
+  // pending program holds no sample from before.
+  näytteet_.clear();
   for (int i = 0; i < 14; ++i) {
-    portti_.RTSEnable(true);
-    if (portti_.CTSHolding()) tulos |= 1 << i;  // sampled while the clock is high
-    portti_.RTSEnable(false);
+    RTS(true);
+    CTS();  // sampled while the clock is high
+    RTS(false);
   }
-  portti_.RTSEnable(true);  // the stop clock
-  portti_.RTSEnable(false);
+  RTS(true);  // the stop clock
+  RTS(false);
+  Lähetä();
+  int tulos = 0;
+  for (int i = 0; i < 14 && i < static_cast<int>(näytteet_.size()); ++i) {
+    if (näytteet_[i]) tulos |= 1 << i;
+  }
+  näytteet_.clear();
   ikkuna_.SalliTapahtumat();
   return static_cast<int16_t>(tulos);
 }
 
 bool Linkki::Resetoi() {
+  Lähetä();
   bool kunnossa = true;
   if (!portti_.PortOpen()) {
     portti_.CommPort(tila_.PorttiNumero);
@@ -55,6 +79,7 @@ bool Linkki::Resetoi() {
 }
 
 void Linkki::Viive(int32_t Odota) {
+  Lähetä();
   const uint32_t alku = kello_.GetTickCount();
   for (;;) {
     // Unsigned difference: correct across the counter's wrap after 49.7 days.
@@ -65,10 +90,23 @@ void Linkki::Viive(int32_t Odota) {
 }
 
 void Linkki::Polttoviive() {
-  Viive(ikkuna_.optPIC(0) ? 20 : 5);
+  const uint16_t viive = ikkuna_.optPIC(0) ? 20 : 5;
+  if (!portti_.OdottaaVirrassa()) {
+    Viive(viive);
+    return;
+  }
+  // In the port's own stream the lines stay low for exactly `viive` ms after
+  // the falling edge of the command's last clock, and the next edge comes no
+  // sooner. Viive(viive) on the host ends at the first tick more than
+  // `viive` past its first reading, which is at least `viive` ms of real time
+  // and at most one more: the stream's wait is never shorter than the
+  // shortest host wait, and it spends no USB round trip.
+  odottava_.Odota(viive);
+  Levossa();
 }
 
 void Linkki::OdotaResetinLoppu() {
+  Lähetä();
   portti_.OdotaLähetys();
   Viive(kResetinAsettuminen);
 }

@@ -4,8 +4,33 @@
 // programming mode and the waits. Line order and counts are exact: a command
 // is 18 line writes, a data word 48, a read 47 line operations after its
 // command. Clock and data are paced only by the line operations themselves.
+//
+// The operations go to the port as line programs (LinjaOhjelma, run by
+// Portti::Aja). The ordinary serial port and the simulated chip get each line
+// operation the moment the link makes it, in a program of its own, so what
+// reaches their lines, when, in what order and in how many calls is what it
+// always was. A port that runs a whole program in one transfer and can wait
+// inside it (Portti::OdottaaVirrassa, an FTDI adapter in bit-bang mode)
+// instead gets the operations collected into a pending program, which goes
+// out (Lähetä) only when something needs it to have gone:
+//  - LueSana, which needs the samples;
+//  - every wait on the host's clock (Viive), and Resetoi and
+//    OdotaResetinLoppu, so that each wait and each reset follows the
+//    operations before it as it always did;
+//  - the portti() accessor, for callers that use the port directly;
+//  - a size cap, checked where both lines rest low;
+//  - Lähetä itself, which the write and read sequences call before they
+//    return, so that an abort or an unverified write sends every operation.
+// Neither LähetäKomento nor LähetäSana sends, and Polttoviive puts the burn
+// delay into the program: a verified word (increment, load, word, Begin
+// Programming, burn delay, read command, read) is one program, one USB round
+// trip. LähetäSana still lets the window events run at its end, at the same
+// call as always, even though its bits may not have gone out yet.
+//
+// Every sequence built on the link must end in Lähetä, LueSana or a wait.
 
 #include <cstdint>
+#include <vector>
 
 #include "link/kello.h"
 #include "link/portti.h"
@@ -47,10 +72,13 @@ class Linkki {
   // Opens the port with PorttiNumero when it is closed, then hands it the
   // zero byte. On any failure shows the port message and returns false.
   bool Resetoi();
-  // Busy wait until more than `Odota` milliseconds have passed, wrap-safe.
+  // Sends what is pending, then busy waits until more than `Odota`
+  // milliseconds have passed, wrap-safe.
   void Viive(int32_t Odota);
   // The wait after a Begin Erase/Programming Cycle: 20 ms with the 16F84
-  // option selected at the moment of the call, else 5 ms.
+  // option selected at the moment of the call, else 5 ms. A port that waits
+  // in its own stream gets it as an Odota step of the pending program;
+  // any other port waits with Viive.
   void Polttoviive();
 
   // Waits until the reset byte has left the port and the chip has come out of
@@ -58,17 +86,56 @@ class Linkki {
   // and clocks sent meanwhile are lost.
   void OdotaResetinLoppu();
 
+  // Hands the pending line program to the port now.
+  void Lähetä();
+
   // A line operation has failed since the port was opened (say, the USB
-  // adapter was pulled); the sequences stop at the next word.
+  // adapter was pulled); the sequences stop at the next word. It tells what
+  // the port has reported so far and sends nothing: a failure inside a
+  // program still pending shows at the first check after that program has
+  // gone out, at the end of the next word at the latest.
   bool Vikaantunut() const { return portti_.LinjaVika(); }
 
-  Portti& portti() { return portti_; }
+  // The port itself, with nothing pending: whatever the caller does with it
+  // comes after every operation the link was given before.
+  Portti& portti() {
+    Lähetä();
+    return portti_;
+  }
+
+  // The cap on a pending program: it goes out at the next point where both
+  // lines rest low once it holds this many line operations or milliseconds
+  // of waits (the port may pause between two programs, and a line must not
+  // stay high across a pause). An unverified write on a port that waits in
+  // its stream would otherwise collect the whole program memory. 4096
+  // operations are about 16 ms of line states on an FTDI adapter, 100 ms of
+  // waits 20 burn delays.
+  static constexpr long kEnimmäisOperaatiot = 4096;
+  static constexpr uint32_t kEnimmäisOdotus = 100;
 
  private:
+  void RTS(bool päällä) {
+    odottava_.RTS(päällä);
+    if (!portti_.OdottaaVirrassa()) Lähetä();
+  }
+  void DTR(bool päällä) {
+    odottava_.DTR(päällä);
+    if (!portti_.OdottaaVirrassa()) Lähetä();
+  }
+  void CTS() {
+    odottava_.CTS();
+    if (!portti_.OdottaaVirrassa()) Lähetä();
+  }
+  // End of a command, a word or a burn delay: both lines are low, so a
+  // program that has grown to the cap can go out here.
+  void Levossa();
+
   Portti& portti_;
   Kello& kello_;
   OhjelmoijaTila& tila_;
   Ikkuna& ikkuna_;
+  LinjaOhjelma odottava_;
+  std::vector<bool> näytteet_;  // samples of the programs sent since LueSana began
 };
 
 }  // namespace sirutin

@@ -731,4 +731,17 @@ void SimuloituSiru::VikaannuDatatavu(int osoite) {
   viallisetTavut_[osoite & (DataKoko() - 1)] = true;
 }
 
+bool SimuloituSiru::CTSPinni() const {
+  if (!auki_ || irrotettu_) return false;
+  switch (yhteys_) {
+    case Yhteys::EiSiruaCTSAlhaalla:
+      return false;
+    case Yhteys::EiSiruaCTSYlhäällä:
+      return true;
+    case Yhteys::Siru:
+      break;
+  }
+  return ajaa_ ? ctsBitti_ : dtr_;
+}
+
 }  // namespace sirutin

@@ -222,6 +222,11 @@ class SimuloituSiru final : public Portti {
   const std::vector<Komento>& Komennot() const { return komennot_; }
   void TyhjennäKomennot() { komennot_.clear(); }
 
+  // CTS as the pin shows it now (what CTSHolding would return), without
+  // counting or recording a line operation: a bit-bang adapter samples its
+  // pins with every byte, and only the samples the host uses are reads.
+  bool CTSPinni() const;
+
  private:
   enum class Vaihe { Komento, Lataus, Luku };
   enum class Kohde { Ei, Ohjelma, Konfig, Data, Poisto };

@@ -1,17 +1,63 @@
 #pragma once
-// A write or read against the simulated chip on a fake clock.
+// A write or read against the simulated chip on a fake clock, on either path:
+// the chip as the serial port itself, or behind the FTDI backend on a
+// simulated FTDI adapter.
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "fakes/testi_ikkuna.h"
+#include "link/ftdi_portti.h"
 #include "link/linkki.h"
+#include "sim/simuloitu_ftdi.h"
 #include "sim/simuloitu_siru.h"
 
 namespace sirutin::testi {
 
+enum class Polku { Sarja, Ftdi };
+
+inline std::string PolunNimi(const ::testing::TestParamInfo<Polku>& info) {
+  return info.param == Polku::Sarja ? "Sarja" : "Ftdi";
+}
+
+// Passes everything to the port behind it and keeps every CTS sample the
+// link was given, on either path.
+class NäyteLoki final : public Portti {
+ public:
+  explicit NäyteLoki(Portti& portti) : portti_(portti) {}
+  bool PortOpen() const override { return portti_.PortOpen(); }
+  bool Avaa() override { return portti_.Avaa(); }
+  void Sulje() override { portti_.Sulje(); }
+  void CommPort(int16_t numero) override { portti_.CommPort(numero); }
+  void RTSEnable(bool päällä) override { portti_.RTSEnable(päällä); }
+  void DTREnable(bool päällä) override { portti_.DTREnable(päällä); }
+  bool CTSHolding() override {
+    const bool arvo = portti_.CTSHolding();
+    näytteet.push_back(arvo);
+    return arvo;
+  }
+  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& uudet) override {
+    const size_t alku = uudet.size();
+    portti_.Aja(ohjelma, uudet);
+    näytteet.insert(näytteet.end(), uudet.begin() + static_cast<long>(alku), uudet.end());
+  }
+  bool OdottaaVirrassa() const override { return portti_.OdottaaVirrassa(); }
+  bool Output() override { return portti_.Output(); }
+  bool OdotaLähetys() override { return portti_.OdotaLähetys(); }
+  bool LinjaVika() const override { return portti_.LinjaVika(); }
+  std::string Syy() const override { return portti_.Syy(); }
+
+  std::vector<bool> näytteet;
+
+ private:
+  Portti& portti_;
+};
+
 class LaiteTesti {
  public:
-  explicit LaiteTesti(Malli malli) : siru(malli, kello) {
+  explicit LaiteTesti(Malli malli, Polku polku = Polku::Sarja) : polku(polku), siru(malli, kello) {
     tila.PorttiNumero = 1;
     ikkuna.pic = MallinRyhmä(malli);
   }
@@ -39,11 +85,28 @@ class LaiteTesti {
     return n;
   }
 
+  // The port is pulled out after `n` more line operations (on the FTDI
+  // path: bytes on the adapter's pins).
+  void Irrota(long n) {
+    if (polku == Polku::Sarja) {
+      siru.VikaannuOperaatioidenJälkeen(static_cast<int>(n));
+    } else {
+      sovitin.IrrotaTavujenJälkeen(n);
+    }
+  }
+
+  Portti& Valittu() { return polku == Polku::Sarja ? static_cast<Portti&>(siru) : ftdi; }
+
+  // Declared in this order: each refers to those above it.
+  Polku polku;
   TestiKello kello;
   SimuloituSiru siru;
+  SimuloituFtdi sovitin{siru, kello};
+  FtdiPortti ftdi{sovitin, ""};
+  NäyteLoki loki{Valittu()};
   OhjelmoijaTila tila;
   TestiIkkuna ikkuna;
-  Linkki linkki{siru, kello, tila, ikkuna};
+  Linkki linkki{loki, kello, tila, ikkuna};
 };
 
 }  // namespace sirutin::testi

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "device/ohjelmoi.h"
 #include "laite_testi.h"
 
@@ -11,6 +13,9 @@ namespace sirutin {
 namespace {
 
 using testi::LaiteTesti;
+using testi::Polku;
+
+const auto kPolut = ::testing::Values(Polku::Sarja, Polku::Ftdi);
 
 struct LukuTapaus {
   Malli malli;
@@ -18,10 +23,11 @@ struct LukuTapaus {
   int16_t maksimi;
 };
 
-class TäysiLuku : public ::testing::TestWithParam<LukuTapaus> {};
+class TäysiLuku : public ::testing::TestWithParam<std::tuple<LukuTapaus, Polku>> {};
 
 TEST_P(TäysiLuku, EveryLocationOfTheSelectedControllerIsRead) {
-  LaiteTesti t(GetParam().malli);
+  const LukuTapaus tapaus = std::get<0>(GetParam());
+  LaiteTesti t(tapaus.malli, std::get<1>(GetParam()));
   const int koko = t.siru.OhjelmaKoko();
   for (int i = 0; i < koko; ++i)
     t.siru.AsetaOhjelmaSana(i, static_cast<uint16_t>((i * 13 + 7) & 0x3FFF));
@@ -35,7 +41,7 @@ TEST_P(TäysiLuku, EveryLocationOfTheSelectedControllerIsRead) {
 
   EXPECT_EQ(LueKontrolleri(t.tila, t.linkki, t.ikkuna), LuvunTulos::Valmis);
 
-  const MuistiRajat rajat = kRajat[MallinRyhmä(GetParam().malli)];
+  const MuistiRajat rajat = kRajat[MallinRyhmä(tapaus.malli)];
   EXPECT_EQ(t.tila.OhjelmaLoppu, rajat.OhjelmaLoppu);
   for (int i = 0; i < osoite::kOhjelmaKoko; ++i) {
     const MuistiPaikka& p = t.tila.OhjelmaMuisti[i];
@@ -54,9 +60,9 @@ TEST_P(TäysiLuku, EveryLocationOfTheSelectedControllerIsRead) {
     ASSERT_EQ(t.tila.DataMuisti[h].Arvo, h ^ 0x5A) << h;
   }
   EXPECT_EQ(t.tila.DataMaara, rajat.DataLoppu + 1);
-  EXPECT_EQ(t.ikkuna.tavut, std::to_string(GetParam().tavut));
-  EXPECT_EQ(t.tila.PalkkiMaksimi, GetParam().maksimi);
-  EXPECT_EQ(t.tila.PalkkiLaskuri, GetParam().maksimi);
+  EXPECT_EQ(t.ikkuna.tavut, std::to_string(tapaus.tavut));
+  EXPECT_EQ(t.tila.PalkkiMaksimi, tapaus.maksimi);
+  EXPECT_EQ(t.tila.PalkkiLaskuri, tapaus.maksimi);
   EXPECT_EQ(t.ikkuna.prosentit.back(), "100%");
   EXPECT_EQ(t.ikkuna.painikkeet.back(), "Keskeytä luku");
   EXPECT_TRUE(t.tila.DataTila);
@@ -67,20 +73,23 @@ TEST_P(TäysiLuku, EveryLocationOfTheSelectedControllerIsRead) {
   EXPECT_TRUE(t.siru.Rikkeet().empty()) << t.siru.Rikkeet().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ryhmät, TäysiLuku,
-                         ::testing::Values(LukuTapaus{Malli::PIC16F84, 1094, 3136},
-                                           LukuTapaus{Malli::PIC16F870, 2118, 4160},
-                                           LukuTapaus{Malli::PIC16F873, 4230, 6272},
-                                           LukuTapaus{Malli::PIC16F876, 8454, 10496}));
+INSTANTIATE_TEST_SUITE_P(
+    Ryhmät, TäysiLuku,
+    ::testing::Combine(::testing::Values(LukuTapaus{Malli::PIC16F84, 1094, 3136},
+                                         LukuTapaus{Malli::PIC16F870, 2118, 4160},
+                                         LukuTapaus{Malli::PIC16F873, 4230, 6272},
+                                         LukuTapaus{Malli::PIC16F876, 8454, 10496}),
+                       kPolut));
 
-class LukuTesti : public ::testing::Test, public LaiteTesti {
+// Every test runs on both paths, as the write's do.
+class LukuTesti : public ::testing::TestWithParam<Polku>, public LaiteTesti {
  protected:
-  LukuTesti() : LaiteTesti(Malli::PIC16F84) {}
+  LukuTesti() : LaiteTesti(Malli::PIC16F84, GetParam()) {}
   void TearDown() override { EXPECT_TRUE(siru.Rikkeet().empty()) << siru.Rikkeet().front(); }
 };
 
-TEST_F(LukuTesti, FollowsTheSelectedOptionNotTheChip) {
-  LaiteTesti t(Malli::PIC16F877);
+TEST_P(LukuTesti, FollowsTheSelectedOptionNotTheChip) {
+  LaiteTesti t(Malli::PIC16F877, GetParam());
   t.ikkuna.pic = 0;
   EXPECT_EQ(LueKontrolleri(t.tila, t.linkki, t.ikkuna), LuvunTulos::Valmis);
   EXPECT_EQ(t.tila.OhjelmaLoppu, 1023);
@@ -89,7 +98,7 @@ TEST_F(LukuTesti, FollowsTheSelectedOptionNotTheChip) {
   EXPECT_FALSE(t.tila.DataMuisti[64].Asetettu);
 }
 
-TEST_F(LukuTesti, AbortKeepsWhatWasReadAndClearsTheRest) {
+TEST_P(LukuTesti, AbortKeepsWhatWasReadAndClearsTheRest) {
   tila.DataMaara = 5;
   ikkuna.tapahtumassa = [&](int n) {
     if (n == 1 + 100) tila.Keskeytys = true;  // during word 99
@@ -104,7 +113,7 @@ TEST_F(LukuTesti, AbortKeepsWhatWasReadAndClearsTheRest) {
   EXPECT_FALSE(ikkuna.toimintoKäynnissä);
 }
 
-TEST_F(LukuTesti, AbortDuringTheConfigurationAreaStopsAfterItsWord) {
+TEST_P(LukuTesti, AbortDuringTheConfigurationAreaStopsAfterItsWord) {
   // Events: start, 1024 program words, Load Configuration's word, then ID word 0.
   ikkuna.tapahtumassa = [&](int n) {
     if (n == 1 + 1024 + 1 + 1) tila.Keskeytys = true;
@@ -115,7 +124,7 @@ TEST_F(LukuTesti, AbortDuringTheConfigurationAreaStopsAfterItsWord) {
   EXPECT_FALSE(tila.DataMuisti[0].Asetettu);
 }
 
-TEST_F(LukuTesti, ResetFailingLeavesEverythingAsItWas) {
+TEST_P(LukuTesti, ResetFailingLeavesEverythingAsItWas) {
   tila.PorttiNumero = 0;
   tila.OhjelmaMuisti[3] = {0x55, true};
   EXPECT_EQ(LueKontrolleri(tila, linkki, ikkuna), LuvunTulos::Epäonnistui);
@@ -125,10 +134,10 @@ TEST_F(LukuTesti, ResetFailingLeavesEverythingAsItWas) {
   EXPECT_EQ(ikkuna.virheet.size(), 1u);
 }
 
-TEST_F(LukuTesti, NoChipReadsTheLineStates) {
+TEST_P(LukuTesti, NoChipReadsTheLineStates) {
   for (auto [yhteys, sana] : {std::pair{SimuloituSiru::Yhteys::EiSiruaCTSAlhaalla, 0},
                               std::pair{SimuloituSiru::Yhteys::EiSiruaCTSYlhäällä, 0x3FFF}}) {
-    LaiteTesti t(Malli::PIC16F84);
+    LaiteTesti t(Malli::PIC16F84, GetParam());
     t.siru.AsetaYhteys(yhteys);
     EXPECT_EQ(LueKontrolleri(t.tila, t.linkki, t.ikkuna), LuvunTulos::Valmis);
     EXPECT_EQ(t.tila.OhjelmaMuisti[0].Arvo, sana);
@@ -136,8 +145,8 @@ TEST_F(LukuTesti, NoChipReadsTheLineStates) {
   }
 }
 
-TEST_F(LukuTesti, PortFailingMidReadEndsItWithinOneWord) {
-  siru.VikaannuOperaatioidenJälkeen(500 * (18 + 47 + 18));
+TEST_P(LukuTesti, PortFailingMidReadEndsItWithinOneWord) {
+  Irrota(500 * (18 + 47 + 18));
   EXPECT_EQ(LueKontrolleri(tila, linkki, ikkuna), LuvunTulos::Epäonnistui);
   ASSERT_EQ(ikkuna.virheet.size(), 1u);
   EXPECT_NE(ikkuna.virheet[0].find("Luku keskeytetään"), std::string::npos);
@@ -147,13 +156,13 @@ TEST_F(LukuTesti, PortFailingMidReadEndsItWithinOneWord) {
   EXPECT_FALSE(siru.PortOpen());
 }
 
-TEST_F(LukuTesti, ImageReadWithHighDataBitsWritesCleanlyToAnotherChip) {
+TEST_P(LukuTesti, ImageReadWithHighDataBitsWritesCleanlyToAnotherChip) {
   siru.AsetaDatanYläbitit(0x3F00);
   for (int h = 0; h < 64; ++h) siru.AsetaDataTavu(h, static_cast<uint8_t>(h));
   ASSERT_EQ(LueKontrolleri(tila, linkki, ikkuna), LuvunTulos::Valmis);
   EXPECT_EQ(tila.DataMuisti[7].Arvo, 0x3F07);  // stored unmasked
 
-  LaiteTesti toinen(Malli::PIC16F84);
+  LaiteTesti toinen(Malli::PIC16F84, GetParam());
   toinen.tila = tila;
   toinen.tila.PorttiNumero = 1;
   EXPECT_EQ(Ohjelmoi(toinen.tila, toinen.linkki, toinen.ikkuna), KirjoituksenTulos::Valmis);
@@ -161,6 +170,8 @@ TEST_F(LukuTesti, ImageReadWithHighDataBitsWritesCleanlyToAnotherChip) {
   EXPECT_EQ(toinen.siru.DataTavu(7), 7);
   EXPECT_EQ(toinen.siru.OhjelmaSana(1023), siru.OhjelmaSana(1023));
 }
+
+INSTANTIATE_TEST_SUITE_P(Polut, LukuTesti, kPolut, testi::PolunNimi);
 
 }  // namespace
 }  // namespace sirutin

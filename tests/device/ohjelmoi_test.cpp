@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "laite_testi.h"
 
@@ -12,12 +13,17 @@ namespace sirutin {
 namespace {
 
 using testi::LaiteTesti;
+using testi::Polku;
+
+const auto kPolut = ::testing::Values(Polku::Sarja, Polku::Ftdi);
 
 constexpr const char* kValmis = "Mikrokontrollerin ohjelmointi suoritettu";
 
-class KirjoitusTesti : public ::testing::Test, public LaiteTesti {
+// Every test runs on both paths: the chip as the serial port, and behind the
+// FTDI backend on the simulated adapter.
+class KirjoitusTesti : public ::testing::TestWithParam<Polku>, public LaiteTesti {
  protected:
-  KirjoitusTesti() : LaiteTesti(Malli::PIC16F877) {}
+  KirjoitusTesti() : LaiteTesti(Malli::PIC16F877, GetParam()) {}
   void TearDown() override { EXPECT_TRUE(siru.Rikkeet().empty()) << siru.Rikkeet().front(); }
 
   // A few set program words around `osoite` and nothing else.
@@ -33,19 +39,20 @@ struct MalliTapaus {
   int16_t konfig;
 };
 
-class TäysiKirjoitus : public ::testing::TestWithParam<MalliTapaus> {};
+class TäysiKirjoitus : public ::testing::TestWithParam<std::tuple<MalliTapaus, Polku>> {};
 
 TEST_P(TäysiKirjoitus, EveryLocationLandsInTheChip) {
-  LaiteTesti t(GetParam().malli);
-  const int ryhmä = MallinRyhmä(GetParam().malli);
-  t.TäytäKuva(ryhmä, GetParam().konfig);
+  const MalliTapaus tapaus = std::get<0>(GetParam());
+  LaiteTesti t(tapaus.malli, std::get<1>(GetParam()));
+  const int ryhmä = MallinRyhmä(tapaus.malli);
+  t.TäytäKuva(ryhmä, tapaus.konfig);
   EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Valmis);
 
   for (int i = 0; i <= t.tila.OhjelmaLoppu; ++i) {
     ASSERT_EQ(t.siru.OhjelmaSana(i), t.tila.OhjelmaMuisti[i].Arvo) << i;
   }
   for (int j = 0; j < 4; ++j) EXPECT_EQ(t.siru.KonfigSana(0x2000 + j), j + 1);
-  EXPECT_EQ(t.siru.KonfigSana(0x2007), GetParam().konfig);
+  EXPECT_EQ(t.siru.KonfigSana(0x2007), tapaus.konfig);
   for (int h = 0; h <= t.tila.DataLoppu; ++h) {
     ASSERT_EQ(t.siru.DataTavu(h), t.tila.DataMuisti[h].Arvo) << h;
   }
@@ -59,12 +66,14 @@ TEST_P(TäysiKirjoitus, EveryLocationLandsInTheChip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ryhmät, TäysiKirjoitus,
-                         ::testing::Values(MalliTapaus{Malli::PIC16F84A, 0x3FF1},
-                                           MalliTapaus{Malli::PIC16F872, 0x3F72},
-                                           MalliTapaus{Malli::PIC16F874, 0x3F3A},
-                                           MalliTapaus{Malli::PIC16F877, 0x3F31}));
+                         ::testing::Combine(::testing::Values(MalliTapaus{Malli::PIC16F84A, 0x3FF1},
+                                                              MalliTapaus{Malli::PIC16F872, 0x3F72},
+                                                              MalliTapaus{Malli::PIC16F874, 0x3F3A},
+                                                              MalliTapaus{Malli::PIC16F877,
+                                                                          0x3F31}),
+                                            kPolut));
 
-TEST_F(KirjoitusTesti, FailedWordWithoutCorrectionNamesTheAddressAndStops) {
+TEST_P(KirjoitusTesti, FailedWordWithoutCorrectionNamesTheAddressAndStops) {
   PieniKuva(40);
   tila.OhjelmaMuisti[31].Arvo = 0x0102;
   siru.JumitaBitit(31, 0x0002, 0x0000);  // bit 1 stuck low
@@ -77,7 +86,7 @@ TEST_F(KirjoitusTesti, FailedWordWithoutCorrectionNamesTheAddressAndStops) {
   EXPECT_EQ(siru.OhjelmaSana(32), 0x3FFF);  // nothing after the failure was written
 }
 
-TEST_F(KirjoitusTesti, CorrectionRewritesFromAddressZeroAndCountsEachFailure) {
+TEST_P(KirjoitusTesti, CorrectionRewritesFromAddressZeroAndCountsEachFailure) {
   PieniKuva(20);
   ikkuna.korjaus = 1;
   siru.EpäonnistuKertaa(0, 1);  // the reset vector itself
@@ -93,7 +102,7 @@ TEST_F(KirjoitusTesti, CorrectionRewritesFromAddressZeroAndCountsEachFailure) {
   EXPECT_EQ(ikkuna.prosentit.back(), "100%");
 }
 
-TEST_F(KirjoitusTesti, WordWithBitsAboveFourteenNeverVerifies) {
+TEST_P(KirjoitusTesti, WordWithBitsAboveFourteenNeverVerifies) {
   PieniKuva(3);
   tila.OhjelmaMuisti[2].Arvo = static_cast<int16_t>(0x4102);
   EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
@@ -102,7 +111,7 @@ TEST_F(KirjoitusTesti, WordWithBitsAboveFourteenNeverVerifies) {
   EXPECT_EQ(siru.OhjelmaSana(2), 0x0102);  // bit 14 never reached the chip
 }
 
-TEST_F(KirjoitusTesti, UnsetWordsAreSkippedButStillCountedAndIncremented) {
+TEST_P(KirjoitusTesti, UnsetWordsAreSkippedButStillCountedAndIncremented) {
   tila.OhjelmaLoppu = 9;
   tila.OhjelmaMuisti[4] = {0x1234, true};
   siru.AsetaOhjelmaSana(3, 0x0AAA);
@@ -117,7 +126,7 @@ TEST_F(KirjoitusTesti, UnsetWordsAreSkippedButStillCountedAndIncremented) {
   EXPECT_EQ(tila.PalkkiLaskuri, 9 + 9);
 }
 
-TEST_F(KirjoitusTesti, IdWordsAndLoadConfigurationDefaults) {
+TEST_P(KirjoitusTesti, IdWordsAndLoadConfigurationDefaults) {
   PieniKuva(0);
   tila.KonfigMuisti[1] = {0x0005, true};
   tila.KonfigMuisti[5] = {0x1111, true};  // 0x2004-0x2006 are never sent
@@ -141,11 +150,11 @@ struct KonfigTapaus {
   uint16_t odotettu;
 };
 
-class KonfiguraatioSana : public ::testing::TestWithParam<KonfigTapaus> {};
+class KonfiguraatioSana : public ::testing::TestWithParam<std::tuple<KonfigTapaus, Polku>> {};
 
 TEST_P(KonfiguraatioSana, ComesFromTheOptionsUnlessTheFileGivesIt) {
-  const KonfigTapaus k = GetParam();
-  LaiteTesti t(Malli::PIC16F877);
+  const KonfigTapaus k = std::get<0>(GetParam());
+  LaiteTesti t(Malli::PIC16F877, std::get<1>(GetParam()));
   t.ikkuna.pic = k.pic;
   t.ikkuna.osk = k.osk;
   t.ikkuna.watchdog = k.watchdog;
@@ -154,16 +163,18 @@ TEST_P(KonfiguraatioSana, ComesFromTheOptionsUnlessTheFileGivesIt) {
   EXPECT_EQ(t.siru.KonfigSana(0x2007), k.odotettu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Taulukko, KonfiguraatioSana,
-                         ::testing::Values(KonfigTapaus{0, 2, 1, {}, 0x3FF6},
-                                           KonfigTapaus{2, 1, 0, {}, 0x3F31},
-                                           KonfigTapaus{0, 0, 0, {}, 0x3FF0},
-                                           KonfigTapaus{3, 3, 1, {}, 0x3F37},
-                                           KonfigTapaus{1, 1, 1, {}, 0x3F35},
-                                           KonfigTapaus{0, 2, 1, int16_t{0x3F72}, 0x3F72},
-                                           KonfigTapaus{2, 1, 0, int16_t{0x3FFB}, 0x3FFB}));
+INSTANTIATE_TEST_SUITE_P(
+    Taulukko, KonfiguraatioSana,
+    ::testing::Combine(::testing::Values(KonfigTapaus{0, 2, 1, {}, 0x3FF6},
+                                         KonfigTapaus{2, 1, 0, {}, 0x3F31},
+                                         KonfigTapaus{0, 0, 0, {}, 0x3FF0},
+                                         KonfigTapaus{3, 3, 1, {}, 0x3F37},
+                                         KonfigTapaus{1, 1, 1, {}, 0x3F35},
+                                         KonfigTapaus{0, 2, 1, int16_t{0x3F72}, 0x3F72},
+                                         KonfigTapaus{2, 1, 0, int16_t{0x3FFB}, 0x3FFB}),
+                       kPolut));
 
-TEST_F(KirjoitusTesti, ConfigurationWordThatDoesNotVerifyEndsTheWrite) {
+TEST_P(KirjoitusTesti, ConfigurationWordThatDoesNotVerifyEndsTheWrite) {
   PieniKuva(2);
   tila.KonfigMuisti[7] = {0x3B31, true};  // bit 10 is unimplemented on the 16F87x and reads 1
   ikkuna.korjaus = 1;                     // no correction for the configuration word
@@ -172,7 +183,7 @@ TEST_F(KirjoitusTesti, ConfigurationWordThatDoesNotVerifyEndsTheWrite) {
   EXPECT_FALSE(tila.DataTila);
 }
 
-TEST_F(KirjoitusTesti, DataBeyondTheSelectedControllersEepromIsNotWritten) {
+TEST_P(KirjoitusTesti, DataBeyondTheSelectedControllersEepromIsNotWritten) {
   ikkuna.pic = 0;  // 16F84: 64 bytes
   for (int h = 60; h < 70; ++h) tila.DataMuisti[h] = {static_cast<int16_t>(h), true};
   tila.DataMaara = 10;
@@ -181,7 +192,7 @@ TEST_F(KirjoitusTesti, DataBeyondTheSelectedControllersEepromIsNotWritten) {
   for (int h = 64; h < 70; ++h) EXPECT_EQ(siru.DataTavu(h), 0xFF);
 }
 
-TEST_F(KirjoitusTesti, DataFailureNamesTheLocation) {
+TEST_P(KirjoitusTesti, DataFailureNamesTheLocation) {
   tila.DataMuisti[0x21] = {0x55, true};
   tila.DataMaara = 1;
   ikkuna.pic = 3;
@@ -192,7 +203,7 @@ TEST_F(KirjoitusTesti, DataFailureNamesTheLocation) {
   EXPECT_TRUE(tila.DataTila);
 }
 
-TEST_F(KirjoitusTesti, DataVerifiesTheByteWhateverTheImageHoldsAbove) {
+TEST_P(KirjoitusTesti, DataVerifiesTheByteWhateverTheImageHoldsAbove) {
   // An image read from a chip whose undefined high bits came back set.
   tila.DataMuisti[3] = {0x3F42, true};
   tila.DataMaara = 1;
@@ -200,7 +211,7 @@ TEST_F(KirjoitusTesti, DataVerifiesTheByteWhateverTheImageHoldsAbove) {
   EXPECT_EQ(siru.DataTavu(3), 0x42);
 }
 
-TEST_F(KirjoitusTesti, AbortInTheProgramPassStopsAfterTheCurrentWord) {
+TEST_P(KirjoitusTesti, AbortInTheProgramPassStopsAfterTheCurrentWord) {
   PieniKuva(100);
   ikkuna.tapahtumassa = [&](int n) {
     if (n == 20) tila.Keskeytys = true;
@@ -215,7 +226,7 @@ TEST_F(KirjoitusTesti, AbortInTheProgramPassStopsAfterTheCurrentWord) {
   EXPECT_EQ(siru.OhjelmaSana(50), 0x3FFF);
 }
 
-TEST_F(KirjoitusTesti, AbortAfterTheProgramPassHasNoEffect) {
+TEST_P(KirjoitusTesti, AbortAfterTheProgramPassHasNoEffect) {
   PieniKuva(3);
   tila.DataMuisti[0] = {1, true};
   tila.DataMaara = 1;
@@ -229,7 +240,7 @@ TEST_F(KirjoitusTesti, AbortAfterTheProgramPassHasNoEffect) {
   EXPECT_EQ(ikkuna.valmiit.size(), 1u);
 }
 
-TEST_F(KirjoitusTesti, UntickingVerifyStopsTheReadBacksFromTheNextWord) {
+TEST_P(KirjoitusTesti, UntickingVerifyStopsTheReadBacksFromTheNextWord) {
   PieniKuva(9);
   ikkuna.tapahtumassa = [&](int n) {
     if (n == 1 + 2 * 3) ikkuna.varmista = 0;  // after the third word's read-back
@@ -238,10 +249,10 @@ TEST_F(KirjoitusTesti, UntickingVerifyStopsTheReadBacksFromTheNextWord) {
   EXPECT_EQ(Komentoja(4), 3);  // no configuration read-back either
 }
 
-TEST_F(KirjoitusTesti, NoChipFailsAtTheFirstWord) {
+TEST_P(KirjoitusTesti, NoChipFailsAtTheFirstWord) {
   for (auto yhteys :
        {SimuloituSiru::Yhteys::EiSiruaCTSAlhaalla, SimuloituSiru::Yhteys::EiSiruaCTSYlhäällä}) {
-    LaiteTesti t(Malli::PIC16F877);
+    LaiteTesti t(Malli::PIC16F877, GetParam());
     t.siru.AsetaYhteys(yhteys);
     t.tila.OhjelmaMuisti[0] = {0x2805, true};
     EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Epäonnistui);
@@ -250,9 +261,9 @@ TEST_F(KirjoitusTesti, NoChipFailsAtTheFirstWord) {
   }
 }
 
-TEST_F(KirjoitusTesti, PortFailingMidWriteEndsItWithinOneWord) {
+TEST_P(KirjoitusTesti, PortFailingMidWriteEndsItWithinOneWord) {
   PieniKuva(200);
-  siru.VikaannuOperaatioidenJälkeen(100 * (18 + 48 + 18 + 18 + 47 + 18));
+  Irrota(100 * (18 + 48 + 18 + 18 + 47 + 18));
   EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
   ASSERT_EQ(ikkuna.virheet.size(), 1u);
   EXPECT_NE(ikkuna.virheet[0].find("Yhteys ohjelmointilaitteeseen katkesi"), std::string::npos);
@@ -261,7 +272,7 @@ TEST_F(KirjoitusTesti, PortFailingMidWriteEndsItWithinOneWord) {
   EXPECT_LE(tila.PalkkiLaskuri, 101);
 }
 
-TEST_F(KirjoitusTesti, ResetFailingAtTheStartChangesNothing) {
+TEST_P(KirjoitusTesti, ResetFailingAtTheStartChangesNothing) {
   tila.PorttiNumero = 0;
   tila.DataTila = true;
   EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
@@ -271,7 +282,7 @@ TEST_F(KirjoitusTesti, ResetFailingAtTheStartChangesNothing) {
   EXPECT_TRUE(ikkuna.painikkeet.empty());
 }
 
-TEST_F(KirjoitusTesti, WriteOfAnImageForALargerControllerRunsToItsEnd) {
+TEST_P(KirjoitusTesti, WriteOfAnImageForALargerControllerRunsToItsEnd) {
   ikkuna.pic = 0;  // 16F84 selected, the image goes to 0x7FF
   PieniKuva(0x7FF);
   EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Valmis);
@@ -279,6 +290,8 @@ TEST_F(KirjoitusTesti, WriteOfAnImageForALargerControllerRunsToItsEnd) {
   EXPECT_EQ(tila.DataLoppu, 63);
   EXPECT_EQ(siru.OhjelmaSana(0x7FF), 0x100 + 0x7FF);
 }
+
+INSTANTIATE_TEST_SUITE_P(Polut, KirjoitusTesti, kPolut, testi::PolunNimi);
 
 }  // namespace
 }  // namespace sirutin

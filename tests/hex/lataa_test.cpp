@@ -1,10 +1,13 @@
 #include "hex/lataa.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -379,6 +382,13 @@ TEST(Loader, ToldWhetherTheEndRecordWasReached) {
 
 // --- Files that cannot be opened or read -------------------------------------
 
+std::string Syy(std::errc virhe) {
+  return std::make_error_code(virhe).message();
+}
+
+// The failures are made with POSIX means (links, permissions, descriptor
+// limits, FIFOs); the Windows build keeps the stream cases below.
+#ifndef _WIN32
 struct Tiedostolataus {
   OhjelmoijaTila tila;
   testi::Kirjaaja viestit;
@@ -394,10 +404,6 @@ std::unique_ptr<Tiedostolataus> LataaPolusta(const std::string& nimi) {
   lataus->tila.OhjelmaLoppu = 3;
   lataus->tulos = LataaTiedosto(lataus->tila, lataus->viestit, nimi, &lataus->tiedot);
   return lataus;
-}
-
-std::string Syy(std::errc virhe) {
-  return std::make_error_code(virhe).message();
 }
 
 class Tiedostovirheet : public ::testing::Test {
@@ -522,6 +528,8 @@ TEST_F(Tiedostovirheet, AnythingButARegularFileIsRefusedUnopened) {
   EXPECT_TRUE(linkki->tulos);
   EXPECT_EQ(Asetetut(linkki->tila), kEnsimmäinen);
 }
+
+#endif  // _WIN32
 
 // A stream that hands out `alku` and then fails as a disk does: errno set,
 // the read refused (a stream buffer refuses by throwing, which the stream

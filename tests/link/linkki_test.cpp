@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,10 +14,15 @@
 namespace sirutin {
 namespace {
 
-// Records line operations as text: "R1" RTS up, "D0" DTR down, "C" a CTS read.
+// Records line operations as text: "R1" RTS up, "D0" DTR down, "C" a CTS read,
+// "O" the zero byte; with a clock, also the time of each.
 class KirjaavaPortti : public Portti {
  public:
   std::vector<std::string> kirja;
+  std::vector<uint32_t> ajat;
+  Kello* kello = nullptr;
+  int ohjelmia = 0;  // Aja calls
+  int suurinOhjelma = 0;
   std::vector<int16_t> commPortit;
   bool auki = false;
   bool avausOnnistuu = true;
@@ -30,19 +38,30 @@ class KirjaavaPortti : public Portti {
   }
   void Sulje() override { auki = false; }
   void CommPort(int16_t numero) override { commPortit.push_back(numero); }
-  void RTSEnable(bool p) override { kirja.push_back(p ? "R1" : "R0"); }
-  void DTREnable(bool p) override { kirja.push_back(p ? "D1" : "D0"); }
+  void RTSEnable(bool p) override { Kirjaa(p ? "R1" : "R0"); }
+  void DTREnable(bool p) override { Kirjaa(p ? "D1" : "D0"); }
   bool CTSHolding() override {
-    kirja.push_back("C");
+    Kirjaa("C");
     return cts;
+  }
+  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override {
+    ++ohjelmia;
+    suurinOhjelma = std::max(suurinOhjelma, static_cast<int>(ohjelma.Askeleet().size()));
+    Portti::Aja(ohjelma, näytteet);
   }
   bool Output() override {
     ++nollatavuja;
+    Kirjaa("O");
     return auki;
   }
   bool OdotaLähetys() override { return true; }
   bool LinjaVika() const override { return false; }
   std::string Syy() const override { return {}; }
+
+  void Kirjaa(std::string op) {
+    kirja.push_back(std::move(op));
+    if (kello != nullptr) ajat.push_back(kello->GetTickCount());
+  }
 
   // The DTR value of each falling clock edge: the bits the chip latches.
   std::vector<int> LähetetytBitit() const {
@@ -56,6 +75,71 @@ class KirjaavaPortti : public Portti {
     return bitit;
   }
 };
+
+// A port that takes whole programs and waits in its stream, like an FTDI
+// adapter: each program is kept as a list ("W5" a 5 ms wait in the stream),
+// its line operations also go to `kirja`, and CTS samples come from `jono`
+// (then `cts`).
+class OhjelmaPortti : public KirjaavaPortti {
+ public:
+  std::vector<std::vector<std::string>> ohjelmat;
+  std::deque<bool> jono;
+  bool vikaSeuraavassa = false;
+  bool vika = false;
+
+  bool OdottaaVirrassa() const override { return true; }
+  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override {
+    ohjelmat.emplace_back();
+    for (const LinjaAskel& a : ohjelma.Askeleet()) {
+      std::string op;
+      switch (a.laji) {
+        case LinjaAskel::Laji::RTS:
+          op = a.arvo ? "R1" : "R0";
+          break;
+        case LinjaAskel::Laji::DTR:
+          op = a.arvo ? "D1" : "D0";
+          break;
+        case LinjaAskel::Laji::CTS:
+          op = "C";
+          if (jono.empty()) {
+            näytteet.push_back(cts);
+          } else {
+            näytteet.push_back(jono.front());
+            jono.pop_front();
+          }
+          break;
+        case LinjaAskel::Laji::Odota:
+          op = "W" + std::to_string(a.ms);
+          break;
+      }
+      ohjelmat.back().push_back(op);
+      if (op[0] != 'W') Kirjaa(op);
+    }
+    if (vikaSeuraavassa) vika = true;
+  }
+  bool LinjaVika() const override { return vika; }
+};
+
+// One verified program word as the write sends it: increment, load command,
+// the word, Begin Programming, the burn delay, the read-back.
+int16_t VarmistettuSana(Linkki& linkki, int16_t sana) {
+  linkki.LähetäKomento(komento::kSeuraavaOsoite);
+  linkki.LähetäKomento(komento::kLataaOhjelma);
+  linkki.LähetäSana(sana);
+  linkki.LähetäKomento(komento::kAloitaOhjelmointi);
+  linkki.Polttoviive();
+  return linkki.LueSana();
+}
+
+// Whether RTS and DTR both rest low after `ohjelma`, starting from both low.
+bool LevossaLopussa(const std::vector<std::string>& ohjelma) {
+  bool rts = false, dtr = false;
+  for (const auto& op : ohjelma) {
+    if (op[0] == 'R') rts = op[1] == '1';
+    if (op[0] == 'D') dtr = op[1] == '1';
+  }
+  return !rts && !dtr;
+}
 
 class LinkkiTesti : public ::testing::Test {
  protected:
@@ -175,6 +259,170 @@ TEST_F(LinkkiTesti, BurnDelayFollowsTheControllerOptionAtEachCall) {
   alku = kello.GetTickCount();
   linkki.Polttoviive();
   EXPECT_EQ(kello.GetTickCount() - alku, 6u);
+}
+
+TEST(Portti, DefaultRunsEveryStepThroughItsOwnLineCall) {
+  KirjaavaPortti portti;
+  portti.cts = true;
+  LinjaOhjelma ohjelma;
+  ohjelma.RTS(true);
+  ohjelma.DTR(false);
+  ohjelma.CTS();
+  ohjelma.RTS(false);
+  ohjelma.CTS();
+  std::vector<bool> näytteet{false};
+  portti.Portti::Aja(ohjelma, näytteet);
+  EXPECT_EQ(portti.kirja, (std::vector<std::string>{"R1", "D0", "C", "R0", "C"}));
+  EXPECT_EQ(näytteet, (std::vector<bool>{false, true, true}));  // appended
+  EXPECT_EQ(ohjelma.Linjaoperaatioita(), 5);
+  EXPECT_EQ(ohjelma.Näytteitä(), 2);
+}
+
+// On the ordinary port every line operation is its own call, made the moment
+// the link makes it: before the events of its word and before any wait.
+TEST_F(LinkkiTesti, OrdinaryPortGetsEachOperationAsItIsMade) {
+  portti.kello = &kello;
+  ikkuna.pic = 3;
+  int ennenTapahtumaa = -1;
+  ikkuna.tapahtumassa = [&](int) {
+    if (ennenTapahtumaa < 0) ennenTapahtumaa = static_cast<int>(portti.kirja.size());
+  };
+  const uint32_t alku = kello.GetTickCount();
+  VarmistettuSana(linkki, 0x2805);
+  ASSERT_EQ(portti.kirja.size(), 167u);
+  EXPECT_EQ(portti.ohjelmia, 167);
+  EXPECT_EQ(portti.suurinOhjelma, 1);
+  EXPECT_EQ(ennenTapahtumaa, 18 + 18 + 48);  // the word was on the line when events ran
+  for (size_t i = 0; i < portti.ajat.size(); ++i) {
+    // Everything up to Begin Programming before the burn delay, the read after it.
+    EXPECT_EQ(portti.ajat[i] - alku, i < 18 * 3 + 48 ? 0u : 6u) << i;
+  }
+}
+
+TEST_F(LinkkiTesti, StreamingPortGetsAVerifiedWordAsOneProgramWithTheBurnDelayInside) {
+  ikkuna.pic = 3;
+  VarmistettuSana(linkki, 0x2805);  // the ordinary port, for reference
+  const std::vector<std::string> viite = portti.kirja;
+  const int viiteTapahtumat = ikkuna.tapahtumia;
+
+  OhjelmaPortti virta;
+  testi::TestiIkkuna ikkuna2;
+  ikkuna2.pic = 3;
+  TestiKello kello2;
+  Linkki linkki2(virta, kello2, tila, ikkuna2);
+  for (int i = 0; i < 14; ++i) virta.jono.push_back(((0x2C93 >> i) & 1) != 0);
+  int ohjelmiaTapahtumassa = -1;
+  ikkuna2.tapahtumassa = [&](int n) {
+    if (n == 1) ohjelmiaTapahtumassa = static_cast<int>(virta.ohjelmat.size());
+  };
+  EXPECT_EQ(VarmistettuSana(linkki2, 0x2805), 0x2C93);
+
+  ASSERT_EQ(virta.ohjelmat.size(), 1u);
+  EXPECT_EQ(ohjelmiaTapahtumassa, 0);  // the word's events ran before it went out
+  EXPECT_EQ(ikkuna2.tapahtumia, viiteTapahtumat);
+  EXPECT_EQ(virta.kirja, viite);  // the same operations in the same order
+  const auto& ohjelma = virta.ohjelmat[0];
+  ASSERT_EQ(ohjelma.size(), 168u);
+  EXPECT_EQ(ohjelma[18 * 3 + 48], "W5");  // right after Begin Programming
+  EXPECT_EQ(kello2.GetTickCount(), 0u);   // no wait on the host
+}
+
+TEST_F(LinkkiTesti, BurnDelayInTheStreamFollowsTheControllerOptionAtEachCall) {
+  OhjelmaPortti virta;
+  Linkki l(virta, kello, tila, ikkuna);
+  ikkuna.pic = 0;
+  l.Polttoviive();
+  ikkuna.pic = 2;
+  l.Polttoviive();
+  l.Lähetä();
+  ASSERT_EQ(virta.ohjelmat.size(), 1u);
+  EXPECT_EQ(virta.ohjelmat[0], (std::vector<std::string>{"W20", "W5"}));
+  EXPECT_EQ(kello.GetTickCount(), 0u);
+}
+
+// Each of these needs what came before it to have reached the lines.
+TEST_F(LinkkiTesti, PendingOperationsGoOutBeforeEveryHostWaitResetAndDirectUse) {
+  struct Tapaus {
+    const char* nimi;
+    std::function<void(Linkki&)> toiminto;
+    std::vector<std::string> perään;  // what the port records after the command
+  };
+  const std::vector<Tapaus> tapaukset{
+      {"Viive", [](Linkki& l) { l.Viive(3); }, {}},
+      {"Resetoi", [](Linkki& l) { l.Resetoi(); }, {"O"}},
+      {"OdotaResetinLoppu", [](Linkki& l) { l.OdotaResetinLoppu(); }, {}},
+      {"portti", [](Linkki& l) { l.portti().DTREnable(true); }, {"D1"}},
+      {"Lähetä", [](Linkki& l) { l.Lähetä(); }, {}},
+      {"LueSana", [](Linkki& l) { l.LueSana(); }, {}},
+  };
+  for (const auto& t : tapaukset) {
+    OhjelmaPortti virta;
+    virta.auki = true;
+    TestiKello k(50);
+    virta.kello = &k;
+    Linkki l(virta, k, tila, ikkuna);
+    l.LähetäKomento(komento::kSeuraavaOsoite);
+    l.LähetäSana(0x1234);
+    EXPECT_TRUE(virta.kirja.empty()) << t.nimi;
+    t.toiminto(l);
+    ASSERT_GE(virta.kirja.size(), 18u + 48u) << t.nimi;
+    EXPECT_EQ(virta.ohjelmat.size(), 1u) << t.nimi;
+    if (t.nimi != std::string("LueSana")) {
+      virta.kirja.erase(virta.kirja.begin(), virta.kirja.begin() + 66);
+      EXPECT_EQ(virta.kirja, t.perään) << t.nimi;
+    }
+    EXPECT_EQ(virta.ajat.front(), 50u) << t.nimi;  // before any wait began
+  }
+}
+
+TEST_F(LinkkiTesti, LongProgramsGoOutAtTheCapWhereBothLinesRest) {
+  OhjelmaPortti virta;
+  ikkuna.pic = 3;
+  Linkki l(virta, kello, tila, ikkuna);
+  // An unverified write: the only flush is the cap.
+  for (int i = 0; i < 50; ++i) {
+    l.LähetäKomento(komento::kLataaOhjelma);
+    l.LähetäSana(0x3FFF);  // DTR high for 14 bits in a row
+    l.LähetäKomento(komento::kAloitaOhjelmointi);
+    l.Polttoviive();
+    l.LähetäKomento(komento::kSeuraavaOsoite);
+  }
+  // Then a long run of increments without waits.
+  for (int i = 0; i < 600; ++i) l.LähetäKomento(komento::kSeuraavaOsoite);
+  l.Lähetä();
+
+  ASSERT_GE(virta.ohjelmat.size(), 4u);
+  long operaatioita = 0;
+  int odotuksia = 0;
+  for (const auto& ohjelma : virta.ohjelmat) {
+    EXPECT_TRUE(LevossaLopussa(ohjelma));
+    long omat = 0, odotusta = 0;
+    for (const auto& op : ohjelma) {
+      if (op[0] == 'W') {
+        odotusta += std::stoi(op.substr(1));
+        ++odotuksia;
+      } else {
+        ++omat;
+      }
+    }
+    EXPECT_LT(omat, Linkki::kEnimmäisOperaatiot + 48);
+    EXPECT_LT(odotusta, static_cast<long>(Linkki::kEnimmäisOdotus) + 20);
+    operaatioita += omat;
+  }
+  EXPECT_EQ(operaatioita, 50 * (18 + 48 + 18 + 18) + 600 * 18);
+  EXPECT_EQ(odotuksia, 50);
+  EXPECT_EQ(virta.kirja.size(), static_cast<size_t>(operaatioita));
+}
+
+TEST_F(LinkkiTesti, FailureInsideAPendingProgramShowsOnceItHasGoneOut) {
+  OhjelmaPortti virta;
+  virta.vikaSeuraavassa = true;
+  Linkki l(virta, kello, tila, ikkuna);
+  l.LähetäKomento(komento::kLataaOhjelma);
+  l.LähetäSana(0x0100);
+  EXPECT_FALSE(l.Vikaantunut());
+  l.Lähetä();
+  EXPECT_TRUE(l.Vikaantunut());
 }
 
 }  // namespace

@@ -1,0 +1,202 @@
+// A programmer behind a USB adapter, on the simulated chip in simulated time:
+// the ordinary path (every line operation and the reset byte one USB control
+// transfer) against the FTDI adapter in bit-bang mode (a whole line program
+// per transfer, the burn delay inside it), for a full write with
+// verification of a 16F877 and of a 16F84 and a full read of a 16F877, at a
+// full-speed USB round trip of 1 ms and a high-speed one of 0.125 ms.
+//
+// Reported per case (the benchmark's own time is the FTDI path's simulated
+// time):
+//   ftdi_s, tavallinen_s   simulated seconds of the job on each path
+//   nopeutus               tavallinen_s / ftdi_s
+//   ftdi_siirrot_per_sana, tavallinen_siirrot_per_sana
+//                          transfers per written or read location
+//   lattia_s               the floor: for a write the start wait, the nominal
+//                          burn delay of every word and one round trip per
+//                          word; for a read the reset wait and one round trip
+//                          per location
+//   ftdi_per_lattia        ftdi_s / lattia_s
+// The FTDI path runs at FtdiPortti's default rate, 250 000 line states a
+// second.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "device/lue.h"
+#include "device/ohjelmoi.h"
+#include "fakes/testi_ikkuna.h"
+#include "link/ftdi_portti.h"
+#include "link/linkki.h"
+#include "sim/simuloitu_ftdi.h"
+#include "sim/simuloitu_siru.h"
+
+namespace sirutin {
+namespace {
+
+// Time moves only when somebody waits or a transfer takes time; a wait ends
+// in one step.
+class HyppäväKello final : public SiirrettäväKello {
+ public:
+  uint32_t GetTickCount() override { return nyt_; }
+  void Torku(uint32_t jäljellä) override { nyt_ += jäljellä > 0 ? jäljellä : 1; }
+  void Siirrä(uint32_t ms) override { nyt_ += ms; }
+
+ private:
+  uint32_t nyt_ = 0;
+};
+
+// A USB serial adapter used the ordinary way: each line operation and the
+// reset byte is a control transfer of one round trip, after which it has
+// taken effect on the chip.
+class UsbSarjasovitin final : public Portti {
+ public:
+  UsbSarjasovitin(SimuloituSiru& siru, SiirrettäväKello& kello, double kierrosUs)
+      : siru_(siru), kello_(kello), kierrosUs_(kierrosUs) {}
+
+  bool PortOpen() const override { return siru_.PortOpen(); }
+  bool Avaa() override { return siru_.Avaa(); }
+  void Sulje() override { siru_.Sulje(); }
+  void CommPort(int16_t numero) override { siru_.CommPort(numero); }
+  void RTSEnable(bool päällä) override {
+    Siirto();
+    siru_.RTSEnable(päällä);
+  }
+  void DTREnable(bool päällä) override {
+    Siirto();
+    siru_.DTREnable(päällä);
+  }
+  bool CTSHolding() override {
+    Siirto();
+    return siru_.CTSHolding();
+  }
+  bool Output() override {
+    Siirto();
+    return siru_.Output();
+  }
+  bool OdotaLähetys() override { return siru_.OdotaLähetys(); }
+  bool LinjaVika() const override { return siru_.LinjaVika(); }
+  std::string Syy() const override { return siru_.Syy(); }
+
+  long siirrot = 0;
+
+ private:
+  void Siirto() {
+    ++siirrot;
+    const uint32_t nyt = kello_.GetTickCount();
+    if (nyt != kelloMs_) {  // a wait of the host in between
+      kelloMs_ = nyt;
+      mikrot_ = 0;
+    }
+    mikrot_ += kierrosUs_;
+    while (mikrot_ >= 1000) {
+      mikrot_ -= 1000;
+      kello_.Siirrä(1);
+      ++kelloMs_;
+    }
+  }
+
+  SimuloituSiru& siru_;
+  SiirrettäväKello& kello_;
+  double kierrosUs_;
+  uint32_t kelloMs_ = 0;
+  double mikrot_ = 0;
+};
+
+void TäytäKuva(OhjelmoijaTila& tila, int ryhmä) {
+  const MuistiRajat rajat = kRajat[ryhmä];
+  for (int i = 0; i <= rajat.OhjelmaLoppu; ++i) {
+    tila.OhjelmaMuisti[i] = {static_cast<int16_t>((i * 37 + 11) & 0x3FFF), true};
+  }
+  for (int j = 0; j < 4; ++j) tila.KonfigMuisti[j] = {static_cast<int16_t>(j), true};
+  tila.KonfigMuisti[7] = {ryhmä == 0 ? int16_t{0x3FF1} : int16_t{0x3F31}, true};
+  for (int h = 0; h <= rajat.DataLoppu; ++h) tila.DataMuisti[h] = {static_cast<int16_t>(h), true};
+  tila.OhjelmaLoppu = rajat.OhjelmaLoppu;
+  tila.DataMaara = static_cast<int16_t>(rajat.DataLoppu + 1);
+}
+
+struct Tulos {
+  double sekunnit = 0;
+  long siirrot = 0;
+  bool onnistui = false;
+};
+
+// One job on a fresh chip of `malli` with its own option selected.
+Tulos Aja(Malli malli, bool ftdi, double kierrosUs, bool luku) {
+  HyppäväKello kello;
+  SimuloituSiru siru(malli, kello);
+  siru.Nauhoita(false);
+  SimuloituFtdi::Asetukset asetukset;
+  asetukset.kierrosaikaUs = static_cast<uint32_t>(kierrosUs);
+  SimuloituFtdi sovitin(siru, kello, asetukset);
+  FtdiPortti ftdiPortti(sovitin, "");
+  UsbSarjasovitin sarja(siru, kello, kierrosUs);
+  Portti& portti = ftdi ? static_cast<Portti&>(ftdiPortti) : sarja;
+
+  OhjelmoijaTila tila;
+  testi::TestiIkkuna ikkuna;
+  tila.PorttiNumero = 1;
+  ikkuna.pic = MallinRyhmä(malli);
+  Linkki linkki(portti, kello, tila, ikkuna);
+  Tulos tulos;
+  if (luku) {
+    tulos.onnistui = LueKontrolleri(tila, linkki, ikkuna) == LuvunTulos::Valmis;
+  } else {
+    TäytäKuva(tila, ikkuna.pic);
+    tulos.onnistui = Ohjelmoi(tila, linkki, ikkuna) == KirjoituksenTulos::Valmis;
+  }
+  tulos.onnistui = tulos.onnistui && siru.Rikkeet().empty();
+  tulos.sekunnit = kello.GetTickCount() / 1000.0;
+  tulos.siirrot = ftdi ? ftdiPortti.Siirtoja() : sarja.siirrot;
+  return tulos;
+}
+
+void Vertaa(benchmark::State& state, Malli malli, bool luku) {
+  const double kierrosUs = static_cast<double>(state.range(0));
+  const MuistiRajat rajat = kRajat[MallinRyhmä(malli)];
+  // Written words or read locations: program memory, the ID words and the
+  // configuration word, the data EEPROM.
+  const int paikkoja = (rajat.OhjelmaLoppu + 1) + 5 + (rajat.DataLoppu + 1);
+  const double viive = MallinRyhmä(malli) == 0 ? 0.020 : 0.005;
+  const double kierros = kierrosUs / 1e6;
+  const double lattia = luku ? 0.034 + paikkoja * kierros : 1.0 + paikkoja * (viive + kierros);
+
+  Tulos ftdi, tavallinen;
+  for (auto _ : state) {
+    ftdi = Aja(malli, true, kierrosUs, luku);
+    tavallinen = Aja(malli, false, kierrosUs, luku);
+    if (!ftdi.onnistui || !tavallinen.onnistui) state.SkipWithError("the job failed");
+    state.SetIterationTime(ftdi.sekunnit);
+  }
+  state.counters["ftdi_s"] = ftdi.sekunnit;
+  state.counters["tavallinen_s"] = tavallinen.sekunnit;
+  state.counters["nopeutus"] = tavallinen.sekunnit / ftdi.sekunnit;
+  state.counters["ftdi_siirrot_per_sana"] = static_cast<double>(ftdi.siirrot) / paikkoja;
+  state.counters["tavallinen_siirrot_per_sana"] =
+      static_cast<double>(tavallinen.siirrot) / paikkoja;
+  state.counters["lattia_s"] = lattia;
+  state.counters["ftdi_per_lattia"] = ftdi.sekunnit / lattia;
+}
+
+// The argument is the USB round trip in microseconds.
+BENCHMARK_CAPTURE(Vertaa, kirjoitus_16f877, Malli::PIC16F877, false)
+    ->Arg(1000)
+    ->Arg(125)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Vertaa, kirjoitus_16f84, Malli::PIC16F84, false)
+    ->Arg(1000)
+    ->Arg(125)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Vertaa, luku_16f877, Malli::PIC16F877, true)
+    ->Arg(1000)
+    ->Arg(125)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace sirutin

@@ -1,0 +1,81 @@
+#pragma once
+// The few libftdi calls the FTDI backend makes, behind a seam: libftdi1 on
+// the real adapter (LibFtdiLaite, in the command-line front end only) and a
+// model of the adapter (SimuloituFtdi) in the tests and on sim-ftdi ports.
+//
+// The calls keep libftdi's conventions so that its failures pass through
+// unchanged: a negative result is libftdi's own code, UsbVirhe() the libusb
+// code behind it when one is known, Teksti() the library's text. FtdiPortti
+// turns them into the user's messages.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sirutin {
+
+// libftdi's and libusb's codes that FtdiPortti tells apart.
+namespace ftdi_koodi {
+constexpr int kEiLöydy = -3;          // opening: no such device on the bus
+constexpr int kEiAukea = -4;          // opening: the device cannot be opened
+constexpr int kEiVaraudu = -5;        // opening: its interface cannot be claimed
+constexpr int kLaitePoissa = -666;    // the device handle is gone
+constexpr int kUsbIo = -1;            // LIBUSB_ERROR_IO
+constexpr int kUsbPääsy = -3;         // LIBUSB_ERROR_ACCESS: no permission
+constexpr int kUsbEiLaitetta = -4;    // LIBUSB_ERROR_NO_DEVICE: unplugged
+constexpr int kUsbVarattu = -6;       // LIBUSB_ERROR_BUSY: claimed elsewhere
+constexpr int kUsbAikakatkaisu = -7;  // LIBUSB_ERROR_TIMEOUT
+}  // namespace ftdi_koodi
+
+// libftdi's bit modes that the backend uses.
+namespace ftdi_tila {
+constexpr uint8_t kSarja = 0x00;        // BITMODE_RESET: the ordinary UART
+constexpr uint8_t kSynkroninen = 0x04;  // BITMODE_SYNCBB: synchronous bit-bang
+}  // namespace ftdi_tila
+
+// An FTDI adapter on the USB bus.
+struct FtdiTieto {
+  std::string sarjanumero;  // empty when it could not be read
+  std::string kuvaus;       // the product string, e.g. "FT232R USB UART"
+  int väylä = 0;            // USB bus and device address
+  int osoite = 0;
+  bool luettavissa = true;  // false: no permission to read its strings
+};
+
+class FtdiLaite {
+ public:
+  virtual ~FtdiLaite() = default;
+
+  // The FTDI devices on the bus; the number found, or negative.
+  virtual int Luettele(std::vector<FtdiTieto>& laitteet) = 0;
+  // Opens the device with this serial number, or the first one found when it
+  // is empty, and detaches the serial driver from it. 0 or negative
+  // (ftdi_koodi::kEiLöydy when there is none).
+  virtual int Avaa(const std::string& sarjanumero) = 0;
+  // Closes the device and gives it back to the serial driver, so that its
+  // /dev/ttyUSB* node returns. Closing a closed device does nothing.
+  virtual void Sulje() = 0;
+  // ftdi_set_bitmode: `suunnat` has a 1 for each pin that is an output,
+  // `tila` is one of ftdi_tila.
+  virtual int AsetaBittitila(uint8_t suunnat, uint8_t tila) = 0;
+  // ftdi_set_baudrate, with the value as libftdi takes it.
+  virtual int AsetaNopeus(int nopeus) = 0;
+  // ftdi_set_latency_timer in milliseconds, 1-255.
+  virtual int AsetaLatenssi(uint8_t ms) = 0;
+  // ftdi_tciflush: drops the samples the adapter and the library hold.
+  virtual int TyhjennäLuku() = 0;
+  // Writes `määrä` bytes and reads `luettavia` bytes with both transfers in
+  // flight together (libftdi's submit calls), and returns when both are
+  // done: the written count, or negative. In synchronous bit-bang mode every
+  // byte written yields one byte read; the adapter drives a byte only while
+  // its read buffer has room for that byte's sample, so a write that runs
+  // more than a buffer's worth ahead of the read stalls and times out.
+  virtual int Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) = 0;
+
+  // The libusb code behind the last failure (0 when not known).
+  virtual int UsbVirhe() const = 0;
+  // The library's text for the last failure.
+  virtual std::string Teksti() const = 0;
+};
+
+}  // namespace sirutin

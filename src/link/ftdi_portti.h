@@ -1,0 +1,134 @@
+#pragma once
+// The programmer's port on an FTDI USB adapter (FT232R, FT232H, an FT2232
+// channel) in synchronous bit-bang mode. On an ordinary USB serial adapter
+// every modem-line change and every CTS read is a USB transfer of about a
+// millisecond; here the adapter's pins form a byte-wide port that takes a
+// whole line program as one stream of bytes, one byte per line state, and
+// returns a sample of the pins for each byte in the same transfer.
+//
+// The pins and what the programmer sees on them (the cable's level shifter
+// turns them into the RS-232 levels of a PC's own port):
+//   D0 TXD   output, idles high; held low it is the zero byte's space: reset
+//   D2 RTS#  output, low = RTS asserted = the chip's clock high
+//   D3 CTS#  input,  low = CTS asserted = a 1 from the chip
+//   D4 DTR#  output, low = DTR asserted = a 1 to the chip
+// The other pins are left as inputs.
+//
+// Synchronous mode: for each byte written the adapter first samples all pins,
+// then drives the byte. Sample i thus shows the pins as byte i - 1 left them;
+// to see the pins after the last byte of a program one more byte (a repeat of
+// the last) is written.
+//
+// Waits inside a program are bytes that repeat the current line state:
+// exact to one byte time, with no USB round trip.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/ftdi_laite.h"
+#include "link/portti.h"
+
+namespace sirutin {
+
+class FtdiPortti final : public Portti {
+ public:
+  // The default line rate: 250 000 line states a second, 4 us each. The
+  // programmer was made for a PC's own serial port, where the kernel
+  // switches a modem line every 1-2 us and reads CTS as soon after the
+  // clock's rising edge; its level shifters and the chip (setup and hold
+  // 100 ns, data out within 80 ns of the clock edge) already work at that
+  // pace, so 4 us per state leaves them two to four times the time they are
+  // known to need. A verified word is about 167 line states and 5 ms of burn
+  // delay; at this rate its line states take 0.6 ms, less than the USB round
+  // trip. A slower rate can be chosen for a slow or long cable.
+  static constexpr long kOletusTahti = 250000;
+  static constexpr long kPieninTahti = 10000;
+  static constexpr long kSuurinTahti = 1000000;
+
+  // The value handed to ftdi_set_baudrate for `tahti` line states a second,
+  // and the rate it gives. In bit-bang mode libftdi multiplies the value by
+  // 4, and the FT232R clocks out bytes at 16 times the rate so set: 64 in
+  // all. This is the documented figure, not a measured one; the other chip
+  // types may differ and must be measured on hardware.
+  static constexpr long kTahtiKerroin = 64;
+  static int NopeusArvo(long tahti);
+  static long TodellinenTahti(long tahti) { return NopeusArvo(tahti) * kTahtiKerroin; }
+
+  // Why an opening failed.
+  enum class Vika { Ei, EiValittu, EiLöydy, EiLupaa, Varattu, Muu };
+
+  // `sarjanumero` empty: the first FTDI device found. `tahti` is clamped to
+  // kPieninTahti-kSuurinTahti. The device is not owned.
+  FtdiPortti(FtdiLaite& laite, std::string sarjanumero, long tahti = kOletusTahti);
+  ~FtdiPortti() override;
+  FtdiPortti(const FtdiPortti&) = delete;
+  FtdiPortti& operator=(const FtdiPortti&) = delete;
+
+  bool PortOpen() const override { return auki_; }
+  // Opens the device, detaching its serial driver, and puts it in
+  // synchronous bit-bang mode with the latency timer at 1 ms and every line
+  // at rest (RTS and DTR not asserted, TXD high). Fails on CommPort 0 like
+  // any port; the number selects nothing else.
+  bool Avaa() override;
+  // Back to the ordinary UART and to the serial driver.
+  void Sulje() override;
+  void CommPort(int16_t numero) override { numero_ = numero; }
+
+  // One line operation: a program of one, one USB transfer.
+  void RTSEnable(bool päällä) override;
+  void DTREnable(bool päällä) override;
+  bool CTSHolding() override;
+
+  // The whole program in one transfer (split only past kSuurinSiirto bytes).
+  // After a failed transfer every later one fails at once without touching
+  // the device: nothing waits on an adapter that is gone.
+  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override;
+  bool OdottaaVirrassa() const override { return true; }
+
+  // The reset: TXD held low for 34 ms, longer than the whole zero byte at
+  // 300 bit/s, with RTS and DTR not asserted, then released. Unlike the
+  // serial port's byte it has gone out when Output returns.
+  bool Output() override;
+  bool OdotaLähetys() override { return auki_ && !linjaVika_; }
+
+  bool LinjaVika() const override { return linjaVika_; }
+  std::string Syy() const override { return syy_; }
+  Vika AvausVika() const { return avausVika_; }
+
+  // USB data transfers so far (each program, reset pulse and the set-up
+  // byte is one).
+  long Siirtoja() const { return siirtoja_; }
+  long Tahti() const { return tahti_; }
+
+  static constexpr int kSuurinSiirto = 1 << 16;
+
+  // The user's texts.
+  static std::string EiLöydyTeksti(const std::string& sarjanumero);
+  static std::string EiLupaaTeksti();
+  static std::string VarattuTeksti();
+
+ private:
+  bool Epäonnistui(Vika vika, std::string syy);
+  // A failed transfer: the line fault and its cause.
+  void SiirtoVika();
+  // Writes `tavut` and reads one sample for each; false on failure.
+  bool Siirrä(const std::vector<uint8_t>& tavut, std::vector<uint8_t>& näytteet);
+  long OdotusTavuja(uint32_t ms) const;
+
+  FtdiLaite& laite_;
+  std::string sarjanumero_;
+  long tahti_;
+  int16_t numero_ = 0;
+  bool auki_ = false;
+  bool linjaVika_ = false;
+  Vika avausVika_ = Vika::Ei;
+  std::string syy_;
+  uint8_t tila_;  // the pins as the last byte left them
+  long siirtoja_ = 0;
+  std::vector<uint8_t> tavut_;
+  std::vector<uint8_t> näytteet_;
+  std::vector<size_t> kohdat_;
+};
+
+}  // namespace sirutin

@@ -1,0 +1,235 @@
+#include "sim/simuloitu_ftdi.h"
+
+#include <utility>
+
+namespace sirutin {
+
+namespace {
+
+constexpr uint8_t kTxd = 0x01;
+constexpr uint8_t kRts = 0x04;
+constexpr uint8_t kCts = 0x08;
+constexpr uint8_t kDtr = 0x10;
+
+}  // namespace
+
+SimuloituFtdi::SimuloituFtdi(SimuloituSiru& siru, SiirrettäväKello& kello)
+    : SimuloituFtdi(siru, kello, Asetukset{}) {}
+
+SimuloituFtdi::SimuloituFtdi(SimuloituSiru& siru, SiirrettäväKello& kello, Asetukset asetukset)
+    : siru_(siru), kello_(kello), asetukset_(std::move(asetukset)) {
+  kelloMs_ = kello_.GetTickCount();
+}
+
+int SimuloituFtdi::Virhe(int koodi, int usb, std::string teksti) {
+  usbVirhe_ = usb;
+  teksti_ = std::move(teksti);
+  return koodi;
+}
+
+void SimuloituFtdi::AsetaAvausVirhe(int koodi, int usb) {
+  avausKoodi_ = koodi;
+  avausUsb_ = usb;
+}
+
+void SimuloituFtdi::IrrotaTavujenJälkeen(long n) {
+  if (n < 0) {
+    irrotukseen_ = -1;
+    irrotettu_ = false;
+  } else {
+    irrotukseen_ = n;
+  }
+}
+
+int SimuloituFtdi::Luettele(std::vector<FtdiTieto>& laitteet) {
+  laitteet.clear();
+  if (irrotettu_) return 0;
+  FtdiTieto tieto;
+  tieto.kuvaus = asetukset_.kuvaus;
+  tieto.väylä = 1;
+  tieto.osoite = 7;
+  if (avausUsb_ == ftdi_koodi::kUsbPääsy) {
+    tieto.luettavissa = false;  // the strings need the device opened
+  } else {
+    tieto.sarjanumero = asetukset_.sarjanumero;
+  }
+  laitteet.push_back(tieto);
+  return 1;
+}
+
+int SimuloituFtdi::Avaa(const std::string& sarjanumero) {
+  if (auki_) return Virhe(ftdi_koodi::kEiVaraudu, ftdi_koodi::kUsbVarattu, "device already open");
+  if (irrotettu_ || (!sarjanumero.empty() && sarjanumero != asetukset_.sarjanumero)) {
+    return Virhe(ftdi_koodi::kEiLöydy, 0, "usb device not found");
+  }
+  if (avausKoodi_ < 0) return Virhe(avausKoodi_, avausUsb_, "simulated failure");
+  usbVirhe_ = 0;
+  teksti_.clear();
+  auki_ = true;
+  ajuriIrti_ = true;
+  tila_ = ftdi_tila::kSarja;
+  suunnat_ = 0;
+  salpa_ = 0x00;
+  tahti_ = 0;
+  puskuri_.clear();
+  rts_ = dtr_ = tauko_ = false;
+  siru_.CommPort(1);
+  siru_.Avaa();
+  return 0;
+}
+
+void SimuloituFtdi::Sulje() {
+  if (!auki_) return;
+  if (!irrotettu_) {
+    tila_ = ftdi_tila::kSarja;
+    PäivitäLinjat();
+    siru_.Sulje();
+  }
+  auki_ = false;
+  ajuriIrti_ = false;
+}
+
+int SimuloituFtdi::AsetaBittitila(uint8_t suunnat, uint8_t tila) {
+  if (!auki_ || irrotettu_) return Virhe(-2, ftdi_koodi::kUsbEiLaitetta, "USB device unavailable");
+  if (tila != ftdi_tila::kSarja && tila != ftdi_tila::kSynkroninen) {
+    return Virhe(-1, 0, "bit mode not modelled");
+  }
+  Synkronoi();
+  Kuluta(asetukset_.kierrosaikaUs);  // a control transfer, like the other settings
+  tila_ = tila;
+  suunnat_ = suunnat;
+  PäivitäLinjat();
+  return 0;
+}
+
+int SimuloituFtdi::AsetaNopeus(int nopeus) {
+  if (!auki_ || irrotettu_) return Virhe(-3, ftdi_koodi::kUsbEiLaitetta, "USB device unavailable");
+  if (nopeus <= 0) return Virhe(-1, 0, "invalid baudrate");
+  Synkronoi();
+  Kuluta(asetukset_.kierrosaikaUs);
+  tahti_ = nopeus * asetukset_.tahtiKerroin;
+  return 0;
+}
+
+int SimuloituFtdi::AsetaLatenssi(uint8_t ms) {
+  if (!auki_ || irrotettu_) return Virhe(-3, ftdi_koodi::kUsbEiLaitetta, "USB device unavailable");
+  if (ms < 1) return Virhe(-1, 0, "latency out of range");
+  Synkronoi();
+  Kuluta(asetukset_.kierrosaikaUs);
+  latenssi_ = ms;
+  return 0;
+}
+
+int SimuloituFtdi::TyhjennäLuku() {
+  if (!auki_ || irrotettu_) return Virhe(-1, ftdi_koodi::kUsbEiLaitetta, "USB device unavailable");
+  Synkronoi();
+  Kuluta(asetukset_.kierrosaikaUs);
+  puskuri_.clear();
+  return 0;
+}
+
+void SimuloituFtdi::Synkronoi() {
+  const uint32_t nyt = kello_.GetTickCount();
+  if (nyt != kelloMs_) {
+    kelloMs_ = nyt;
+    mikrot_ = 0;
+  }
+}
+
+void SimuloituFtdi::Kuluta(double mikrot) {
+  mikrot_ += mikrot;
+  while (mikrot_ >= 1000) {
+    mikrot_ -= 1000;
+    kello_.Siirrä(1);
+    ++kelloMs_;
+  }
+}
+
+uint8_t SimuloituFtdi::Pinnit() const {
+  // Inputs pulled up, outputs from the latch, CTS# low for a 1 from the chip.
+  uint8_t pinnit = static_cast<uint8_t>((0xFF & ~suunnat_) | (salpa_ & suunnat_));
+  if ((suunnat_ & kCts) == 0 && siru_.CTSPinni()) pinnit &= static_cast<uint8_t>(~kCts);
+  return pinnit;
+}
+
+// The chip sees what the cable makes of the pins: a low output pin is an
+// asserted line; an input pin, or the UART outside bit-bang mode, asserts
+// nothing.
+void SimuloituFtdi::PäivitäLinjat() {
+  const bool bitit = tila_ == ftdi_tila::kSynkroninen;
+  auto Alhaalla = [&](uint8_t pinni) { return bitit && (suunnat_ & pinni) && !(salpa_ & pinni); };
+  const bool tauko = Alhaalla(kTxd);
+  const bool dtr = Alhaalla(kDtr);
+  const bool rts = Alhaalla(kRts);
+  if (tauko && !tauko_) siru_.Output();
+  tauko_ = tauko;
+  if (dtr != dtr_) {
+    dtr_ = dtr;
+    siru_.DTREnable(dtr);
+  }
+  if (rts != rts_) {
+    rts_ = rts;
+    siru_.RTSEnable(rts);
+  }
+}
+
+void SimuloituFtdi::Irrota() {
+  irrotettu_ = true;
+  irrotukseen_ = -1;
+  // The pins go dead: the programmer's lines drop as when a port closes.
+  siru_.Sulje();
+  rts_ = dtr_ = tauko_ = false;
+}
+
+int SimuloituFtdi::Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) {
+  if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0, "USB device unavailable");
+  if (irrotettu_) return Virhe(-1, ftdi_koodi::kUsbEiLaitetta, "usb bulk write failed");
+  if (tila_ != ftdi_tila::kSynkroninen || tahti_ <= 0) {
+    return Virhe(-1, 0, "the model drives bytes only in synchronous bit-bang mode");
+  }
+  Synkronoi();
+  const double jumi = asetukset_.aikakatkaisuMs * 1000.0;
+  if (jumissa_) {
+    Kuluta(jumi);
+    return Virhe(-1, ftdi_koodi::kUsbAikakatkaisu, "usb bulk write timed out");
+  }
+  ++siirtoja_;
+  Kuluta(asetukset_.kierrosaikaUs / 2.0);
+
+  // The host's read takes the samples left from before first.
+  int luettu = 0;
+  while (luettu < luettavia && !puskuri_.empty()) {
+    sisään[luettu++] = puskuri_.front();
+    puskuri_.pop_front();
+  }
+  const double tavuaika = 1e6 / static_cast<double>(tahti_);
+  for (int i = 0; i < määrä; ++i) {
+    if (luettu >= luettavia && static_cast<int>(puskuri_.size()) >= asetukset_.lukupuskuri) {
+      Kuluta(jumi);  // nobody reads: the adapter holds the byte and the write times out
+      return Virhe(-1, ftdi_koodi::kUsbAikakatkaisu, "usb bulk write timed out");
+    }
+    if (irrotukseen_ == 0) {
+      Irrota();
+      return Virhe(-1, ftdi_koodi::kUsbEiLaitetta, "usb bulk write failed");
+    }
+    if (irrotukseen_ > 0) --irrotukseen_;
+    const uint8_t näyte = Pinnit();
+    if (luettu < luettavia) {
+      sisään[luettu++] = näyte;
+    } else {
+      puskuri_.push_back(näyte);
+    }
+    salpa_ = ulos[i];
+    ++tavuja_;
+    PäivitäLinjat();
+    Kuluta(tavuaika);
+  }
+  Kuluta(asetukset_.kierrosaikaUs / 2.0);
+  if (luettu < luettavia) {
+    Kuluta(jumi);  // the read waits for samples that never come
+    return Virhe(-1, ftdi_koodi::kUsbAikakatkaisu, "usb bulk read timed out");
+  }
+  return määrä;
+}
+
+}  // namespace sirutin

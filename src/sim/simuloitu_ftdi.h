@@ -1,0 +1,133 @@
+#pragma once
+// A model of an FTDI USB adapter (an FT232R) in synchronous bit-bang mode with
+// the programmer and a simulated chip behind it, behind the same seam that
+// libftdi sits behind. It runs the real FTDI backend (FtdiPortti) in the
+// tests and on sim-ftdi ports.
+//
+// What it reproduces:
+//  - The pins: D0 TXD, D2 RTS#, D3 CTS#, D4 DTR#, active low. An output pin
+//    shows the output latch, an input pin its pull-up (high), except CTS#,
+//    which the cable pulls low while the chip's data pin shows a 1.
+//  - The output latch starts all low and is written by every byte, whatever
+//    the pin directions: switching a pin to output drives what the latch
+//    holds. The model assumes the worst of the chips (all low).
+//  - Synchronous mode: for each byte written the adapter samples every pin,
+//    then drives the byte. Samples go to a read buffer (256 bytes by
+//    default); a byte is driven only while the buffer has room for its
+//    sample, so a write that runs more than a buffer ahead of its read stalls
+//    and fails with a timeout. Samples nobody read stay for the next read.
+//  - Time: a transfer takes the round trip (half before the first byte, half
+//    after the last) plus one byte time per byte, at the baud value times
+//    the bit-bang multiple (64: libftdi's 4 and the FT232R's 16). The time
+//    moves the shared clock in whole milliseconds, the rest kept in
+//    microseconds; a wait of the host in between starts it afresh.
+//  - The chip sees the asserted state of RTS and DTR change through its
+//    RTSEnable and DTREnable (DTR first when both change in one byte),
+//    and the falling edge of TXD as the start of the reset byte (Output). It
+//    is opened when the adapter is and closed when the adapter is closed or
+//    unplugged, so its recording shows the line changes in order; the
+//    samples are taken with CTSPinni and recorded nowhere.
+//  - The serial driver is detached while the device is open.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "link/ftdi_laite.h"
+#include "link/kello.h"
+#include "sim/simuloitu_siru.h"
+
+namespace sirutin {
+
+class SimuloituFtdi final : public FtdiLaite {
+ public:
+  struct Asetukset {
+    uint32_t kierrosaikaUs = 1000;   // one USB round trip: a full-speed frame
+    long tahtiKerroin = 64;          // bytes a second = the baud value x this
+    int lukupuskuri = 256;           // samples the adapter holds for the host
+    uint32_t aikakatkaisuMs = 1000;  // a stalled transfer fails after this
+    std::string sarjanumero = "SIRU0001";
+    std::string kuvaus = "FT232R USB UART";
+  };
+
+  SimuloituFtdi(SimuloituSiru& siru, SiirrettäväKello& kello);
+  SimuloituFtdi(SimuloituSiru& siru, SiirrettäväKello& kello, Asetukset asetukset);
+  SimuloituFtdi(const SimuloituFtdi&) = delete;
+  SimuloituFtdi& operator=(const SimuloituFtdi&) = delete;
+
+  int Luettele(std::vector<FtdiTieto>& laitteet) override;
+  int Avaa(const std::string& sarjanumero) override;
+  void Sulje() override;
+  int AsetaBittitila(uint8_t suunnat, uint8_t tila) override;
+  int AsetaNopeus(int nopeus) override;
+  int AsetaLatenssi(uint8_t ms) override;
+  int TyhjennäLuku() override;
+  int Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) override;
+  int UsbVirhe() const override { return usbVirhe_; }
+  std::string Teksti() const override { return teksti_; }
+
+  // What the tests look at.
+  bool Auki() const { return auki_; }
+  bool AjuriIrrotettu() const { return ajuriIrti_; }
+  uint8_t Tila() const { return tila_; }
+  uint8_t Suunnat() const { return suunnat_; }
+  int Latenssi() const { return latenssi_; }
+  long Tahti() const { return tahti_; }  // bytes a second
+  long Siirtoja() const { return siirtoja_; }
+  long Tavuja() const { return tavuja_; }  // bytes driven onto the pins
+  size_t Puskurissa() const { return puskuri_.size(); }
+
+  // Faults. Every later Avaa fails with these codes (0, 0 ends it).
+  void AsetaAvausVirhe(int koodi, int usb);
+  // After `n` more bytes the adapter is pulled out: the byte is not driven,
+  // the transfer fails with LIBUSB_ERROR_NO_DEVICE, the chip's lines drop,
+  // and the device is gone from the bus. A negative `n` plugs it back in.
+  void IrrotaTavujenJälkeen(long n);
+  // Transfers hang until the timeout, as on an adapter that stopped
+  // answering.
+  void AsetaJumissa(bool jumissa) { jumissa_ = jumissa; }
+
+ private:
+  int Virhe(int koodi, int usb, std::string teksti);
+  void Synkronoi();
+  void Kuluta(double mikrot);
+  uint8_t Pinnit() const;
+  void PäivitäLinjat();
+  void Irrota();
+
+  SimuloituSiru& siru_;
+  SiirrettäväKello& kello_;
+  Asetukset asetukset_;
+
+  bool auki_ = false;
+  bool ajuriIrti_ = false;
+  bool irrotettu_ = false;
+  long irrotukseen_ = -1;  // bytes left before the adapter is pulled; -1 never
+  bool jumissa_ = false;
+  int avausKoodi_ = 0;
+  int avausUsb_ = 0;
+
+  uint8_t tila_ = ftdi_tila::kSarja;
+  uint8_t suunnat_ = 0;
+  uint8_t salpa_ = 0x00;  // the output latch
+  long tahti_ = 0;
+  int latenssi_ = 16;
+  std::deque<uint8_t> puskuri_;  // samples not read yet
+
+  // The lines as the chip last saw them: asserted or not, TXD at space.
+  bool rts_ = false;
+  bool dtr_ = false;
+  bool tauko_ = false;
+
+  // Time: the clock's millisecond and the microseconds spent within it.
+  uint32_t kelloMs_ = 0;
+  double mikrot_ = 0;
+
+  long siirtoja_ = 0;
+  long tavuja_ = 0;
+  int usbVirhe_ = 0;
+  std::string teksti_;
+};
+
+}  // namespace sirutin

@@ -1,0 +1,189 @@
+// sirutin-cli's FTDI ports, the portit listing and --tilasto: the parts in
+// process, and the built executable on the simulated FTDI adapter.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/komentorivi.h"
+#include "cli/portit.h"
+#include "cli_ajo.h"
+#include "link/ftdi_portti.h"
+
+namespace sirutin::cli {
+namespace {
+
+using testi::AjaCli;
+using testi::Ajo;
+using testi::Kuva;
+using testi::TilapäinenKansio;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(FtdiTahti, ValitsinKuuluuFtdiPorteille) {
+  const struct {
+    std::vector<std::string> sanat;
+    long tahti;  // 0: a usage error
+    const char* virhe;
+  } tapaukset[] = {
+      {{"kirjoita", "a.hex", "--portti", "ftdi", "--ftdi-tahti", "125000"}, 125000, ""},
+      {{"lue", "a.hex", "--ftdi-tahti=10000", "--portti", "sim-ftdi:16F84"}, 10000, ""},
+      {{"tunnista", "--portti", "ftdi:A5X", "--ftdi-tahti", "1000000"}, 1000000, ""},
+      {{"kirjoita", "a.hex", "--portti", "ftdi", "--ftdi-tahti", "9999"}, 0, "virheellinen tahti"},
+      {{"kirjoita", "a.hex", "--portti", "ftdi", "--ftdi-tahti", "2e5"}, 0, "virheellinen tahti"},
+      {{"kirjoita", "a.hex", "--portti", "ftdi", "--ftdi-tahti", "-1"}, 0, "virheellinen tahti"},
+      {{"kirjoita", "a.hex", "--portti", "COM1", "--ftdi-tahti", "50000"}, 0, "vain porteille"},
+      {{"kirjoita", "a.hex", "--portti", "sim:16F84", "--ftdi-tahti", "50000"},
+       0,
+       "vain porteille"},
+      {{"tiedot", "a.hex", "--ftdi-tahti", "50000"}, 0, "ei kuulu komentoon tiedot"},
+  };
+  for (const auto& t : tapaukset) {
+    SCOPED_TRACE(::testing::PrintToString(t.sanat));
+    const Jäsennys j = Jäsennä(t.sanat);
+    if (t.tahti == 0) {
+      EXPECT_FALSE(j.asetukset);
+      EXPECT_THAT(j.virhe, HasSubstr(t.virhe));
+    } else {
+      ASSERT_TRUE(j.asetukset) << j.virhe;
+      EXPECT_EQ(j.asetukset->portti->tahti, t.tahti);
+    }
+  }
+  // Without the option the backend's own default is used.
+  EXPECT_EQ(Jäsennä({"lue", "a.hex", "--portti", "ftdi"}).asetukset->portti->tahti, 0);
+}
+
+TEST(Portit, SarjaportitJaFtdiSovittimet) {
+  const std::vector<SarjaporttiTieto> sarja{
+      {"/dev/ttyS0", "", "", false},
+      {"/dev/ttyUSB0", "FT232R USB UART", "A50285BI", true},
+      {"/dev/ttyUSB1", "USB Serial", "", false},
+  };
+  FtdiTieto a;
+  a.sarjanumero = "A50285BI";
+  a.kuvaus = "FT232R USB UART";
+  a.väylä = 1;
+  a.osoite = 7;
+  FtdiTieto b;
+  b.väylä = 3;
+  b.osoite = 2;
+  b.luettavissa = false;
+  EXPECT_EQ(PortitTeksti(sarja, 2, {a, b}, ""),
+            "Sarjaportit (--portti NIMI):\n"
+            "  /dev/ttyS0\n"
+            "  /dev/ttyUSB0  (FT232R USB UART, sarjanumero A50285BI, FTDI: myös bittitilassa)\n"
+            "  /dev/ttyUSB1  (USB Serial)\n"
+            "FTDI-sovittimet bittitilassa (--portti ftdi:SARJANUMERO):\n"
+            "  A50285BI  (FT232R USB UART, väylä 1, laite 7)\n"
+            "  ?  (sarjanumeroa ei voi lukea: ei lupaa käyttää laitetta; väylä 3, laite 2)\n" +
+                FtdiPortti::EiLupaaTeksti() + "\n");
+  EXPECT_EQ(PortitTeksti({}, 0, {}, ""),
+            "Sarjaportit (--portti NIMI):\n  ei yhtään\n"
+            "FTDI-sovittimet bittitilassa (--portti ftdi:SARJANUMERO):\n  ei yhtään\n");
+  EXPECT_THAT(PortitTeksti({}, -1, {}, "libusb ei käynnisty"),
+              HasSubstr("  FTDI-sovittimia ei voi etsiä: libusb ei käynnisty\n"));
+}
+
+// --- the built executable ---------------------------------------------------
+
+// "nimi: arvo" lines of the statistics.
+std::map<std::string, std::string> Tilasto(const std::string& ulos) {
+  std::map<std::string, std::string> arvot;
+  for (const auto& rivi : testi::Rivit(ulos)) {
+    const size_t kaksoispiste = rivi.find(": ");
+    if (kaksoispiste != std::string::npos) {
+      arvot[rivi.substr(0, kaksoispiste)] = rivi.substr(kaksoispiste + 2);
+    }
+  }
+  return arvot;
+}
+
+Kuva KolmeSataaSanaa() {
+  Kuva kuva;
+  for (int a = 0; a < 300; ++a) kuva.ohjelma[a] = (a * 77 + 1) & 0x3FFF;
+  kuva.id = {{0, 1}, {1, 2}, {2, 3}, {3, 4}};
+  kuva.konfig = 0x3F72;
+  kuva.data = {{0, 0x11}, {1, 0x22}};
+  return kuva;
+}
+
+TEST(SimFtdi, KirjoittaaJaLukeeKutenSimuloituSiruJaKertooTilaston) {
+  TilapäinenKansio kansio;
+  testi::KirjoitaTiedosto(kansio / "kuva.hex", KolmeSataaSanaa().Hex());
+
+  const Ajo suora = AjaCli(
+      {"kirjoita", "kuva.hex", "--portti", "sim:16F877:suora.hex", "--tilasto"}, kansio.polku());
+  const Ajo ftdi =
+      AjaCli({"kirjoita", "kuva.hex", "--portti", "sim-ftdi:16F877:ftdi.hex", "--tilasto"},
+             kansio.polku());
+  ASSERT_EQ(suora.koodi, 0) << suora.virheet;
+  ASSERT_EQ(ftdi.koodi, 0) << ftdi.virheet;
+  EXPECT_EQ(testi::LueTiedosto(kansio / "ftdi.hex"), testi::LueTiedosto(kansio / "suora.hex"));
+  EXPECT_EQ(ftdi.virheet, "");
+
+  const auto s = Tilasto(suora.ulos);
+  const auto f = Tilasto(ftdi.ulos);
+  EXPECT_EQ(testi::Rivit(ftdi.ulos).front(), "Mikrokontrollerin ohjelmointi suoritettu");
+  ASSERT_EQ(f.size(), 3u) << ftdi.ulos;
+  // The same line operations; on the serial path one call each and the
+  // reset byte, on the FTDI adapter about one transfer per verified word.
+  EXPECT_EQ(f.at("linjaoperaatiot"), s.at("linjaoperaatiot"));
+  EXPECT_EQ(std::stol(s.at("siirrot")), std::stol(s.at("linjaoperaatiot")) + 1);
+  const long siirrot = std::stol(f.at("siirrot"));
+  EXPECT_GE(siirrot, 300 + 2);
+  EXPECT_LE(siirrot, 300 + 60);  // the increments up to 0x2800 go in pieces
+  // Simulated time: the 1 s start wait and 300 + 7 burn delays of 5 ms at
+  // least, with the adapter's line states and round trips on top.
+  const double kesto = std::stod(f.at("kesto"));
+  EXPECT_GT(kesto, 1.0 + 307 * 0.005);
+  EXPECT_LT(kesto, 1.0 + 307 * 0.009);
+
+  const Ajo luku = AjaCli({"lue", "luettu.hex", "--portti", "sim-ftdi:16F877:ftdi.hex", "--hiljaa"},
+                          kansio.polku());
+  ASSERT_EQ(luku.koodi, 0) << luku.virheet;
+  EXPECT_EQ(luku.ulos, "Kontrolleri luettu tiedostoon luettu.hex\n");  // no statistics unasked
+  const Ajo luku2 =
+      AjaCli({"lue", "luettu2.hex", "--portti", "sim:16F877:ftdi.hex"}, kansio.polku());
+  ASSERT_EQ(luku2.koodi, 0) << luku2.virheet;
+  EXPECT_EQ(testi::LueTiedosto(kansio / "luettu.hex"), testi::LueTiedosto(kansio / "luettu2.hex"));
+}
+
+TEST(SimFtdi, HitaampiTahtiVieEnemmänAikaa) {
+  TilapäinenKansio kansio;
+  testi::KirjoitaTiedosto(kansio / "kuva.hex", KolmeSataaSanaa().Hex());
+  auto Kesto = [&](const char* tahti) {
+    const Ajo ajo = AjaCli(
+        {"kirjoita", "kuva.hex", "--portti", "sim-ftdi:16F877", "--tilasto", "--ftdi-tahti", tahti},
+        kansio.polku());
+    EXPECT_EQ(ajo.koodi, 0) << ajo.virheet;
+    return std::stod(Tilasto(ajo.ulos).at("kesto"));
+  };
+  // 8192 increments and 300 words of about 150 line states: about 1.4 M
+  // states more time at a tenth of the rate.
+  EXPECT_GT(Kesto("25000") - Kesto("250000"), 1.0);
+}
+
+TEST(Ftdi, PuuttuvaSovitinOnSelväVirhe) {
+  TilapäinenKansio kansio;
+  testi::KirjoitaTiedosto(kansio / "kuva.hex", KolmeSataaSanaa().Hex());
+  // A serial number no adapter has: nothing is opened, whatever is plugged in.
+  const Ajo ajo = AjaCli({"kirjoita", "kuva.hex", "--portti", "ftdi:SIRUTIN-EI-OLE", "--hiljaa"},
+                         kansio.polku());
+  EXPECT_EQ(ajo.koodi, 1);
+  EXPECT_THAT(ajo.virheet, HasSubstr("FTDI-sovitin"));
+  EXPECT_EQ(ajo.ulos, "");
+}
+
+TEST(Portit, ListaaAvaamattaMitään) {
+  TilapäinenKansio kansio;
+  const Ajo ajo = AjaCli({"portit"}, kansio.polku());
+  EXPECT_EQ(ajo.koodi, 0) << ajo.virheet;
+  EXPECT_THAT(ajo.ulos, HasSubstr("Sarjaportit (--portti NIMI):\n"));
+  EXPECT_THAT(ajo.ulos, HasSubstr("FTDI-sovittimet bittitilassa (--portti ftdi:SARJANUMERO):\n"));
+}
+
+}  // namespace
+}  // namespace sirutin::cli

@@ -1,0 +1,296 @@
+// The same job on both paths: the chip as the serial port itself, and the
+// chip behind the FTDI backend on the simulated adapter. The chip must end
+// the same, see the same line changes in the same order, decode the same
+// commands, and the host must get the same samples, the same result and the
+// same messages. On the FTDI path a verified word is one USB transfer.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/lue.h"
+#include "device/ohjelmoi.h"
+#include "laite_testi.h"
+
+namespace sirutin {
+namespace {
+
+using testi::LaiteTesti;
+using testi::Polku;
+using Laji = SimuloituSiru::Operaatio::Laji;
+
+// The line changes as the chip saw them: an RTS or DTR operation that changed
+// its line, the reset byte, opening and closing. CTS reads are left out (the
+// adapter samples the pins without a read), and so are line writes that
+// changed nothing (a byte per line state cannot show them).
+std::vector<std::string> Muutokset(const SimuloituSiru& siru) {
+  std::vector<std::string> tulos;
+  bool rts = false, dtr = false;
+  for (const auto& o : siru.Nauhoitus()) {
+    switch (o.laji) {
+      case Laji::RTS:
+        if (o.arvo != rts) tulos.push_back(o.arvo ? "R1" : "R0");
+        rts = o.arvo;
+        break;
+      case Laji::DTR:
+        if (o.arvo != dtr) tulos.push_back(o.arvo ? "D1" : "D0");
+        dtr = o.arvo;
+        break;
+      case Laji::CTS:
+        break;
+      case Laji::Output:
+        tulos.push_back(o.arvo ? "O" : "O!");
+        break;
+      case Laji::Avaa:
+        tulos.push_back(o.arvo ? "A" : "A!");
+        break;
+      case Laji::Sulje:
+        tulos.push_back("S");
+        rts = dtr = false;
+        break;
+    }
+  }
+  return tulos;
+}
+
+// The CTS values read on the serial path, in order.
+std::vector<bool> LuetutCTS(const SimuloituSiru& siru) {
+  std::vector<bool> tulos;
+  for (const auto& o : siru.Nauhoitus()) {
+    if (o.laji == Laji::CTS) tulos.push_back(o.arvo);
+  }
+  return tulos;
+}
+
+struct Komento {
+  int koodi, data, pc;
+  bool operator==(const Komento&) const = default;
+};
+
+std::vector<Komento> Komennot(const SimuloituSiru& siru) {
+  std::vector<Komento> tulos;
+  for (const auto& k : siru.Komennot()) tulos.push_back({k.koodi, k.data.value_or(-1), k.pc});
+  return tulos;
+}
+
+// Everything the chip holds, as it reads.
+std::vector<int> Muisti(const SimuloituSiru& siru) {
+  std::vector<int> tulos;
+  for (int i = 0; i < siru.OhjelmaKoko(); ++i) tulos.push_back(siru.OhjelmaSana(i));
+  for (int k = 0x2000; k <= 0x200F; ++k) tulos.push_back(siru.KonfigSana(k));
+  for (int h = 0; h < siru.DataKoko(); ++h) tulos.push_back(siru.DataTavu(h));
+  return tulos;
+}
+
+// The images as the host ended up with them.
+std::vector<int> Kuvat(const OhjelmoijaTila& tila) {
+  std::vector<int> tulos;
+  auto Lisää = [&](const MuistiPaikka& p) { tulos.push_back(p.Asetettu ? p.Arvo : -100000); };
+  for (const auto& p : tila.OhjelmaMuisti) Lisää(p);
+  for (const auto& p : tila.KonfigMuisti) Lisää(p);
+  for (const auto& p : tila.DataMuisti) Lisää(p);
+  tulos.push_back(tila.PalkkiLaskuri);
+  tulos.push_back(tila.DataMaara);
+  return tulos;
+}
+
+void PieniKuva(OhjelmoijaTila& tila, int loppu) {
+  for (int i = 0; i <= loppu; ++i) {
+    tila.OhjelmaMuisti[i] = {static_cast<int16_t>((0x155 * i + 3) & 0x3FFF), true};
+  }
+  tila.OhjelmaLoppu = static_cast<int16_t>(loppu);
+  tila.KonfigMuisti[1] = {0x0A, true};
+  tila.KonfigMuisti[7] = {0x3F32, true};
+  for (int h = 0; h < 6; ++h) tila.DataMuisti[h] = {static_cast<int16_t>(0x90 + h), true};
+  tila.DataMaara = 6;
+}
+
+struct Tapaus {
+  const char* nimi;
+  Malli malli;
+  std::function<void(LaiteTesti&)> valmistele;
+  bool luku;  // LueKontrolleri, else Ohjelmoi
+};
+
+void PrintTo(const Tapaus& t, std::ostream* os) {
+  *os << t.nimi;
+}
+
+// Runs the case on a fresh chip on `polku`; the result as an int.
+int Aja(LaiteTesti& t, const Tapaus& tapaus) {
+  tapaus.valmistele(t);
+  return tapaus.luku ? static_cast<int>(LueKontrolleri(t.tila, t.linkki, t.ikkuna))
+                     : static_cast<int>(Ohjelmoi(t.tila, t.linkki, t.ikkuna));
+}
+
+class SamaMolemmilla : public ::testing::TestWithParam<Tapaus> {};
+
+TEST_P(SamaMolemmilla, ChipLinesSamplesResultAndMessages) {
+  LaiteTesti sarja(GetParam().malli, Polku::Sarja);
+  LaiteTesti ftdi(GetParam().malli, Polku::Ftdi);
+  const int tulosSarja = Aja(sarja, GetParam());
+  const int tulosFtdi = Aja(ftdi, GetParam());
+
+  EXPECT_EQ(tulosFtdi, tulosSarja);
+  EXPECT_EQ(ftdi.ikkuna.virheet, sarja.ikkuna.virheet);
+  EXPECT_EQ(ftdi.ikkuna.valmiit, sarja.ikkuna.valmiit);
+  EXPECT_EQ(ftdi.ikkuna.tapahtumia, sarja.ikkuna.tapahtumia);
+  EXPECT_EQ(ftdi.ikkuna.prosentit, sarja.ikkuna.prosentit);
+  EXPECT_TRUE(Kuvat(ftdi.tila) == Kuvat(sarja.tila));
+  EXPECT_TRUE(Muisti(ftdi.siru) == Muisti(sarja.siru));
+  EXPECT_TRUE(Komennot(ftdi.siru) == Komennot(sarja.siru));
+  const auto muutoksetSarja = Muutokset(sarja.siru);
+  EXPECT_GT(muutoksetSarja.size(), 100u);
+  EXPECT_TRUE(Muutokset(ftdi.siru) == muutoksetSarja);
+  EXPECT_EQ(sarja.loki.näytteet, LuetutCTS(sarja.siru));
+  EXPECT_TRUE(ftdi.loki.näytteet == sarja.loki.näytteet);
+  EXPECT_TRUE(sarja.siru.Rikkeet().empty()) << sarja.siru.Rikkeet().front();
+  EXPECT_TRUE(ftdi.siru.Rikkeet().empty()) << ftdi.siru.Rikkeet().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Työt, SamaMolemmilla,
+    ::testing::Values(Tapaus{"verified write", Malli::PIC16F877,
+                             [](LaiteTesti& t) { PieniKuva(t.tila, 60); }, false},
+                      Tapaus{"16F84 write, 20 ms burn delay", Malli::PIC16F84,
+                             [](LaiteTesti& t) { PieniKuva(t.tila, 30); }, false},
+                      Tapaus{"unverified write", Malli::PIC16F877,
+                             [](LaiteTesti& t) {
+                               PieniKuva(t.tila, 300);
+                               t.ikkuna.varmista = 0;
+                             },
+                             false},
+                      Tapaus{"correction of slow cells", Malli::PIC16F877,
+                             [](LaiteTesti& t) {
+                               PieniKuva(t.tila, 40);
+                               t.ikkuna.korjaus = 1;
+                               t.siru.EpäonnistuKertaa(7, 1);
+                               t.siru.EpäonnistuKertaa(33, 2);
+                             },
+                             false},
+                      Tapaus{"failing cell", Malli::PIC16F877,
+                             [](LaiteTesti& t) {
+                               PieniKuva(t.tila, 40);
+                               t.siru.JumitaBitit(21, 0x0100, 0x0100);
+                             },
+                             false},
+                      Tapaus{"abort in the program pass", Malli::PIC16F877,
+                             [](LaiteTesti& t) {
+                               PieniKuva(t.tila, 200);
+                               t.ikkuna.tapahtumassa = [&t](int n) {
+                                 if (n == 31) t.tila.Keskeytys = true;
+                               };
+                             },
+                             false},
+                      Tapaus{"abort in an unverified write", Malli::PIC16F877,
+                             [](LaiteTesti& t) {
+                               PieniKuva(t.tila, 200);
+                               t.ikkuna.varmista = 0;
+                               t.ikkuna.tapahtumassa = [&t](int n) {
+                                 if (n == 57) t.tila.Keskeytys = true;
+                               };
+                             },
+                             false},
+                      Tapaus{"no chip", Malli::PIC16F877,
+                             [](LaiteTesti& t) {
+                               PieniKuva(t.tila, 5);
+                               t.siru.AsetaYhteys(SimuloituSiru::Yhteys::EiSiruaCTSYlhäällä);
+                             },
+                             false},
+                      Tapaus{"full read", Malli::PIC16F84,
+                             [](LaiteTesti& t) {
+                               for (int i = 0; i < 1024; ++i) {
+                                 t.siru.AsetaOhjelmaSana(
+                                     i, static_cast<uint16_t>((i * 91 + 5) & 0x3FFF));
+                               }
+                               t.siru.AsetaKonfigSana(0x2007, 0x3FF1);
+                               for (int h = 0; h < 64; ++h)
+                                 t.siru.AsetaDataTavu(h, static_cast<uint8_t>(~h));
+                               t.siru.AsetaDatanYläbitit(0x2A00);
+                             },
+                             true},
+                      Tapaus{"abort in the read", Malli::PIC16F877,
+                             [](LaiteTesti& t) {
+                               t.ikkuna.tapahtumassa = [&t](int n) {
+                                 if (n == 300) t.tila.Keskeytys = true;
+                               };
+                             },
+                             true}),
+    [](const ::testing::TestParamInfo<Tapaus>& info) {
+      std::string nimi;
+      for (char c : std::string(info.param.nimi)) {
+        nimi += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      }
+      return nimi;
+    });
+
+// On the FTDI path a verified word costs one USB transfer: increment, load,
+// word, Begin Programming, the burn delay and the read-back go as one.
+TEST(FtdiPolku, OneTransferPerVerifiedWord) {
+  for (int sanoja : {50, 250}) {
+    LaiteTesti t(Malli::PIC16F877, Polku::Ftdi);
+    PieniKuva(t.tila, sanoja - 1);
+    t.tila.DataMaara = 0;
+    ASSERT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Valmis);
+    // The set-up byte, the reset, one per program word, and one for the last
+    // increment, the ID words and the configuration word with its read-back.
+    EXPECT_EQ(t.sovitin.Siirtoja(), sanoja + 3) << sanoja;
+    EXPECT_EQ(t.ftdi.Siirtoja(), t.sovitin.Siirtoja());
+  }
+}
+
+TEST(FtdiPolku, OneTransferPerLocationRead) {
+  LaiteTesti t(Malli::PIC16F84, Polku::Ftdi);
+  ASSERT_EQ(LueKontrolleri(t.tila, t.linkki, t.ikkuna), LuvunTulos::Valmis);
+  const long paikkoja = 1024 + 5 + 64;
+  // A few more for the run of increments up to the data EEPROM.
+  EXPECT_GE(t.sovitin.Siirtoja(), paikkoja);
+  EXPECT_LE(t.sovitin.Siirtoja(), paikkoja + 20);
+}
+
+// Pulled out anywhere (inside a word, a read, a burn delay or the reset
+// pulse): the job ends with the port's message within one word, the adapter
+// is closed and its driver back, and nothing waits.
+TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneWord) {
+  struct Kohta {
+    long tavuja;
+    bool luku;
+  };
+  for (Kohta k : {Kohta{3000, false}, Kohta{40, false}, Kohta{150000, false}, Kohta{9001, false},
+                  Kohta{8000, true}, Kohta{60000, true}}) {
+    LaiteTesti t(Malli::PIC16F877, Polku::Ftdi);
+    PieniKuva(t.tila, 400);
+    t.Irrota(k.tavuja);
+    const uint32_t alku = t.kello.GetTickCount();
+    const bool kesken =
+        k.luku ? LueKontrolleri(t.tila, t.linkki, t.ikkuna) == LuvunTulos::Epäonnistui
+               : Ohjelmoi(t.tila, t.linkki, t.ikkuna) == KirjoituksenTulos::Epäonnistui;
+    EXPECT_TRUE(kesken) << k.tavuja;
+    ASSERT_EQ(t.ikkuna.virheet.size(), 1u) << k.tavuja;
+    const std::string& viesti = t.ikkuna.virheet[0];
+    if (k.tavuja < 9000) {
+      // Within the reset pulse: the reset itself fails, and the port stays
+      // open as a serial port does after a refused reset byte, until it is
+      // closed.
+      EXPECT_EQ(viesti, kPorttiEiKäytettävissä) << k.tavuja;
+      EXPECT_TRUE(t.ftdi.LinjaVika());
+      t.ftdi.Sulje();
+    } else {
+      EXPECT_NE(viesti.find("FTDI-sovitin irrotettiin kesken työn"), std::string::npos) << viesti;
+      EXPECT_NE(viesti.find(k.luku ? "Luku keskeytetään" : "Ohjelmointi keskeytetään"),
+                std::string::npos)
+          << viesti;
+      // Progress stops within one word of the last increment the chip took
+      // (the increment after a word goes out with the next word's program).
+      EXPECT_LE(t.tila.PalkkiLaskuri, t.Komentoja(komento::kSeuraavaOsoite) + 2) << k.tavuja;
+    }
+    EXPECT_FALSE(t.sovitin.Auki()) << k.tavuja;
+    EXPECT_FALSE(t.sovitin.AjuriIrrotettu()) << k.tavuja;
+    EXPECT_FALSE(t.siru.PortOpen()) << k.tavuja;
+    EXPECT_LT(t.kello.GetTickCount() - alku, 5000u) << k.tavuja;
+  }
+}
+
+}  // namespace
+}  // namespace sirutin

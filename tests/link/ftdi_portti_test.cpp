@@ -1,0 +1,324 @@
+// The FTDI backend against a recording device: the set-up, the pin map and
+// its polarity, the sampling one byte behind, waits and the reset as bytes,
+// and the user's messages for each failure libftdi and libusb report.
+#include "link/ftdi_portti.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sirutin {
+namespace {
+
+constexpr uint8_t kLepo = 0x15;  // TXD high, RTS# and DTR# high: nothing asserted
+
+// Records every call. In its synchronous mode sample i shows the pins as byte
+// i - 1 left them, and CTS# follows DTR# (a chip that echoes the data line).
+class NauhoittavaLaite : public FtdiLaite {
+ public:
+  std::vector<std::string> kutsut;
+  std::vector<std::vector<uint8_t>> siirrot;
+  uint8_t pinnit = 0xFF;
+  int avausKoodi = 0;
+  int avausUsb = 0;
+  int vaihtoVirhe = 0;  // usb code of failing transfers; 0 = they work
+  bool bittitilaEpäonnistuu = false;
+  int usb = 0;
+
+  int Luettele(std::vector<FtdiTieto>&) override { return 0; }
+  int Avaa(const std::string& sarjanumero) override {
+    kutsut.push_back("avaa:" + sarjanumero);
+    usb = avausUsb;
+    return avausKoodi;
+  }
+  void Sulje() override { kutsut.push_back("sulje"); }
+  int AsetaBittitila(uint8_t suunnat, uint8_t tila) override {
+    char teksti[32];
+    std::snprintf(teksti, sizeof teksti, "bittitila:%02X/%02X", suunnat, tila);
+    kutsut.push_back(teksti);
+    return bittitilaEpäonnistuu ? -1 : 0;
+  }
+  int AsetaNopeus(int nopeus) override {
+    kutsut.push_back("nopeus:" + std::to_string(nopeus));
+    return 0;
+  }
+  int AsetaLatenssi(uint8_t ms) override {
+    kutsut.push_back("latenssi:" + std::to_string(ms));
+    return 0;
+  }
+  int TyhjennäLuku() override {
+    kutsut.push_back("tyhjennä");
+    return 0;
+  }
+  int Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) override {
+    kutsut.push_back("vaihda");
+    if (vaihtoVirhe != 0) {
+      usb = vaihtoVirhe;
+      return -1;
+    }
+    EXPECT_EQ(luettavia, määrä);
+    siirrot.emplace_back(ulos, ulos + määrä);
+    for (int i = 0; i < määrä; ++i) {
+      sisään[i] = pinnit;
+      pinnit = static_cast<uint8_t>((ulos[i] & ~0x08) | ((ulos[i] & 0x10) ? 0x08 : 0));
+    }
+    return määrä;
+  }
+  int UsbVirhe() const override { return usb; }
+  std::string Teksti() const override { return "kirjaston oma teksti"; }
+};
+
+class FtdiPorttiTesti : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    portti.CommPort(1);
+    ASSERT_TRUE(portti.Avaa());
+    laite.kutsut.clear();
+    laite.siirrot.clear();
+  }
+  const std::vector<uint8_t>& Viimeinen() { return laite.siirrot.back(); }
+
+  NauhoittavaLaite laite;
+  FtdiPortti portti{laite, "FT1"};
+};
+
+TEST(FtdiAvaus, SyncBitBangAtOneMillisecondWithoutEverDrivingALineWrong) {
+  NauhoittavaLaite laite;
+  FtdiPortti portti(laite, "FT1");
+  portti.CommPort(1);
+  ASSERT_TRUE(portti.Avaa());
+  // The resting byte goes into the latch while every pin is an input; only
+  // then do TXD, RTS# and DTR# become outputs.
+  EXPECT_EQ(laite.kutsut,
+            (std::vector<std::string>{"avaa:FT1", "latenssi:1", "bittitila:00/04", "nopeus:3906",
+                                      "vaihda", "bittitila:15/04", "tyhjennä"}));
+  EXPECT_EQ(laite.siirrot, (std::vector<std::vector<uint8_t>>{{kLepo}}));
+  EXPECT_TRUE(portti.PortOpen());
+  EXPECT_TRUE(portti.Avaa());  // already open: nothing more
+  EXPECT_EQ(laite.kutsut.size(), 7u);
+  laite.kutsut.clear();
+  portti.Sulje();
+  EXPECT_EQ(laite.kutsut, (std::vector<std::string>{"bittitila:00/00", "sulje"}));
+  EXPECT_FALSE(portti.PortOpen());
+}
+
+TEST_F(FtdiPorttiTesti, ModemLinesAreActiveLowOnTheirPins) {
+  portti.RTSEnable(true);
+  EXPECT_EQ(Viimeinen(), std::vector<uint8_t>{0x11});  // D2 low
+  portti.DTREnable(true);
+  EXPECT_EQ(Viimeinen(), std::vector<uint8_t>{0x01});  // D4 low as well
+  portti.RTSEnable(false);
+  EXPECT_EQ(Viimeinen(), std::vector<uint8_t>{0x05});
+  portti.DTREnable(false);
+  EXPECT_EQ(Viimeinen(), std::vector<uint8_t>{kLepo});
+  EXPECT_EQ(laite.siirrot.size(), 4u);  // one transfer each
+}
+
+TEST_F(FtdiPorttiTesti, CtsIsTheSampleTakenBeforeTheNextByteAndALastOneRepeatsTheByte) {
+  LinjaOhjelma ohjelma;
+  ohjelma.CTS();  // the pins as they are now
+  ohjelma.DTR(true);
+  ohjelma.CTS();  // after DTR went up: the echo shows it
+  ohjelma.DTR(false);
+  ohjelma.RTS(true);
+  ohjelma.CTS();  // after the clock rose, DTR down again
+  ohjelma.DTR(true);
+  ohjelma.CTS();  // last: needs one more byte
+  std::vector<bool> näytteet{true};
+  portti.Aja(ohjelma, näytteet);
+  EXPECT_EQ(näytteet, (std::vector<bool>{true, false, true, false, true}));
+  EXPECT_EQ(laite.siirrot.size(), 1u);
+  EXPECT_EQ(Viimeinen(), (std::vector<uint8_t>{0x05, 0x15, 0x11, 0x01, 0x01}));
+  EXPECT_EQ(portti.Siirtoja(), 2);  // with the set-up byte
+}
+
+TEST_F(FtdiPorttiTesti, CtsAloneReadsThePinsWithOneByte) {
+  portti.DTREnable(true);
+  EXPECT_TRUE(portti.CTSHolding());
+  EXPECT_EQ(Viimeinen(), std::vector<uint8_t>{0x05});
+  portti.DTREnable(false);
+  EXPECT_FALSE(portti.CTSHolding());
+}
+
+TEST(FtdiOdotus, AWaitIsTheHeldStateRepeatedForAtLeastItsTime) {
+  struct Tapaus {
+    long tahti;
+    int nopeus;  // the value libftdi is given
+    uint16_t ms;
+    size_t tavuja;
+  };
+  // 3906 x 64 = 249 984 bytes a second: 5 ms is 1249.92 bytes, so 1250.
+  for (Tapaus t : {Tapaus{250000, 3906, 5, 1250}, Tapaus{250000, 3906, 20, 5000},
+                   Tapaus{100000, 1563, 5, 501}, Tapaus{10000, 156, 5, 50}}) {
+    NauhoittavaLaite laite;
+    FtdiPortti portti(laite, "", t.tahti);
+    portti.CommPort(1);
+    ASSERT_TRUE(portti.Avaa());
+    EXPECT_EQ(laite.kutsut[3], "nopeus:" + std::to_string(t.nopeus));
+    EXPECT_EQ(FtdiPortti::NopeusArvo(t.tahti), t.nopeus);
+    LinjaOhjelma ohjelma;
+    ohjelma.RTS(true);
+    ohjelma.RTS(false);
+    ohjelma.Odota(t.ms);
+    ohjelma.RTS(true);
+    std::vector<bool> näytteet;
+    portti.Aja(ohjelma, näytteet);
+    const auto& tavut = laite.siirrot.back();
+    ASSERT_EQ(tavut.size(), t.tavuja + 3) << t.tahti;
+    EXPECT_EQ(tavut.front(), 0x11);
+    for (size_t i = 1; i + 1 < tavut.size(); ++i) ASSERT_EQ(tavut[i], kLepo) << i;
+    EXPECT_EQ(tavut.back(), 0x11);
+    // Never shorter than asked at the rate the adapter really runs.
+    EXPECT_GE(static_cast<double>(t.tavuja) / FtdiPortti::TodellinenTahti(t.tahti), t.ms / 1000.0);
+  }
+}
+
+TEST(FtdiTahti, IsClampedToItsRange) {
+  NauhoittavaLaite laite;
+  EXPECT_EQ(FtdiPortti(laite, "", 10).Tahti(), FtdiPortti::kPieninTahti);
+  EXPECT_EQ(FtdiPortti(laite, "", 50'000'000).Tahti(), FtdiPortti::kSuurinTahti);
+}
+
+TEST_F(FtdiPorttiTesti, ResetHoldsTxdLowLongerThanTheZeroByteWithClockAndDataLow) {
+  portti.DTREnable(true);  // left up: the reset must still end with it low
+  ASSERT_TRUE(portti.Output());
+  const auto& tavut = Viimeinen();
+  // 34 ms at 249 984 bytes a second, then TXD released.
+  ASSERT_EQ(tavut.size(), 8500u + 1u);
+  for (size_t i = 0; i + 1 < tavut.size(); ++i) ASSERT_EQ(tavut[i], 0x14) << i;
+  EXPECT_EQ(tavut.back(), kLepo);
+  EXPECT_GE(8500.0 / FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti), 10 / 300.0);
+  EXPECT_TRUE(portti.OdotaLähetys());
+}
+
+TEST_F(FtdiPorttiTesti, ALongProgramIsSplitOnlyPastTheLargestTransfer) {
+  LinjaOhjelma ohjelma;
+  ohjelma.Odota(300);  // 74 996 bytes
+  std::vector<bool> näytteet;
+  portti.Aja(ohjelma, näytteet);
+  ASSERT_EQ(laite.siirrot.size(), 2u);
+  EXPECT_EQ(laite.siirrot[0].size(), static_cast<size_t>(FtdiPortti::kSuurinSiirto));
+  EXPECT_EQ(laite.siirrot[0].size() + laite.siirrot[1].size(), 74996u);
+}
+
+struct AvausTapaus {
+  int koodi, usb;
+  std::string sarjanumero;
+  FtdiPortti::Vika vika;
+  std::vector<std::string> tekstissä;
+};
+
+class AvausVirhe : public ::testing::TestWithParam<AvausTapaus> {};
+
+TEST_P(AvausVirhe, TellsTheUserWhatToDo) {
+  const AvausTapaus& t = GetParam();
+  NauhoittavaLaite laite;
+  laite.avausKoodi = t.koodi;
+  laite.avausUsb = t.usb;
+  FtdiPortti portti(laite, t.sarjanumero);
+  portti.CommPort(1);
+  EXPECT_FALSE(portti.Avaa());
+  EXPECT_FALSE(portti.PortOpen());
+  EXPECT_EQ(portti.AvausVika(), t.vika);
+  for (const auto& osa : t.tekstissä) {
+    EXPECT_NE(portti.Syy().find(osa), std::string::npos) << portti.Syy() << " / " << osa;
+  }
+  EXPECT_EQ(laite.kutsut.size(), 1u);  // nothing after the failed open
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Koodit, AvausVirhe,
+    ::testing::Values(
+        AvausTapaus{-3, 0, "", FtdiPortti::Vika::EiLöydy, {"FTDI-sovitinta ei löydy."}},
+        AvausTapaus{-3, 0, "A5XK", FtdiPortti::Vika::EiLöydy, {"sarjanumero on A5XK, ei löydy"}},
+        AvausTapaus{-4,
+                    -3,
+                    "",
+                    FtdiPortti::Vika::EiLupaa,
+                    {"Ei lupaa", "sudo cp data/udev/60-sirutin-ftdi.rules /etc/udev/rules.d/",
+                     "sudo udevadm control --reload-rules && sudo udevadm trigger"}},
+        AvausTapaus{-8, -3, "", FtdiPortti::Vika::EiLupaa, {"udev-sääntö"}},
+        AvausTapaus{-5, 0, "", FtdiPortti::Vika::Varattu, {"toisen ohjelman käytössä"}},
+        AvausTapaus{-4, -6, "", FtdiPortti::Vika::Varattu, {"toisen ohjelman käytössä"}},
+        AvausTapaus{-12,
+                    0,
+                    "",
+                    FtdiPortti::Vika::Muu,
+                    {"FTDI-sovitinta ei voi avata", "kirjaston oma teksti"}}));
+
+TEST(FtdiAvaus, NoPortChosenFailsWithoutTouchingTheDevice) {
+  NauhoittavaLaite laite;
+  FtdiPortti portti(laite, "");
+  EXPECT_FALSE(portti.Avaa());
+  EXPECT_EQ(portti.AvausVika(), FtdiPortti::Vika::EiValittu);
+  EXPECT_TRUE(laite.kutsut.empty());
+}
+
+TEST(FtdiAvaus, FailedSetUpClosesTheDeviceAgain) {
+  NauhoittavaLaite laite;
+  laite.bittitilaEpäonnistuu = true;
+  FtdiPortti portti(laite, "");
+  portti.CommPort(1);
+  EXPECT_FALSE(portti.Avaa());
+  EXPECT_EQ(portti.AvausVika(), FtdiPortti::Vika::Muu);
+  EXPECT_EQ(laite.kutsut.back(), "sulje");
+  EXPECT_FALSE(portti.PortOpen());
+}
+
+struct SiirtoTapaus {
+  int usb;
+  const char* syy;
+};
+
+class SiirtoVirhe : public ::testing::TestWithParam<SiirtoTapaus> {};
+
+// A failed transfer is a line fault with its cause; every later operation
+// fails at once without touching the device, so nothing waits on it.
+TEST_P(SiirtoVirhe, IsALineFaultAndNothingTouchesTheDeviceAfterIt) {
+  NauhoittavaLaite laite;
+  FtdiPortti portti(laite, "");
+  portti.CommPort(1);
+  ASSERT_TRUE(portti.Avaa());
+  laite.vaihtoVirhe = GetParam().usb;
+  LinjaOhjelma ohjelma;
+  ohjelma.RTS(true);
+  ohjelma.CTS();
+  ohjelma.RTS(false);
+  std::vector<bool> näytteet;
+  portti.Aja(ohjelma, näytteet);
+  EXPECT_EQ(näytteet, std::vector<bool>{false});
+  EXPECT_TRUE(portti.LinjaVika());
+  EXPECT_EQ(portti.Syy(), GetParam().syy);
+  const size_t kutsuja = laite.kutsut.size();
+  portti.Aja(ohjelma, näytteet);
+  EXPECT_FALSE(portti.CTSHolding());
+  EXPECT_FALSE(portti.Output());
+  EXPECT_FALSE(portti.OdotaLähetys());
+  EXPECT_EQ(laite.kutsut.size(), kutsuja);
+  EXPECT_EQ(näytteet, (std::vector<bool>{false, false}));
+  portti.Sulje();  // frees the device without switching modes on it
+  EXPECT_EQ(laite.kutsut.back(), "sulje");
+  EXPECT_EQ(laite.kutsut.size(), kutsuja + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Koodit, SiirtoVirhe,
+    ::testing::Values(SiirtoTapaus{-4, "FTDI-sovitin irrotettiin kesken työn"},
+                      SiirtoTapaus{-7,
+                                   "FTDI-sovitin lakkasi vastaamasta (USB-siirron aikakatkaisu)"},
+                      SiirtoTapaus{-1,
+                                   "USB-siirto FTDI-sovittimeen epäonnistui: kirjaston oma "
+                                   "teksti"}));
+
+TEST(FtdiSuljettu, LineOperationsOnAClosedPortAreAFault) {
+  NauhoittavaLaite laite;
+  FtdiPortti portti(laite, "");
+  portti.RTSEnable(true);
+  EXPECT_TRUE(portti.LinjaVika());
+  EXPECT_FALSE(portti.Output());
+  EXPECT_TRUE(laite.kutsut.empty());
+}
+
+}  // namespace
+}  // namespace sirutin

@@ -1,0 +1,169 @@
+// The model of the FTDI adapter by itself: time, the read buffer and its
+// stall, samples left over, the output latch, pins and polarity, unplugging
+// and the serial driver.
+#include "sim/simuloitu_ftdi.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace sirutin {
+namespace {
+
+using ::testing::ElementsAre;
+using Laji = SimuloituSiru::Operaatio::Laji;
+
+class SovitinTesti : public ::testing::Test {
+ protected:
+  // Opened and in synchronous mode with TXD, RTS# and DTR# as outputs,
+  // resting, at 3906 (249 984 bytes a second).
+  void Valmista() {
+    ASSERT_EQ(sovitin.Avaa(""), 0);
+    ASSERT_EQ(sovitin.AsetaBittitila(0x00, ftdi_tila::kSynkroninen), 0);
+    ASSERT_EQ(sovitin.AsetaNopeus(3906), 0);
+    ASSERT_EQ(Vaihda({0x15}).size(), 1u);
+    ASSERT_EQ(sovitin.AsetaBittitila(0x15, ftdi_tila::kSynkroninen), 0);
+    siru.TyhjennäNauhoitus();
+  }
+  std::vector<uint8_t> Vaihda(const std::vector<uint8_t>& ulos) {
+    std::vector<uint8_t> sisään(ulos.size());
+    const int n = sovitin.Vaihda(ulos.data(), static_cast<int>(ulos.size()), sisään.data(),
+                                 static_cast<int>(sisään.size()));
+    if (n < 0) return {};
+    return sisään;
+  }
+  std::vector<Laji> Lajit() const {
+    std::vector<Laji> tulos;
+    for (const auto& o : siru.Nauhoitus()) tulos.push_back(o.laji);
+    return tulos;
+  }
+
+  TestiKello kello{1000};
+  SimuloituSiru siru{Malli::PIC16F877, kello};
+  SimuloituFtdi sovitin{siru, kello};
+};
+
+TEST_F(SovitinTesti, ATransferTakesTheRoundTripAndOneByteTimePerByte) {
+  Valmista();
+  const uint32_t alku = kello.GetTickCount();
+  Vaihda(std::vector<uint8_t>(2500, 0x15));
+  // 0.5 ms + 2500 x 4.000256 us + 0.5 ms = 11.0006 ms.
+  EXPECT_EQ(kello.GetTickCount() - alku, 11u);
+  kello.Siirrä(3);  // a host wait: the next transfer starts at a whole ms
+  const uint32_t toinen = kello.GetTickCount();
+  Vaihda(std::vector<uint8_t>(125, 0x15));  // 1.5 ms
+  EXPECT_EQ(kello.GetTickCount() - toinen, 1u);
+  Vaihda(std::vector<uint8_t>(125, 0x15));  // the half ms left over counts
+  EXPECT_EQ(kello.GetTickCount() - toinen, 3u);
+}
+
+TEST_F(SovitinTesti, AWriteRunningAheadOfItsReadStallsAndTimesOut) {
+  Valmista();
+  const std::vector<uint8_t> ulos(600, 0x15);
+  const uint32_t alku = kello.GetTickCount();
+  const long ennen = sovitin.Tavuja();
+  EXPECT_LT(sovitin.Vaihda(ulos.data(), 600, nullptr, 0), 0);
+  EXPECT_EQ(sovitin.UsbVirhe(), ftdi_koodi::kUsbAikakatkaisu);
+  EXPECT_EQ(sovitin.Tavuja() - ennen, 256);  // as far as the read buffer took samples
+  EXPECT_EQ(sovitin.Puskurissa(), 256u);
+  EXPECT_GE(kello.GetTickCount() - alku, 1000u);
+  // Written and read together, any length goes through.
+  EXPECT_EQ(sovitin.TyhjennäLuku(), 0);
+  EXPECT_EQ(Vaihda(std::vector<uint8_t>(20000, 0x15)).size(), 20000u);
+}
+
+TEST_F(SovitinTesti, SamplesNobodyReadShiftTheNextReadUntilFlushed) {
+  Valmista();
+  const std::vector<uint8_t> ulos{0x05, 0x15, 0x05};  // DTR up, down, up
+  ASSERT_EQ(sovitin.Vaihda(ulos.data(), 3, nullptr, 0), 3);
+  EXPECT_EQ(sovitin.Puskurissa(), 3u);
+  // The next read gets the old samples first (the pins before each of those
+  // bytes: at rest, then DTR# and the echoed CTS# low, then at rest), and
+  // its own samples are left behind in turn.
+  EXPECT_THAT(Vaihda({0x15, 0x15, 0x15}), ElementsAre(0xFF, 0xE7, 0xFF));
+  EXPECT_EQ(sovitin.Puskurissa(), 3u);
+  sovitin.TyhjennäLuku();
+  EXPECT_EQ(sovitin.Puskurissa(), 0u);
+}
+
+TEST_F(SovitinTesti, EachSampleShowsThePinsBeforeItsByteIsDriven) {
+  Valmista();
+  // The chip is not driving its data pin: CTS shows DTR back.
+  const auto näytteet = Vaihda({0x05, 0x11, 0x15, 0x15});
+  ASSERT_EQ(näytteet.size(), 4u);
+  EXPECT_EQ(näytteet[0] & 0x1D, 0x1D);  // resting: TXD, RTS#, CTS#, DTR# high
+  EXPECT_EQ(näytteet[1] & 0x1D, 0x05);  // DTR# low, and CTS# low with it
+  EXPECT_EQ(näytteet[2] & 0x1D, 0x19);  // RTS# low, DTR# and CTS# high again
+  EXPECT_EQ(näytteet[3] & 0x1D, 0x1D);
+  EXPECT_EQ(näytteet[0] & 0xE2, 0xE2);  // the other pins are inputs, pulled up
+  // The chip saw each change once: DTR up, DTR down with RTS up (DTR first),
+  // RTS down.
+  std::vector<std::pair<Laji, bool>> muutokset;
+  for (const auto& o : siru.Nauhoitus()) muutokset.push_back({o.laji, o.arvo});
+  EXPECT_THAT(muutokset, ElementsAre(std::pair{Laji::DTR, true}, std::pair{Laji::DTR, false},
+                                     std::pair{Laji::RTS, true}, std::pair{Laji::RTS, false}));
+}
+
+TEST_F(SovitinTesti, OutputsSwitchedOnDriveWhatTheLatchHolds) {
+  ASSERT_EQ(sovitin.Avaa(""), 0);
+  siru.TyhjennäNauhoitus();
+  // Straight to outputs with nothing written: the latch is all low, which
+  // asserts the reset, DTR and RTS at once.
+  ASSERT_EQ(sovitin.AsetaBittitila(0x15, ftdi_tila::kSynkroninen), 0);
+  EXPECT_THAT(Lajit(), ElementsAre(Laji::Output, Laji::DTR, Laji::RTS));
+}
+
+TEST_F(SovitinTesti, TxdFallingStartsTheResetByte) {
+  Valmista();
+  Vaihda(std::vector<uint8_t>(8500, 0x14));
+  Vaihda({0x15});
+  EXPECT_THAT(Lajit(), ElementsAre(Laji::Output));
+  kello.Siirrä(2);
+  EXPECT_TRUE(siru.Ohjelmointitilassa());
+}
+
+TEST_F(SovitinTesti, DriverIsDetachedOnlyWhileOpenAndTheSerialNumberSelects) {
+  EXPECT_FALSE(sovitin.AjuriIrrotettu());
+  EXPECT_EQ(sovitin.Avaa("TOINEN"), ftdi_koodi::kEiLöydy);
+  EXPECT_FALSE(sovitin.AjuriIrrotettu());
+  ASSERT_EQ(sovitin.Avaa("SIRU0001"), 0);
+  EXPECT_TRUE(sovitin.AjuriIrrotettu());
+  EXPECT_TRUE(siru.PortOpen());
+  sovitin.Sulje();
+  EXPECT_FALSE(sovitin.AjuriIrrotettu());
+  EXPECT_FALSE(siru.PortOpen());
+  std::vector<FtdiTieto> laitteet;
+  EXPECT_EQ(sovitin.Luettele(laitteet), 1);
+  EXPECT_EQ(laitteet[0].sarjanumero, "SIRU0001");
+}
+
+TEST_F(SovitinTesti, PulledOutInTheMiddleOfATransfer) {
+  Valmista();
+  const long ennen = sovitin.Tavuja();
+  sovitin.IrrotaTavujenJälkeen(3);
+  const std::vector<uint8_t> ulos{0x11, 0x15, 0x11, 0x15, 0x11};
+  std::vector<uint8_t> sisään(5);
+  EXPECT_LT(sovitin.Vaihda(ulos.data(), 5, sisään.data(), 5), 0);
+  EXPECT_EQ(sovitin.UsbVirhe(), ftdi_koodi::kUsbEiLaitetta);
+  EXPECT_EQ(sovitin.Tavuja() - ennen, 3);
+  EXPECT_FALSE(siru.PortOpen());  // the lines dropped
+  std::vector<FtdiTieto> laitteet;
+  EXPECT_EQ(sovitin.Luettele(laitteet), 0);
+  sovitin.Sulje();
+  EXPECT_EQ(sovitin.Avaa(""), ftdi_koodi::kEiLöydy);
+  sovitin.IrrotaTavujenJälkeen(-1);
+  EXPECT_EQ(sovitin.Avaa(""), 0);
+}
+
+TEST_F(SovitinTesti, AHungAdapterFailsAfterItsTimeout) {
+  Valmista();
+  sovitin.AsetaJumissa(true);
+  const uint32_t alku = kello.GetTickCount();
+  EXPECT_TRUE(Vaihda({0x15}).empty());
+  EXPECT_EQ(sovitin.UsbVirhe(), ftdi_koodi::kUsbAikakatkaisu);
+  EXPECT_EQ(kello.GetTickCount() - alku, 1000u);
+}
+
+}  // namespace
+}  // namespace sirutin
