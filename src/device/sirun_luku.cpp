@@ -183,7 +183,9 @@ bool AloitaOhjelmointitila(Linkki& linkki) {
 
 LuvunTulos LueAlue(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Lukualue& alue,
                    bool edistyminen) {
-  return AlueenLuku(tila, linkki, ikkuna, alue, edistyminen).Aja();
+  const LuvunTulos tulos = AlueenLuku(tila, linkki, ikkuna, alue, edistyminen).Aja();
+  linkki.Lähetä();  // the last increment may still be pending
+  return tulos;
 }
 
 long AlueenOperaatiot(const Lukualue& alue) {

@@ -21,6 +21,7 @@ bool TyhjennäSiru(Linkki& linkki, Viestit& viestit, int32_t odotusMs) {
   linkki.Viive(odotusMs);
   linkki.LähetäKomento(poistokomento::kValmistelu1);
   linkki.LähetäKomento(poistokomento::kValmistelu2);
+  linkki.Lähetä();  // a port that takes whole programs has the closing commands still pending
   if (linkki.Vikaantunut()) {
     IlmoitaPorttiVika(linkki, viestit, "Tyhjennys");
     return false;

@@ -11,6 +11,9 @@
 
 #include "device/lue.h"
 #include "device/ohjelmoi.h"
+#include "device/sirun_luku.h"
+#include "device/tunnistus.h"
+#include "device/tyhjennys.h"
 #include "laite_testi.h"
 
 namespace sirutin {
@@ -106,11 +109,16 @@ void PieniKuva(OhjelmoijaTila& tila, int loppu) {
   tila.DataMaara = 6;
 }
 
+// The jobs: the write and the read of the window, and the identification,
+// the whole-chip erase followed by the check of every location, and the read
+// of the locations a file sets (as vertaa makes it) of sirutin-cli.
+enum class Työ { Kirjoitus, Luku, Tunnistus, Tyhjennys, Vertailu };
+
 struct Tapaus {
   const char* nimi;
   Malli malli;
   std::function<void(LaiteTesti&)> valmistele;
-  bool luku;  // LueKontrolleri, else Ohjelmoi
+  Työ työ;
 };
 
 void PrintTo(const Tapaus& t, std::ostream* os) {
@@ -120,8 +128,42 @@ void PrintTo(const Tapaus& t, std::ostream* os) {
 // Runs the case on a fresh chip on `polku`; the result as an int.
 int Aja(LaiteTesti& t, const Tapaus& tapaus) {
   tapaus.valmistele(t);
-  return tapaus.luku ? static_cast<int>(LueKontrolleri(t.tila, t.linkki, t.ikkuna))
-                     : static_cast<int>(Ohjelmoi(t.tila, t.linkki, t.ikkuna));
+  switch (tapaus.työ) {
+    case Työ::Kirjoitus:
+      return static_cast<int>(Ohjelmoi(t.tila, t.linkki, t.ikkuna));
+    case Työ::Luku:
+      return static_cast<int>(LueKontrolleri(t.tila, t.linkki, t.ikkuna));
+    case Työ::Tunnistus: {
+      Tunnistus tunnistus;
+      const int tulos = static_cast<int>(TunnistaSiru(t.tila, t.linkki, t.ikkuna, tunnistus));
+      return tulos * 100 + static_cast<int>(tunnistus.tulos);
+    }
+    case Työ::Tyhjennys: {
+      const Malli malli = t.siru.malli();
+      if (!TyhjennäSiru(t.linkki, t.ikkuna, static_cast<int32_t>(MallinPoistoaika(malli)))) {
+        return -1;
+      }
+      if (!AloitaOhjelmointitila(t.linkki)) return -2;
+      const Lukualue kaikki = Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli));
+      return static_cast<int>(LueAlue(t.tila, t.linkki, t.ikkuna, kaikki, true));
+    }
+    case Työ::Vertailu: {
+      if (!AloitaOhjelmointitila(t.linkki)) return -2;
+      const Lukualue alue = Lukualue::Kuvasta(t.tila, t.siru.DataKoko() - 1);
+      return static_cast<int>(LueAlue(t.tila, t.linkki, t.ikkuna, alue, true));
+    }
+  }
+  return -3;
+}
+
+// A chip with code protection on, every memory holding something.
+void SuojattuSiru(LaiteTesti& t, uint16_t konfig) {
+  for (int i = 0; i < t.siru.OhjelmaKoko(); ++i) {
+    t.siru.AsetaOhjelmaSana(i, static_cast<uint16_t>((i * 7 + 1) & 0x3FFF));
+  }
+  for (int j = 0; j < 4; ++j) t.siru.AsetaKonfigSana(0x2000 + j, static_cast<uint16_t>(j + 2));
+  for (int h = 0; h < t.siru.DataKoko(); ++h) t.siru.AsetaDataTavu(h, static_cast<uint8_t>(h + 9));
+  t.siru.AsetaKonfigSana(0x2007, konfig);
 }
 
 class SamaMolemmilla : public ::testing::TestWithParam<Tapaus> {};
@@ -152,15 +194,15 @@ TEST_P(SamaMolemmilla, ChipLinesSamplesResultAndMessages) {
 INSTANTIATE_TEST_SUITE_P(
     Työt, SamaMolemmilla,
     ::testing::Values(Tapaus{"verified write", Malli::PIC16F877,
-                             [](LaiteTesti& t) { PieniKuva(t.tila, 60); }, false},
+                             [](LaiteTesti& t) { PieniKuva(t.tila, 60); }, Työ::Kirjoitus},
                       Tapaus{"16F84 write, 20 ms burn delay", Malli::PIC16F84,
-                             [](LaiteTesti& t) { PieniKuva(t.tila, 30); }, false},
+                             [](LaiteTesti& t) { PieniKuva(t.tila, 30); }, Työ::Kirjoitus},
                       Tapaus{"unverified write", Malli::PIC16F877,
                              [](LaiteTesti& t) {
                                PieniKuva(t.tila, 300);
                                t.ikkuna.varmista = 0;
                              },
-                             false},
+                             Työ::Kirjoitus},
                       Tapaus{"correction of slow cells", Malli::PIC16F877,
                              [](LaiteTesti& t) {
                                PieniKuva(t.tila, 40);
@@ -168,13 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
                                t.siru.EpäonnistuKertaa(7, 1);
                                t.siru.EpäonnistuKertaa(33, 2);
                              },
-                             false},
+                             Työ::Kirjoitus},
                       Tapaus{"failing cell", Malli::PIC16F877,
                              [](LaiteTesti& t) {
                                PieniKuva(t.tila, 40);
                                t.siru.JumitaBitit(21, 0x0100, 0x0100);
                              },
-                             false},
+                             Työ::Kirjoitus},
                       Tapaus{"abort in the program pass", Malli::PIC16F877,
                              [](LaiteTesti& t) {
                                PieniKuva(t.tila, 200);
@@ -182,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  if (n == 31) t.tila.Keskeytys = true;
                                };
                              },
-                             false},
+                             Työ::Kirjoitus},
                       Tapaus{"abort in an unverified write", Malli::PIC16F877,
                              [](LaiteTesti& t) {
                                PieniKuva(t.tila, 200);
@@ -191,13 +233,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  if (n == 57) t.tila.Keskeytys = true;
                                };
                              },
-                             false},
+                             Työ::Kirjoitus},
                       Tapaus{"no chip", Malli::PIC16F877,
                              [](LaiteTesti& t) {
                                PieniKuva(t.tila, 5);
                                t.siru.AsetaYhteys(SimuloituSiru::Yhteys::EiSiruaCTSYlhäällä);
                              },
-                             false},
+                             Työ::Kirjoitus},
                       Tapaus{"full read", Malli::PIC16F84,
                              [](LaiteTesti& t) {
                                for (int i = 0; i < 1024; ++i) {
@@ -209,14 +251,30 @@ INSTANTIATE_TEST_SUITE_P(
                                  t.siru.AsetaDataTavu(h, static_cast<uint8_t>(~h));
                                t.siru.AsetaDatanYläbitit(0x2A00);
                              },
-                             true},
+                             Työ::Luku},
                       Tapaus{"abort in the read", Malli::PIC16F877,
                              [](LaiteTesti& t) {
                                t.ikkuna.tapahtumassa = [&t](int n) {
                                  if (n == 300) t.tila.Keskeytys = true;
                                };
                              },
-                             true}),
+                             Työ::Luku},
+                      Tapaus{"identification with a revision", Malli::PIC16F876,
+                             [](LaiteTesti& t) {
+                               t.siru.AsetaRevisio(5);
+                               t.siru.AsetaKonfigSana(0x2007, 0x3F3A);
+                             },
+                             Työ::Tunnistus},
+                      Tapaus{"erase of a protected 16F84", Malli::PIC16F84,
+                             [](LaiteTesti& t) { SuojattuSiru(t, 0x000F); }, Työ::Tyhjennys},
+                      Tapaus{"erase of a protected 16F877", Malli::PIC16F877,
+                             [](LaiteTesti& t) { SuojattuSiru(t, 0x0E31); }, Työ::Tyhjennys},
+                      Tapaus{"read of the locations a file sets", Malli::PIC16F873,
+                             [](LaiteTesti& t) {
+                               SuojattuSiru(t, 0x3F31);
+                               PieniKuva(t.tila, 90);
+                             },
+                             Työ::Vertailu}),
     [](const ::testing::TestParamInfo<Tapaus>& info) {
       std::string nimi;
       for (char c : std::string(info.param.nimi)) {
