@@ -34,18 +34,6 @@
 namespace sirutin {
 namespace {
 
-// Time moves only when somebody waits or a transfer takes time; a wait ends
-// in one step.
-class HyppäväKello final : public SiirrettäväKello {
- public:
-  uint32_t GetTickCount() override { return nyt_; }
-  void Torku(uint32_t jäljellä) override { nyt_ += jäljellä > 0 ? jäljellä : 1; }
-  void Siirrä(uint32_t ms) override { nyt_ += ms; }
-
- private:
-  uint32_t nyt_ = 0;
-};
-
 // A USB serial adapter used the ordinary way: each line operation and the
 // reset byte is a control transfer of one round trip, after which it has
 // taken effect on the chip.

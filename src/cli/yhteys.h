@@ -28,20 +28,6 @@ class SimuloituSiru;
 
 namespace sirutin::cli {
 
-// For the simulated chip: time moves only when somebody waits, and a wait
-// ends in one step. The chip checks its programming times against the same
-// clock, so it sees exactly the waits that a real chip would.
-// A simulated FTDI adapter moves it by the time its transfers take.
-class HyppäväKello final : public SiirrettäväKello {
- public:
-  uint32_t GetTickCount() override { return nyt_; }
-  void Torku(uint32_t jäljellä) override { nyt_ += jäljellä > 0 ? jäljellä : 1; }
-  void Siirrä(uint32_t ms) override { nyt_ += ms; }
-
- private:
-  uint32_t nyt_ = 0;
-};
-
 // Messages of the loader and of the state file go straight to standard error.
 class VirheVirta final : public Viestit {
  public:

@@ -44,4 +44,18 @@ class TestiKello final : public SiirrettäväKello {
   uint32_t nyt_;
 };
 
+// A simulated counter for whole jobs: time moves only when somebody waits or
+// a simulated transfer takes time, and a wait ends in one step. A simulated
+// chip checks its programming times against the same counter, so it sees
+// exactly the waits that a real chip would.
+class HyppäväKello final : public SiirrettäväKello {
+ public:
+  uint32_t GetTickCount() override { return nyt_; }
+  void Torku(uint32_t jäljellä) override { nyt_ += jäljellä > 0 ? jäljellä : 1; }
+  void Siirrä(uint32_t ms) override { nyt_ += ms; }
+
+ private:
+  uint32_t nyt_ = 0;
+};
+
 }  // namespace sirutin
