@@ -336,7 +336,10 @@ bool LataaTiedosto(OhjelmoijaTila& tila, Viestit& viestit, const std::string& ti
   // waits for a writer for ever, and a device may never end. A missing file,
   // a link loop or a folder without search permission fail here already.
   std::error_code virhe;
-  const fs::file_status laji = fs::status(tiedosto, virhe);
+  // Names are UTF-8 on every system; on Windows a plain std::string path
+  // would be taken in the ANSI code page and a name with ä or ö not found.
+  const fs::path polku(std::u8string(tiedosto.begin(), tiedosto.end()));
+  const fs::file_status laji = fs::status(polku, virhe);
   if (virhe) return EiLöydy(viestit, tiedosto, virhe.message(), tiedot);
   if (fs::is_directory(laji)) {
     return EiLöydy(viestit, tiedosto, std::make_error_code(std::errc::is_a_directory).message(),
@@ -348,7 +351,7 @@ bool LataaTiedosto(OhjelmoijaTila& tila, Viestit& viestit, const std::string& ti
   }
   // Binary: the loader finds CR, CR LF and LF line ends itself.
   errno = 0;
-  std::ifstream virta(tiedosto, std::ios::binary);
+  std::ifstream virta(polku, std::ios::binary);
   if (!virta.is_open()) return EiLöydy(viestit, tiedosto, Syy(errno), tiedot);
   return LueLoppuun(tila, viestit, virta, tiedosto, tiedot);
 }

@@ -389,6 +389,13 @@ TEST_F(Tallennus, NamesWithFinnishLetters) {
     nimet.push_back(Utf8(e.path().filename()));
   }
   EXPECT_EQ(nimet, std::vector<std::string>{"ohjelmä_öljy.hex"});
+
+  // The loader finds the same UTF-8 name.
+  OhjelmoijaTila luettu;
+  testi::Kirjaaja viestit;
+  ASSERT_TRUE(LataaTiedosto(luettu, viestit, Utf8(kohde)))
+      << ::testing::PrintToString(viestit.virheet);
+  EXPECT_EQ(luettu.DataMuisti[0].Arvo, 0x42);
 }
 
 TEST_F(Tallennus, LinkStaysALink) {
