@@ -31,6 +31,7 @@
 #include "ui/form2.h"
 #include "ui/geometria.h"
 #include "ui/kuvake.h"
+#include "ui/porttivalitsin.h"
 #include "ui/tiedostonimet.h"
 
 namespace sirutin {
@@ -82,7 +83,10 @@ Form1::Form1(Palvelut palvelut)
       dialogit_(palvelut.dialogit),
       asetukset_(palvelut.asetukset),
       porttilähteet_(std::move(palvelut.porttilähteet)),
-      portti_(palvelut.porttiTehdas([this](int16_t numero) { return Laite(numero); })) {
+      portti_(std::make_unique<Porttivalitsin>(
+          [this](int16_t numero) { return Laite(numero); },
+          palvelut.porttiTehdas([this](int16_t numero) { return Laite(numero); }),
+          std::move(palvelut.ftdiTehdas))) {
   linkki_ = std::make_unique<Linkki>(*portti_, palvelut.kello, tila_, *this);
   RakennaOhjaimet();
   Käynnistys();

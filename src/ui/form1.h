@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+#include "link/ftdi_laite.h"
 #include "link/kello.h"
 #include "link/linkki.h"
 #include "link/portti.h"
@@ -41,18 +42,23 @@ class Form1 final : public QWidget, public Ikkuna {
   using Laitenimi = std::function<std::string(int16_t numero)>;
 
   // The platform pieces the window works with. The application gives the
-  // real serial port, clock, dialogs, settings store and device list; tests
-  // give the simulated chip, a test clock, scripted dialogs, a temporary store
-  // and a list of their own.
+  // real serial port, FTDI adapter, clock, dialogs, settings store and device
+  // lists; tests give the simulated chip (directly or behind a simulated FTDI
+  // adapter), a test clock, scripted dialogs, a temporary store and lists of
+  // their own.
   struct Palvelut {
-    // Makes the window's one port, which opens the device that `laitenimi`
-    // gives for the number it is opened with.
+    // Makes the window's serial port, which opens the device that
+    // `laitenimi` gives for the number it is opened with.
     std::function<std::unique_ptr<Portti>(Laitenimi laitenimi)> porttiTehdas;
     Kello& kello;
     Dialogit& dialogit;
     QSettings& asetukset;
     // The entries after COM1-COM4, source by source (ui/porttiluettelo.h).
     std::vector<Porttilähde> porttilähteet;
+    // Makes the FTDI adapter that an entry "ftdi:SARJANUMERO" opens, in
+    // bit-bang mode, in place of the serial port (ui/porttivalitsin.h).
+    // None: such an entry cannot be opened.
+    std::function<std::unique_ptr<FtdiLaite>()> ftdiTehdas;
   };
 
   // Builds the window and runs its start-up handling: the saved settings go
@@ -60,13 +66,16 @@ class Form1 final : public QWidget, public Ikkuna {
   //
   // The port list holds "Ei valittu", COM1-COM4 and then the devices that the
   // sources list; PorttiNumero is the index of the chosen entry (5 and up for
-  // a listed device). The list is asked again whenever it is opened. The
-  // settings remember a listed device by its name, so a stored 0-4 keeps its
-  // meaning; a device missing at start-up is not chosen.
+  // a listed device). An entry that names an FTDI adapter opens it through
+  // the FTDI backend, every other entry the serial port. The list is asked again whenever it is
+  // opened. The settings remember a listed device by its name, so a stored 0-4 keeps its meaning; a
+  // device missing at start-up is not chosen.
   explicit Form1(Palvelut palvelut);
   ~Form1() override;
 
   OhjelmoijaTila& tila() { return tila_; }
+  // The port the window opens: the serial port or the FTDI adapter of the
+  // chosen entry.
   Portti& portti() { return *portti_; }
   // The progress window of the running operation, or none.
   Form2* edistyminen() const { return form2_.get(); }

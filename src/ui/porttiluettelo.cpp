@@ -1,6 +1,7 @@
 #include "ui/porttiluettelo.h"
 
 #include <algorithm>
+#include <string_view>
 #include <tuple>
 
 #include <QDir>
@@ -93,6 +94,30 @@ std::vector<Porttimerkintä> Sarjasovittimet([[maybe_unused]] const QString& lai
                      QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
   return LinuxinSarjasovittimet(laitekansio, tiedostot);
 #endif
+}
+
+std::vector<Porttimerkintä> FtdiSovittimet(FtdiLaite& laite) {
+  std::vector<FtdiTieto> laitteet;
+  if (laite.Luettele(laitteet) < 0) return {};
+  std::vector<std::string> numerot;
+  for (const FtdiTieto& t : laitteet) {
+    if (t.luettavissa && !t.sarjanumero.empty()) numerot.push_back(t.sarjanumero);
+  }
+  std::sort(numerot.begin(), numerot.end());
+  numerot.erase(std::unique(numerot.begin(), numerot.end()), numerot.end());
+  std::vector<Porttimerkintä> portit;
+  for (const std::string& numero : numerot) {
+    const QString sarjanumero = QString::fromStdString(numero);
+    portit.push_back({QStringLiteral("FTDI %1 (nopea)").arg(sarjanumero),
+                      QString::fromUtf8(kFtdiEtuliite) + sarjanumero});
+  }
+  return portit;
+}
+
+std::optional<std::string> FtdiSarjanumero(const std::string& laite) {
+  const std::string_view etuliite(kFtdiEtuliite);
+  if (laite.size() <= etuliite.size() || !laite.starts_with(etuliite)) return std::nullopt;
+  return laite.substr(etuliite.size());
 }
 
 }  // namespace sirutin

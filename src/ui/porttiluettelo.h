@@ -5,10 +5,14 @@
 // opened. Another kind of device is one more source.
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
+
+#include "link/ftdi_laite.h"
 
 namespace sirutin {
 
@@ -38,5 +42,21 @@ std::vector<Porttimerkintä> Sarjasovittimet(const QString& laitekansio = QStrin
 std::vector<Porttimerkintä> LinuxinSarjasovittimet(const QString& kansio,
                                                    const QStringList& tiedostot);
 std::vector<Porttimerkintä> WindowsinSarjasovittimet(const QStringList& portit);
+
+// An FTDI adapter in bit-bang mode is a device of its own, named
+// "ftdi:SARJANUMERO" as sirutin-cli's --portti takes it.
+inline constexpr const char* kFtdiEtuliite = "ftdi:";
+
+// The FTDI adapters that `laite` lists, one entry each ("FTDI A50285BI
+// (nopea)"), in the order of their serial numbers. An adapter whose serial
+// number cannot be read (no permission) or has none gets no entry: the
+// entry, and the settings, must name the one adapter it opens. Nothing when
+// the listing fails. Listing opens no adapter for use; `laite` must not have
+// one open (libftdi would read the strings through it).
+std::vector<Porttimerkintä> FtdiSovittimet(FtdiLaite& laite);
+
+// The serial number of the FTDI adapter that a device name names; nothing
+// for any other device, and for "ftdi:" without a number.
+std::optional<std::string> FtdiSarjanumero(const std::string& laite);
 
 }  // namespace sirutin

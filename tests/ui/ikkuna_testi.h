@@ -2,7 +2,7 @@
 // The main window on the offscreen platform with everything it talks to
 // replaced: the simulated chip behind a recording port, a test clock (a full
 // write runs in test time), scripted dialogs, a settings store in a
-// temporary INI file and a device list of the test's own.
+// temporary INI file, and device lists and FTDI adapters of the test's own.
 
 #include <functional>
 #include <memory>
@@ -26,12 +26,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include "link/ftdi_laite.h"
 #include "link/kello.h"
 #include "link/portti.h"
 #include "sim/simuloitu_siru.h"
 #include "testi_dialogit.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
+#include "ui/porttiluettelo.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -60,14 +62,16 @@ inline void ValitseHiirellä(QComboBox* lista, int i) {
   QTest::mouseClick(näkymä->viewport(), Qt::LeftButton, {}, rivi.center());
 }
 
-// The test clock, with a look-in at every nap of a wait.
-class KuunneltuKello final : public Kello {
+// The test clock, with a look-in at every nap of a wait. A simulated FTDI
+// adapter moves it by the time its transfers take.
+class KuunneltuKello final : public SiirrettäväKello {
  public:
   uint32_t GetTickCount() override { return kello_.GetTickCount(); }
   void Torku(uint32_t jäljellä) override {
     if (torkkuessa) torkkuessa();
     kello_.Torku(jäljellä);
   }
+  void Siirrä(uint32_t ms) override { kello_.Siirrä(ms); }
 
   std::function<void()> torkkuessa;
 
@@ -119,6 +123,44 @@ class TestiPortti final : public Portti {
   int16_t numero_ = 0;
 };
 
+// The FTDI adapters on the bus, as the window's FTDI list sees them. The
+// list is never opened for use.
+class FtdiLista final : public FtdiLaite {
+ public:
+  std::vector<FtdiTieto> laitteet;
+  int virhe = 0;  // negative: the listing fails with this
+  int kyselyjä = 0;
+
+  int Luettele(std::vector<FtdiTieto>& tulos) override {
+    ++kyselyjä;
+    tulos = laitteet;
+    return virhe < 0 ? virhe : static_cast<int>(tulos.size());
+  }
+  int Avaa(const std::string& sarjanumero) override {
+    ADD_FAILURE() << "the list's adapter was opened: " << sarjanumero;
+    return ftdi_koodi::kEiLöydy;
+  }
+  void Sulje() override {}
+  int AsetaBittitila(uint8_t, uint8_t) override { return Käyttö(); }
+  int AsetaNopeus(int) override { return Käyttö(); }
+  int AsetaLatenssi(uint8_t) override { return Käyttö(); }
+  int TyhjennäLuku() override { return Käyttö(); }
+  int Vaihda(const uint8_t*, int, uint8_t*, int) override { return Käyttö(); }
+  int UsbVirhe() const override { return 0; }
+  std::string Teksti() const override { return "listing only"; }
+
+ private:
+  static int Käyttö() {
+    ADD_FAILURE() << "the list's adapter was used";
+    return -1;
+  }
+};
+
+// An adapter as Luettele gives it.
+inline FtdiTieto Ftdi(const char* sarjanumero) {
+  return {sarjanumero, "FT232R USB UART", 1, 7, true};
+}
+
 class IkkunaTesti : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -154,10 +196,16 @@ class IkkunaTesti : public ::testing::Test {
       portti = p.get();
       return p;
     };
-    Form1::Palvelut palvelut{tehdas, kello, dialogit, *asetukset, {[this] {
-                               ++laitekyselyjä;
-                               return laitteet;
-                             }}};
+    Form1::Palvelut palvelut{tehdas,
+                             kello,
+                             dialogit,
+                             *asetukset,
+                             {[this] {
+                                ++laitekyselyjä;
+                                return laitteet;
+                              },
+                              [this] { return FtdiSovittimet(ftdiLista); }},
+                             ftdiTehdas};
     ikkuna = std::make_unique<Form1>(palvelut);
     ikkuna->show();
     return *ikkuna;
@@ -194,9 +242,13 @@ class IkkunaTesti : public ::testing::Test {
   KuunneltuKello kello;
   TestiDialogit dialogit;
   Malli malli = Malli::PIC16F84;
-  // The devices present, as the window's one device source lists them.
+  // The devices present, as the window's first device source lists them.
   std::vector<Porttimerkintä> laitteet;
   int laitekyselyjä = 0;
+  // The FTDI adapters present, listed after them; the adapters that FTDI
+  // entries open, when set.
+  FtdiLista ftdiLista;
+  std::function<std::unique_ptr<FtdiLaite>()> ftdiTehdas;
   // Another port in place of the simulated chip, when set.
   std::function<std::unique_ptr<Portti>(Form1::Laitenimi)> porttiTehdas;
   TestiPortti* portti = nullptr;  // owned by the window

@@ -310,6 +310,7 @@ TEST_F(IkkunaTesti, EnnenNäyttämistäSijoitettuIkkunaPysyy) {
                            kello,
                            dialogit,
                            *asetukset,
+                           {},
                            {}};
   Form1 f(palvelut);
   f.move(40, 30);

@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
                         kello,
                         dialogit,
                         asetukset,
+                        {},
                         {}});
   if (!aja) form1.move(40, 40);
   form1.show();

@@ -1,0 +1,68 @@
+#pragma once
+// The window's one port. The entry it is opened with decides what it opens:
+// an FTDI adapter in bit-bang mode for an entry that names one
+// ("ftdi:SARJANUMERO", ui/porttiluettelo.h), the serial port for every other.
+// The choice is made at each opening, from the number the port was last
+// given and the entry that number names then; until the first opening, and
+// after an opening of the serial port, everything goes to the serial port.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/ftdi_laite.h"
+#include "link/ftdi_portti.h"
+#include "link/portti.h"
+
+namespace sirutin {
+
+class Porttivalitsin final : public Portti {
+ public:
+  // The device that the entry of a number names ("" for none).
+  using Laitenimi = std::function<std::string(int16_t numero)>;
+  // Makes the FTDI adapter, once, when an FTDI entry is first opened. None
+  // (or a null result): FTDI entries cannot be opened.
+  using FtdiTehdas = std::function<std::unique_ptr<FtdiLaite>()>;
+
+  Porttivalitsin(Laitenimi laitenimi, std::unique_ptr<Portti> sarjaportti, FtdiTehdas ftdiTehdas);
+  ~Porttivalitsin() override = default;
+  Porttivalitsin(const Porttivalitsin&) = delete;
+  Porttivalitsin& operator=(const Porttivalitsin&) = delete;
+
+  bool PortOpen() const override { return käytössä_->PortOpen(); }
+  // An open port stays as it is. A closed one opens what the entry of the
+  // number names: the FTDI adapter with that serial number at the default
+  // line rate, or the serial port.
+  bool Avaa() override;
+  void Sulje() override { käytössä_->Sulje(); }
+  // Told to the serial port at once and to the FTDI port at its opening.
+  void CommPort(int16_t numero) override;
+
+  void RTSEnable(bool päällä) override { käytössä_->RTSEnable(päällä); }
+  void DTREnable(bool päällä) override { käytössä_->DTREnable(päällä); }
+  bool CTSHolding() override { return käytössä_->CTSHolding(); }
+  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override {
+    käytössä_->Aja(ohjelma, näytteet);
+  }
+  bool OdottaaVirrassa() const override { return käytössä_->OdottaaVirrassa(); }
+  bool Output() override { return käytössä_->Output(); }
+  bool OdotaLähetys() override { return käytössä_->OdotaLähetys(); }
+  bool LinjaVika() const override { return käytössä_->LinjaVika(); }
+  // The cause from the port in use: the serial port's or the FTDI backend's.
+  std::string Syy() const override { return käytössä_->Syy(); }
+
+ private:
+  Laitenimi laitenimi_;
+  std::unique_ptr<Portti> sarjaportti_;
+  FtdiTehdas ftdiTehdas_;
+  // The FTDI port refers to its adapter: declared after it, gone before it.
+  std::unique_ptr<FtdiLaite> ftdiLaite_;
+  std::unique_ptr<FtdiPortti> ftdi_;
+  std::string ftdiSarjanumero_;
+  Portti* käytössä_;
+  int16_t numero_ = 0;
+};
+
+}  // namespace sirutin

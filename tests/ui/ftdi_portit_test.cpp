@@ -1,0 +1,352 @@
+// FTDI adapters in the port list: an entry each after the serial adapters,
+// the list asked again when it opens, the choice in the settings by serial
+// number, and writes and reads through the FTDI backend on a simulated
+// adapter in front of a simulated chip, with its failures told the way the
+// serial port's are.
+
+#include <optional>
+#include <string>
+
+#include "device/ohjelmoi.h"
+#include "device/viestit_laitteelle.h"
+#include "ikkuna_testi.h"
+#include "link/ftdi_portti.h"
+#include "link/linkki.h"
+#include "sim/simuloitu_ftdi.h"
+#include "ui/porttiluettelo.h"
+
+namespace sirutin::testi {
+namespace {
+
+const QString kVilkku = QStringLiteral(SIRUTIN_TEST_DATA "/hex/vilkku_16f84.hex");
+const QStringList kKiinteät{"Ei valittu", "COM1", "COM2", "COM3", "COM4"};
+constexpr const char* kSarjanumero = "A50285BI";
+const QString kEntry = QStringLiteral("FTDI A50285BI (nopea)");
+
+Porttimerkintä Laite(const char* polku) {
+  return {QString::fromUtf8(polku), QString::fromUtf8(polku)};
+}
+
+QStringList Rivit(QComboBox* lista) {
+  QStringList rivit;
+  for (int i = 0; i < lista->count(); ++i) rivit << lista->itemText(i);
+  return rivit;
+}
+
+// --- The entries ------------------------------------------------------------
+
+struct Luettelo {
+  const char* nimi;
+  std::vector<FtdiTieto> laitteet;
+  int virhe;
+  std::vector<Porttimerkintä> odotetut;
+};
+
+class FtdiSovittimienMerkinnät : public ::testing::TestWithParam<Luettelo> {};
+
+TEST_P(FtdiSovittimienMerkinnät, SarjanumeroJärjestyksessäJaVainAvattavat) {
+  FtdiLista lista;
+  lista.laitteet = GetParam().laitteet;
+  lista.virhe = GetParam().virhe;
+  const std::vector<Porttimerkintä> merkinnät = FtdiSovittimet(lista);
+  EXPECT_EQ(merkinnät, GetParam().odotetut);
+  EXPECT_EQ(lista.kyselyjä, 1);
+  // Each entry names its adapter the way the port reads it back.
+  for (const Porttimerkintä& m : merkinnät) {
+    const std::optional<std::string> numero = FtdiSarjanumero(m.laite.toStdString());
+    ASSERT_TRUE(numero) << m.laite.toStdString();
+    EXPECT_EQ(m.nimi, QStringLiteral("FTDI %1 (nopea)").arg(QString::fromStdString(*numero)));
+  }
+}
+
+FtdiTieto Lukematon() {
+  FtdiTieto t = Ftdi("");
+  t.luettavissa = false;
+  return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Luettelu, FtdiSovittimienMerkinnät,
+    ::testing::Values(
+        Luettelo{"Yksi", {Ftdi(kSarjanumero)}, 0, {{kEntry, "ftdi:A50285BI"}}},
+        Luettelo{"Sarjanumeroittain",
+                 {Ftdi("FTB6SPL1"), Ftdi("A50285BI"), Ftdi("A1")},
+                 0,
+                 {{"FTDI A1 (nopea)", "ftdi:A1"},
+                  {kEntry, "ftdi:A50285BI"},
+                  {"FTDI FTB6SPL1 (nopea)", "ftdi:FTB6SPL1"}}},
+        // No entry can name an adapter whose serial number is not known.
+        Luettelo{"LukemattomatJaNimettomatPois",
+                 {Lukematon(), Ftdi(""), Ftdi("A1")},
+                 0,
+                 {{"FTDI A1 (nopea)", "ftdi:A1"}}},
+        Luettelo{"SamaNumeroKerran", {Ftdi("A1"), Ftdi("A1")}, 0, {{"FTDI A1 (nopea)", "ftdi:A1"}}},
+        Luettelo{"EiYhtaan", {}, 0, {}},
+        // Whatever a failed listing left behind is not shown.
+        Luettelo{"LuetteluEpaonnistuu", {Ftdi("A1")}, -3, {}}),
+    [](const auto& info) { return std::string(info.param.nimi); });
+
+TEST(FtdiSarjanumero, VainFtdiNimiJaNumero) {
+  struct Tapaus {
+    const char* laite;
+    std::optional<std::string> numero;
+  };
+  for (const Tapaus& t : {Tapaus{"ftdi:A50285BI", "A50285BI"}, Tapaus{"ftdi:a b", "a b"},
+                          Tapaus{"ftdi:", std::nullopt}, Tapaus{"ftdi", std::nullopt},
+                          Tapaus{"FTDI:A1", std::nullopt}, Tapaus{"sim-ftdi:16F84", std::nullopt},
+                          Tapaus{"/dev/ttyUSB0", std::nullopt}, Tapaus{"", std::nullopt}}) {
+    EXPECT_EQ(FtdiSarjanumero(t.laite), t.numero) << t.laite;
+  }
+}
+
+// --- The window -------------------------------------------------------------
+
+class FtdiIkkunaTesti : public IkkunaTesti {
+ protected:
+  // FTDI entries open a simulated adapter with this serial number in front
+  // of `ftdiSiru`; `tehtäessä` sees each adapter made.
+  void Sovitin(const char* sarjanumero) {
+    ftdiTehdas = [this, sarjanumero]() -> std::unique_ptr<FtdiLaite> {
+      SimuloituFtdi::Asetukset asetukset;
+      asetukset.sarjanumero = sarjanumero;
+      auto uusi = std::make_unique<SimuloituFtdi>(ftdiSiru, kello, asetukset);
+      sovitin = uusi.get();
+      ++sovittimia;
+      if (tehtäessä) tehtäessä(*uusi);
+      return uusi;
+    };
+  }
+
+  // The window with the 16F84 option, a serial adapter and the FTDI
+  // adapter in the list, and the sample program loaded.
+  Form1& KäynnistäJaLataa() {
+    laitteet = {Laite("/dev/ttyUSB0")};
+    ftdiLista.laitteet = {Ftdi(kSarjanumero)};
+    Tallenna("OletusMCU", "0");
+    Form1& f = Käynnistä();
+    dialogit.avattavat.push_back(kVilkku);
+    Nappi("cmdTiedosto")->click();
+    EXPECT_TRUE(Nappi("cmdOhjelmoi")->isEnabled());
+    return f;
+  }
+
+  // `siru` holds every word and byte of the loaded images.
+  static void SirullaKuva(const SimuloituSiru& siru, const OhjelmoijaTila& tila) {
+    EXPECT_TRUE(siru.Rikkeet().empty()) << siru.Rikkeet().front();
+    int sanoja = 0;
+    for (int i = 0; i <= tila.OhjelmaLoppu; ++i) {
+      if (!tila.OhjelmaMuisti[i].Asetettu) continue;
+      EXPECT_EQ(siru.OhjelmaSana(i), tila.OhjelmaMuisti[i].Arvo) << i;
+      ++sanoja;
+    }
+    EXPECT_GT(sanoja, 5);
+    for (int j : {0, 1, 2, 3, 7}) {
+      ASSERT_TRUE(tila.KonfigMuisti[j].Asetettu) << j;
+      EXPECT_EQ(siru.KonfigSana(0x2000 + j), tila.KonfigMuisti[j].Arvo) << j;
+    }
+    ASSERT_GT(tila.DataMaara, 0);
+    for (int h = 0; h < tila.DataMaara; ++h) {
+      EXPECT_EQ(siru.DataTavu(h), tila.DataMuisti[h].Arvo & 0xFF) << h;
+    }
+  }
+
+  // The text of the last message box, "" when none.
+  QString ViimeinenViesti() const {
+    return dialogit.ilmoitukset.empty() ? QString() : dialogit.ilmoitukset.back().teksti;
+  }
+
+  SimuloituSiru ftdiSiru{Malli::PIC16F84, kello};
+  SimuloituFtdi* sovitin = nullptr;  // the last one made; owned by the window
+  int sovittimia = 0;
+  std::function<void(SimuloituFtdi&)> tehtäessä;
+};
+
+TEST_F(FtdiIkkunaTesti, MerkinnätSarjasovittimienJälkeenJaListaPäivittyyAvattaessa) {
+  laitteet = {Laite("/dev/ttyACM0"), Laite("/dev/ttyUSB0")};
+  ftdiLista.laitteet = {Ftdi(kSarjanumero)};
+  Käynnistä();
+  EXPECT_EQ(Rivit(Portit()), (kKiinteät + QStringList{"/dev/ttyACM0", "/dev/ttyUSB0", kEntry}));
+  EXPECT_EQ(Portit()->currentText(), QStringLiteral("Ei valittu"));
+
+  // Another adapter plugged in, a serial adapter pulled out: seen when the
+  // list opens, not before.
+  ftdiLista.laitteet = {Ftdi(kSarjanumero), Ftdi("A1")};
+  laitteet = {Laite("/dev/ttyACM0")};
+  const int kyselyjä = ftdiLista.kyselyjä;
+  EXPECT_EQ(Rivit(Portit()), (kKiinteät + QStringList{"/dev/ttyACM0", "/dev/ttyUSB0", kEntry}));
+  Portit()->showPopup();
+  Portit()->hidePopup();
+  EXPECT_EQ(ftdiLista.kyselyjä, kyselyjä + 1);
+  EXPECT_EQ(Rivit(Portit()), (kKiinteät + QStringList{"/dev/ttyACM0", "FTDI A1 (nopea)", kEntry}));
+
+  // When the adapters cannot be listed, the serial entries stay.
+  ftdiLista.virhe = -3;
+  Portit()->showPopup();
+  Portit()->hidePopup();
+  EXPECT_EQ(Rivit(Portit()), (kKiinteät + QStringList{"/dev/ttyACM0"}));
+  EXPECT_EQ(Portit()->currentIndex(), 0);
+  EXPECT_TRUE(portti->commPortit.empty());
+}
+
+TEST_F(FtdiIkkunaTesti, ValintaTallentuuSarjanumerollaJaPuuttuvaEiOleValittu) {
+  laitteet = {Laite("/dev/ttyUSB0")};
+  ftdiLista.laitteet = {Ftdi("A1"), Ftdi(kSarjanumero)};
+  {
+    Käynnistä();
+    ValitseHiirellä(Portit(), 7);
+    ASSERT_EQ(Portit()->currentText(), kEntry);
+    Nappi("cmdLoppu")->click();
+  }
+  EXPECT_EQ(LuettuVarasto()->value(QStringLiteral("Asetukset/Sarjaportti")).toString(),
+            QStringLiteral("ftdi:A50285BI"));
+  {
+    // Found again in another place of the list.
+    laitteet.clear();
+    ftdiLista.laitteet = {Ftdi(kSarjanumero)};
+    Form1& f = Käynnistä();
+    EXPECT_EQ(f.tila().PorttiNumero, 5);
+    EXPECT_EQ(Portit()->currentIndex(), 5);
+    EXPECT_EQ(Portit()->currentText(), kEntry);
+    EXPECT_TRUE(portti->commPortit.empty());
+  }
+  {
+    // Gone at start-up: not chosen, as for any device that has gone.
+    laitteet = {Laite("/dev/ttyUSB0")};
+    ftdiLista.laitteet = {Ftdi("A1")};
+    Form1& f = Käynnistä();
+    EXPECT_EQ(f.tila().PorttiNumero, 0);
+    EXPECT_EQ(Portit()->currentText(), QStringLiteral("Ei valittu"));
+    EXPECT_EQ(Rivit(Portit()), (kKiinteät + QStringList{"/dev/ttyUSB0", "FTDI A1 (nopea)"}));
+  }
+}
+
+TEST_F(FtdiIkkunaTesti, KirjoitusJaLukuKulkevatFtdiSovittimenKautta) {
+  Sovitin(kSarjanumero);
+  Form1& f = KäynnistäJaLataa();
+  EXPECT_EQ(sovittimia, 0);  // made when first opened
+  ValitseHiirellä(Portit(), 6);
+  ASSERT_EQ(Portit()->currentText(), kEntry);
+  Nappi("cmdOhjelmoi")->click();
+
+  ASSERT_EQ(sovittimia, 1);
+  EXPECT_TRUE(dialogit.Virheet().empty()) << dialogit.Virheet().front().toStdString();
+  EXPECT_EQ(dialogit.ilmoitukset.back().otsikko, QStringLiteral("Valmis"));
+  SirullaKuva(ftdiSiru, f.tila());
+  // The adapter in bit-bang mode took whole steps in its stream, and the
+  // serial port was never opened.
+  EXPECT_TRUE(sovitin->Auki());
+  EXPECT_EQ(sovitin->Tila(), ftdi_tila::kSynkroninen);
+  EXPECT_TRUE(f.portti().PortOpen());
+  EXPECT_TRUE(f.portti().OdottaaVirrassa());
+  EXPECT_TRUE(portti->avaukset.empty());
+  EXPECT_TRUE(portti->siru.Komennot().empty());
+
+  // The read goes through the same adapter.
+  ftdiSiru.AsetaOhjelmaSana(0, 0x1234);
+  dialogit.tallennettavat.push_back(std::nullopt);
+  Nappi("cmdLue")->click();
+  EXPECT_TRUE(dialogit.Virheet().empty());
+  EXPECT_EQ(f.tila().OhjelmaMuisti[0].Arvo, 0x1234);
+  EXPECT_EQ(sovittimia, 1);
+}
+
+TEST_F(FtdiIkkunaTesti, SarjaporttiJaFtdiVuorotellen) {
+  Sovitin(kSarjanumero);
+  Form1& f = KäynnistäJaLataa();
+  ValitseHiirellä(Portit(), 6);
+  Nappi("cmdOhjelmoi")->click();
+  ASSERT_TRUE(sovitin != nullptr && sovitin->Auki());
+
+  // Another entry closes the adapter and gives it back to its serial driver.
+  ValitseHiirellä(Portit(), 5);
+  EXPECT_FALSE(sovitin->Auki());
+  EXPECT_FALSE(sovitin->AjuriIrrotettu());
+  EXPECT_FALSE(f.portti().PortOpen());
+  Nappi("cmdOhjelmoi")->click();
+  EXPECT_EQ(portti->avatutLaitteet, std::vector<std::string>{"/dev/ttyUSB0"});
+  EXPECT_FALSE(f.portti().OdottaaVirrassa());
+  SirullaKuva(portti->siru, f.tila());
+
+  ValitseHiirellä(Portit(), 6);
+  EXPECT_FALSE(portti->PortOpen());
+  ftdiSiru.AsetaOhjelmaSana(0, 0);
+  Nappi("cmdOhjelmoi")->click();
+  EXPECT_TRUE(sovitin->Auki());
+  EXPECT_EQ(sovittimia, 1);  // the same adapter, opened again
+  EXPECT_EQ(portti->avatutLaitteet.size(), 1u);
+  EXPECT_TRUE(dialogit.Virheet().empty());
+  SirullaKuva(ftdiSiru, f.tila());
+}
+
+// An FTDI entry that cannot be opened is told the way a serial port that
+// cannot be opened is: with the command's own message, the cause kept in the
+// port. Neither opens the serial port.
+struct FtdiEiAukea {
+  const char* nimi;
+  const char* sovitin;  // the adapter's serial number; nullptr = no FTDI support
+  int avausKoodi;
+  int usbKoodi;
+  const char* nappi;
+  const char* viesti;
+  std::string syy;
+};
+
+class FtdiAvausEpäonnistuu : public FtdiIkkunaTesti,
+                             public ::testing::WithParamInterface<FtdiEiAukea> {};
+
+TEST_P(FtdiAvausEpäonnistuu, KomennonOmaViesti) {
+  const FtdiEiAukea& t = GetParam();
+  if (t.sovitin != nullptr) Sovitin(t.sovitin);
+  tehtäessä = [&t](SimuloituFtdi& s) { s.AsetaAvausVirhe(t.avausKoodi, t.usbKoodi); };
+  Form1& f = KäynnistäJaLataa();
+  ValitseHiirellä(Portit(), 6);
+  if (std::string(t.nappi) == "cmdLue") dialogit.tallennettavat.push_back(std::nullopt);
+  Nappi(t.nappi)->click();
+
+  EXPECT_EQ(dialogit.Virheet(), std::vector<QString>{QString::fromUtf8(t.viesti)});
+  EXPECT_EQ(f.portti().Syy(), t.syy);
+  EXPECT_FALSE(f.portti().PortOpen());
+  EXPECT_TRUE(portti->avaukset.empty());
+  EXPECT_FALSE(ftdiSiru.PortOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Avaus, FtdiAvausEpäonnistuu,
+    ::testing::Values(
+        // Listed, then pulled out before the write.
+        FtdiEiAukea{"Poissa", "MUU", 0, 0, "cmdOhjelmoi", kValittuPorttiEiKäy,
+                    FtdiPortti::EiLöydyTeksti(kSarjanumero)},
+        FtdiEiAukea{"PoissaLuettaessa", "MUU", 0, 0, "cmdLue", kPorttiEiKäytettävissä,
+                    FtdiPortti::EiLöydyTeksti(kSarjanumero)},
+        FtdiEiAukea{"EiLupaa", kSarjanumero, ftdi_koodi::kEiAukea, ftdi_koodi::kUsbPääsy,
+                    "cmdOhjelmoi", kValittuPorttiEiKäy, FtdiPortti::EiLupaaTeksti()},
+        FtdiEiAukea{"Varattu", kSarjanumero, ftdi_koodi::kEiVaraudu, ftdi_koodi::kUsbVarattu,
+                    "cmdLue", kPorttiEiKäytettävissä, FtdiPortti::VarattuTeksti()},
+        // A window built without libftdi1 lists no FTDI adapter; an entry
+        // that names one anyway never reaches the serial port.
+        FtdiEiAukea{"IlmanFtdia", nullptr, 0, 0, "cmdOhjelmoi", kValittuPorttiEiKäy,
+                    "FTDI-sovitinta ei voi avata: tämä Sirutin on käännetty ilman "
+                    "libftdi1-kirjastoa"}),
+    [](const auto& info) { return std::string(info.param.nimi); });
+
+TEST_F(FtdiIkkunaTesti, IrrotettuSovitinKerrotaanSyynKanssaKutenSarjaportinVika) {
+  Sovitin(kSarjanumero);
+  Form1& f = KäynnistäJaLataa();
+  ValitseHiirellä(Portit(), 6);
+  Nappi("cmdOhjelmoi")->click();
+  ASSERT_TRUE(dialogit.Virheet().empty());
+  const long tavuja = sovitin->Tavuja();
+  f.portti().Sulje();
+
+  // Pulled out halfway through the same write.
+  sovitin->IrrotaTavujenJälkeen(tavuja / 2);
+  Nappi("cmdOhjelmoi")->click();
+  EXPECT_EQ(dialogit.Virheet(), std::vector<QString>{QString::fromStdString(PorttiVikaantuiViesti(
+                                    "Ohjelmointi", "FTDI-sovitin irrotettiin kesken työn"))});
+  EXPECT_FALSE(f.portti().PortOpen());
+  EXPECT_FALSE(sovitin->Auki());
+  EXPECT_TRUE(Nappi("cmdOhjelmoi")->isEnabled());
+}
+
+}  // namespace
+}  // namespace sirutin::testi
