@@ -2,8 +2,8 @@
 // The real FTDI adapter through libftdi1, with libusb-1.0 asked directly for
 // what libftdi's own codes do not tell: whether a refused device lacks
 // permission or is held by another program, and whether a failed transfer
-// lost the device. A separate library, linked only by the command-line front
-// end; nothing else in the project depends on libftdi.
+// lost the device. A separate library, linked only by the two programs (the
+// window and sirutin-cli); nothing in the core depends on libftdi.
 //
 // The exchanges use libftdi's asynchronous calls: the read of the samples is
 // submitted before the write, so that the adapter's read buffer is drained
