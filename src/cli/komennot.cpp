@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "cli/paate_ikkuna.h"
+#include "cli/portit.h"
 #include "cli/sim_tila.h"
 #include "cli/sirukomennot.h"
-#include "cli/portit.h"
 #include "cli/tiedot.h"
 #include "cli/yhteys.h"
 #include "device/lue.h"

@@ -37,7 +37,8 @@ struct OhjelmoijaTila {
   // The bytes figure shown after a load. Kept in 32 bits so that a file with
   // tens of thousands of data words still shows its true figure.
   int32_t TavuMaara = 0;
-  int16_t PorttiNumero = 0;   // 1-4 = COM1-COM4, 0 = none
+  // 1-4 = COM1-COM4, 0 = none; 5 and up the devices the window lists after them.
+  int16_t PorttiNumero = 0;
   std::string OletusPolku;    // folder the file dialogs open in
   int16_t OskValinta = 0;     // index of the selected oscillator option
   int16_t McuValinta = 0;     // index of the selected controller option
