@@ -1,6 +1,12 @@
 #include "cli/portit.h"
 
+#include <algorithm>
+#include <fstream>
+#include <utility>
+
+#ifdef _WIN32
 #include <QSerialPortInfo>
+#endif
 
 #include "cli/yhteys.h"
 #include "link/ftdi_portti.h"
@@ -9,18 +15,15 @@ namespace sirutin::cli {
 
 namespace {
 
+#ifdef _WIN32
 constexpr quint16 kFtdiValmistaja = 0x0403;
 
 std::vector<SarjaporttiTieto> Sarjaportit() {
   std::vector<SarjaporttiTieto> tulos;
-  // Read from the system's device lists; nothing is opened.
+  // Read from the registry; nothing is opened.
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
     SarjaporttiTieto tieto;
-#ifdef _WIN32
     tieto.nimi = info.portName().toStdString();
-#else
-    tieto.nimi = info.systemLocation().toStdString();
-#endif
     tieto.kuvaus = info.description().toStdString();
     tieto.sarjanumero = info.serialNumber().toStdString();
     tieto.ftdi = info.hasVendorIdentifier() && info.vendorIdentifier() == kFtdiValmistaja;
@@ -28,8 +31,72 @@ std::vector<SarjaporttiTieto> Sarjaportit() {
   }
   return tulos;
 }
+#else
+std::vector<SarjaporttiTieto> Sarjaportit() {
+  return LinuxinSarjaportit("/dev", "/sys/class/tty");
+}
+#endif
 
 }  // namespace
+
+namespace {
+
+// The first line of a sysfs attribute file, "" when there is none.
+std::string Attribuutti(const std::filesystem::path& tiedosto) {
+  std::ifstream virta(tiedosto);
+  std::string rivi;
+  std::getline(virta, rivi);
+  return rivi;
+}
+
+}  // namespace
+
+std::vector<SarjaporttiTieto> LinuxinSarjaportit(const std::filesystem::path& laitteet,
+                                                 const std::filesystem::path& sysTty) {
+  namespace fs = std::filesystem;
+  std::vector<SarjaporttiTieto> tulos;
+  // COM1-COM4 are always offered, as in the window; whether a UART sits
+  // behind /dev/ttyS0-3 could only be told by opening it, which also raises
+  // RTS and DTR and may disturb the machine's console.
+  for (int n = 1; n <= 4; ++n) {
+    tulos.push_back({"COM" + std::to_string(n), "/dev/ttyS" + std::to_string(n - 1), "", false});
+  }
+  // USB adapters by their device names; what they are comes from sysfs.
+  std::vector<std::pair<std::string, int>> sovittimet;
+  std::error_code virhe;
+  for (const auto& e : fs::directory_iterator(laitteet, virhe)) {
+    const std::string nimi = e.path().filename().string();
+    for (const std::string alku : {"ttyUSB", "ttyACM"}) {
+      const std::string numero = nimi.substr(std::min(nimi.size(), alku.size()));
+      if (nimi.starts_with(alku) && !numero.empty() && numero.size() < 6 &&
+          std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        sovittimet.emplace_back(nimi, std::stoi(numero));
+      }
+    }
+  }
+  std::sort(sovittimet.begin(), sovittimet.end(), [](const auto& a, const auto& b) {
+    const bool usbA = a.first.starts_with("ttyUSB"), usbB = b.first.starts_with("ttyUSB");
+    return usbA != usbB ? usbA : a.second < b.second;
+  });
+  for (const auto& [nimi, numero] : sovittimet) {
+    SarjaporttiTieto tieto;
+    tieto.nimi = (laitteet / nimi).string();
+    // The USB device is a few levels above the tty's device: the first
+    // folder up that has a vendor number.
+    fs::path kansio = fs::canonical(sysTty / nimi / "device", virhe);
+    for (int taso = 0; !virhe && taso < 4 && !kansio.empty(); ++taso) {
+      if (fs::exists(kansio / "idVendor", virhe)) {
+        tieto.kuvaus = Attribuutti(kansio / "product");
+        tieto.sarjanumero = Attribuutti(kansio / "serial");
+        tieto.ftdi = Attribuutti(kansio / "idVendor") == "0403";
+        break;
+      }
+      kansio = kansio.parent_path();
+    }
+    tulos.push_back(tieto);
+  }
+  return tulos;
+}
 
 std::string PortitTeksti(const std::vector<SarjaporttiTieto>& sarjaportit, int ftdiTulos,
                          const std::vector<FtdiTieto>& ftdit, const std::string& ftdiSyy) {

@@ -4,6 +4,7 @@
 // opened (one of them may be the machine's console); an FTDI adapter is only
 // asked for its strings.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ struct SarjaporttiTieto {
   std::string sarjanumero;
   bool ftdi = false;  // an FTDI chip behind it (USB vendor 0x0403)
 };
+
+// On Linux: COM1-COM4 (/dev/ttyS0-3, never opened to see whether a UART is
+// there) and the USB adapters in `laitteet` (ttyUSB*, ttyACM*), described
+// from the USB device above each in `sysTty` (/sys/class/tty). Only
+// directories and sysfs attributes are read.
+std::vector<SarjaporttiTieto> LinuxinSarjaportit(const std::filesystem::path& laitteet,
+                                                 const std::filesystem::path& sysTty);
 
 // The listing. `ftdiTulos` is what FtdiLaite::Luettele returned; when it is
 // negative the search failed with `ftdiSyy`.

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,6 +87,41 @@ TEST(Portit, SarjaportitJaFtdiSovittimet) {
             "FTDI-sovittimet bittitilassa (--portti ftdi:SARJANUMERO):\n  ei yhtään\n");
   EXPECT_THAT(PortitTeksti({}, -1, {}, "libusb ei käynnisty"),
               HasSubstr("  FTDI-sovittimia ei voi etsiä: libusb ei käynnisty\n"));
+}
+
+// On Linux the list comes from the device folder and sysfs alone: COM1-COM4
+// always (a /dev/ttyS* is never opened to see whether a UART is there), then
+// the USB adapters in number order with what their USB device says of them.
+TEST(Portit, LinuxinListaEiAvaaPortteja) {
+  namespace fs = std::filesystem;
+  TilapäinenKansio kansio;
+  const fs::path dev = kansio.polku() / "dev";
+  const fs::path tty = kansio.polku() / "sys" / "class" / "tty";
+  fs::create_directories(dev);
+  fs::create_directories(tty);
+  for (const char* nimi : {"ttyS0", "ttyUSB10", "ttyUSB2", "ttyACM0", "ttyUSBx", "ttyUSB", "null"})
+    std::ofstream(dev / nimi) << "";
+  // An FTDI cable: the tty's device is an interface below the USB device.
+  const fs::path usb = kansio.polku() / "sys" / "devices" / "usb1" / "1-1";
+  fs::create_directories(usb / "1-1:1.0" / "ttyUSB2");
+  std::ofstream(usb / "idVendor") << "0403\n";
+  std::ofstream(usb / "product") << "FT232R USB UART\n";
+  std::ofstream(usb / "serial") << "A50285BI\n";
+  fs::create_directories(tty / "ttyUSB2");
+  fs::create_directory_symlink(usb / "1-1:1.0" / "ttyUSB2", tty / "ttyUSB2" / "device");
+
+  const auto portit = LinuxinSarjaportit(dev, tty);
+  std::vector<std::string> nimet;
+  for (const auto& p : portit) nimet.push_back(p.nimi);
+  EXPECT_EQ(nimet,
+            (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4", (dev / "ttyUSB2").string(),
+                                      (dev / "ttyUSB10").string(), (dev / "ttyACM0").string()}));
+  EXPECT_EQ(portit[0].kuvaus, "/dev/ttyS0");
+  EXPECT_EQ(portit[4].kuvaus, "FT232R USB UART");
+  EXPECT_EQ(portit[4].sarjanumero, "A50285BI");
+  EXPECT_TRUE(portit[4].ftdi);
+  EXPECT_EQ(portit[5].kuvaus, "");  // nothing in sysfs: the name alone
+  EXPECT_FALSE(portit[5].ftdi);
 }
 
 // --- the built executable ---------------------------------------------------
