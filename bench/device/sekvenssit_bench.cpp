@@ -14,6 +14,7 @@
 #include "device/ohjelmoi.h"
 #include "fakes/testi_ikkuna.h"
 #include "sim/simuloitu_siru.h"
+#include "taysi_kuva.h"
 
 namespace sirutin {
 namespace {
@@ -23,18 +24,6 @@ double CpuSekunnit() {
   getrusage(RUSAGE_SELF, &käyttö);
   auto s = [](timeval t) { return t.tv_sec + t.tv_usec / 1e6; };
   return s(käyttö.ru_utime) + s(käyttö.ru_stime);
-}
-
-void TäytäKuva(OhjelmoijaTila& tila, int ryhmä) {
-  const MuistiRajat rajat = kRajat[ryhmä];
-  for (int i = 0; i <= rajat.OhjelmaLoppu; ++i) {
-    tila.OhjelmaMuisti[i] = {static_cast<int16_t>((i * 37 + 11) & 0x3FFF), true};
-  }
-  for (int j = 0; j < 4; ++j) tila.KonfigMuisti[j] = {static_cast<int16_t>(j), true};
-  tila.KonfigMuisti[7] = {ryhmä == 0 ? int16_t{0x3FF1} : int16_t{0x3F31}, true};
-  for (int h = 0; h <= rajat.DataLoppu; ++h) tila.DataMuisti[h] = {static_cast<int16_t>(h), true};
-  tila.OhjelmaLoppu = rajat.OhjelmaLoppu;
-  tila.DataMaara = static_cast<int16_t>(rajat.DataLoppu + 1);
 }
 
 template <typename Toiminto>
@@ -72,7 +61,7 @@ struct Penkki {
 void Kirjoitus(benchmark::State& state, Malli malli) {
   Penkki p(malli);
   OhjelmoijaTila& tila = p.tila;
-  TäytäKuva(tila, p.ikkuna.pic);
+  penkki::TäytäKuva(tila, p.ikkuna.pic);
   // Program words, ID words, the configuration word, EEPROM bytes.
   const int sanoja = (tila.OhjelmaLoppu + 1) + 4 + 1 + tila.DataMaara;
   const int viive = p.ikkuna.pic == 0 ? 20 : 5;

@@ -30,6 +30,7 @@
 #include "link/linkki.h"
 #include "sim/simuloitu_ftdi.h"
 #include "sim/simuloitu_siru.h"
+#include "taysi_kuva.h"
 
 namespace sirutin {
 namespace {
@@ -91,18 +92,6 @@ class UsbSarjasovitin final : public Portti {
   double mikrot_ = 0;
 };
 
-void TäytäKuva(OhjelmoijaTila& tila, int ryhmä) {
-  const MuistiRajat rajat = kRajat[ryhmä];
-  for (int i = 0; i <= rajat.OhjelmaLoppu; ++i) {
-    tila.OhjelmaMuisti[i] = {static_cast<int16_t>((i * 37 + 11) & 0x3FFF), true};
-  }
-  for (int j = 0; j < 4; ++j) tila.KonfigMuisti[j] = {static_cast<int16_t>(j), true};
-  tila.KonfigMuisti[7] = {ryhmä == 0 ? int16_t{0x3FF1} : int16_t{0x3F31}, true};
-  for (int h = 0; h <= rajat.DataLoppu; ++h) tila.DataMuisti[h] = {static_cast<int16_t>(h), true};
-  tila.OhjelmaLoppu = rajat.OhjelmaLoppu;
-  tila.DataMaara = static_cast<int16_t>(rajat.DataLoppu + 1);
-}
-
 struct Tulos {
   double sekunnit = 0;
   long siirrot = 0;
@@ -130,7 +119,7 @@ Tulos Aja(Malli malli, bool ftdi, double kierrosUs, bool luku) {
   if (luku) {
     tulos.onnistui = LueKontrolleri(tila, linkki, ikkuna) == LuvunTulos::Valmis;
   } else {
-    TäytäKuva(tila, ikkuna.pic);
+    penkki::TäytäKuva(tila, ikkuna.pic);
     tulos.onnistui = Ohjelmoi(tila, linkki, ikkuna) == KirjoituksenTulos::Valmis;
   }
   tulos.onnistui = tulos.onnistui && siru.Rikkeet().empty();

@@ -14,35 +14,11 @@
 
 namespace sirutin::cli {
 
-namespace {
-
-#ifndef SIRUTIN_LIBFTDI
-// A build without libftdi1: every FTDI adapter is out of reach.
-class EiFtdiä final : public FtdiLaite {
- public:
-  int Luettele(std::vector<FtdiTieto>& laitteet) override {
-    laitteet.clear();
-    return -1;
-  }
-  int Avaa(const std::string&) override { return -1; }
-  void Sulje() override {}
-  int AsetaBittitila(uint8_t, uint8_t) override { return -1; }
-  int AsetaNopeus(int) override { return -1; }
-  int AsetaLatenssi(uint8_t) override { return -1; }
-  int TyhjennäLuku() override { return -1; }
-  int Vaihda(const uint8_t*, int, uint8_t*, int) override { return -1; }
-  int UsbVirhe() const override { return 0; }
-  std::string Teksti() const override { return kIlmanLibftdiä; }
-};
-#endif
-
-}  // namespace
-
 std::unique_ptr<FtdiLaite> UusiFtdiLaite() {
 #ifdef SIRUTIN_LIBFTDI
   return std::make_unique<LibFtdiLaite>();
 #else
-  return std::make_unique<EiFtdiä>();
+  return std::make_unique<EiFtdiLaitetta>(kIlmanLibftdiä);
 #endif
 }
 

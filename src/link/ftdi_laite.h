@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sirutin {
@@ -76,6 +77,29 @@ class FtdiLaite {
   virtual int UsbVirhe() const = 0;
   // The library's text for the last failure.
   virtual std::string Teksti() const = 0;
+};
+
+// A build without libftdi1: no adapter can be reached, and every call fails
+// with `teksti`, which FtdiPortti passes on as the cause.
+class EiFtdiLaitetta final : public FtdiLaite {
+ public:
+  explicit EiFtdiLaitetta(std::string teksti) : teksti_(std::move(teksti)) {}
+  int Luettele(std::vector<FtdiTieto>& laitteet) override {
+    laitteet.clear();
+    return -1;
+  }
+  int Avaa(const std::string&) override { return -1; }
+  void Sulje() override {}
+  int AsetaBittitila(uint8_t, uint8_t) override { return -1; }
+  int AsetaNopeus(int) override { return -1; }
+  int AsetaLatenssi(uint8_t) override { return -1; }
+  int TyhjennäLuku() override { return -1; }
+  int Vaihda(const uint8_t*, int, uint8_t*, int) override { return -1; }
+  int UsbVirhe() const override { return 0; }
+  std::string Teksti() const override { return teksti_; }
+
+ private:
+  std::string teksti_;
 };
 
 }  // namespace sirutin

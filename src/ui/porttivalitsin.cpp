@@ -6,31 +6,6 @@
 
 namespace sirutin {
 
-namespace {
-
-// No FTDI adapter can be reached: every call fails with this text, which
-// FtdiPortti passes on as the cause.
-class EiFtdiä final : public FtdiLaite {
- public:
-  int Luettele(std::vector<FtdiTieto>& laitteet) override {
-    laitteet.clear();
-    return -1;
-  }
-  int Avaa(const std::string&) override { return -1; }
-  void Sulje() override {}
-  int AsetaBittitila(uint8_t, uint8_t) override { return -1; }
-  int AsetaNopeus(int) override { return -1; }
-  int AsetaLatenssi(uint8_t) override { return -1; }
-  int TyhjennäLuku() override { return -1; }
-  int Vaihda(const uint8_t*, int, uint8_t*, int) override { return -1; }
-  int UsbVirhe() const override { return 0; }
-  std::string Teksti() const override {
-    return "tämä Sirutin on käännetty ilman libftdi1-kirjastoa";
-  }
-};
-
-}  // namespace
-
 Porttivalitsin::Porttivalitsin(Laitenimi laitenimi, std::unique_ptr<Portti> sarjaportti,
                                FtdiTehdas ftdiTehdas)
     : laitenimi_(std::move(laitenimi)),
@@ -52,7 +27,9 @@ bool Porttivalitsin::Avaa() {
   }
   if (!ftdiLaite_) {
     if (ftdiTehdas_) ftdiLaite_ = ftdiTehdas_();
-    if (!ftdiLaite_) ftdiLaite_ = std::make_unique<EiFtdiä>();
+    if (!ftdiLaite_)
+      ftdiLaite_ =
+          std::make_unique<EiFtdiLaitetta>("tämä Sirutin on käännetty ilman libftdi1-kirjastoa");
   }
   if (!ftdi_ || ftdiSarjanumero_ != *sarjanumero) {
     // One port on the adapter at a time: the old one, closed, goes first.

@@ -14,11 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "hex/lataa.h"
+#include "state/ohjelmoija_tila.h"
 #include "state/viestit.h"
 
 namespace sirutin::testi {
@@ -95,6 +98,14 @@ class HiljaisetViestit final : public Viestit {
   void Virheviesti(const std::string& viesti) override { viestit.push_back(viesti); }
   std::vector<std::string> viestit;
 };
+
+// Loads a file written by sirutin-cli with the core's own loader.
+inline std::unique_ptr<OhjelmoijaTila> Lataa(const std::string& polku) {
+  auto tila = std::make_unique<OhjelmoijaTila>();
+  HiljaisetViestit viestit;
+  EXPECT_TRUE(LataaTiedosto(*tila, viestit, polku)) << polku;
+  return tila;
+}
 
 struct Ajo {
   int koodi = -1;  // exit status; 128 + the signal when a signal ended it

@@ -25,14 +25,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// Loads a file written by sirutin-cli with the core's own loader.
-std::unique_ptr<OhjelmoijaTila> Lataa(const std::string& polku) {
-  auto tila = std::make_unique<OhjelmoijaTila>();
-  HiljaisetViestit viestit;
-  EXPECT_TRUE(LataaTiedosto(*tila, viestit, polku)) << polku;
-  return tila;
-}
-
 // --- tiedot -----------------------------------------------------------------
 
 struct TiedotTapaus {

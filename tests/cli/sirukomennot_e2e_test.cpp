@@ -22,13 +22,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
-std::unique_ptr<OhjelmoijaTila> LataaSiru(const std::string& polku) {
-  auto tila = std::make_unique<OhjelmoijaTila>();
-  HiljaisetViestit viestit;
-  EXPECT_TRUE(LataaTiedosto(*tila, viestit, polku)) << polku;
-  return tila;
-}
-
 // The value of line `nimi: arvo`, or "(puuttuu)".
 std::string Arvo(const std::string& tuloste, const std::string& nimi) {
   for (const auto& rivi : Rivit(tuloste)) {
@@ -178,7 +171,7 @@ TEST_P(Suojaus, SuojattuSiruLukeeNollaaJaTyhjenee) {
   const Ajo tyhjennys = AjaCli({"tyhjennä", "--portti", portti}, kansio.polku());
   EXPECT_EQ(tyhjennys.koodi, 0) << tyhjennys.virheet;
   EXPECT_THAT(tyhjennys.ulos, HasSubstr("tyhjennetty"));
-  const auto siru = LataaSiru(kansio / "siru.hex");
+  const auto siru = Lataa(kansio / "siru.hex");
   for (int a = 0; a <= siru->OhjelmaLoppu; ++a) ASSERT_EQ(siru->OhjelmaMuisti[a].Arvo, 0x3FFF) << a;
   for (int j : {0, 1, 2, 3, 7}) EXPECT_EQ(siru->KonfigMuisti[j].Arvo, 0x3FFF) << j;
   for (int h = 0; h < siru->DataMaara; ++h) ASSERT_EQ(siru->DataMuisti[h].Arvo, 0xFF) << h;
@@ -213,7 +206,7 @@ TEST(Tyhjennä, EiTarkistustaLukeeVainKonfiguraatiosanan) {
                          kansio.polku());
   EXPECT_EQ(ajo.koodi, 0) << ajo.virheet;
   EXPECT_EQ(ajo.ulos, "Kontrolleri tyhjennetty; konfiguraatiosana on 3FFF.\n");
-  EXPECT_EQ(LataaSiru(kansio / "siru.hex")->OhjelmaMuisti[0].Arvo, 0x3FFF);
+  EXPECT_EQ(Lataa(kansio / "siru.hex")->OhjelmaMuisti[0].Arvo, 0x3FFF);
 }
 
 // --- vertaa -------------------------------------------------------------------------------

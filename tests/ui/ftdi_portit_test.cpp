@@ -23,16 +23,6 @@ const QStringList kKiinteät{"Ei valittu", "COM1", "COM2", "COM3", "COM4"};
 constexpr const char* kSarjanumero = "A50285BI";
 const QString kEntry = QStringLiteral("FTDI A50285BI (nopea)");
 
-Porttimerkintä Laite(const char* polku) {
-  return {QString::fromUtf8(polku), QString::fromUtf8(polku)};
-}
-
-QStringList Rivit(QComboBox* lista) {
-  QStringList rivit;
-  for (int i = 0; i < lista->count(); ++i) rivit << lista->itemText(i);
-  return rivit;
-}
-
 // --- The entries ------------------------------------------------------------
 
 struct Luettelo {
@@ -128,26 +118,6 @@ class FtdiIkkunaTesti : public IkkunaTesti {
     Nappi("cmdTiedosto")->click();
     EXPECT_TRUE(Nappi("cmdOhjelmoi")->isEnabled());
     return f;
-  }
-
-  // `siru` holds every word and byte of the loaded images.
-  static void SirullaKuva(const SimuloituSiru& siru, const OhjelmoijaTila& tila) {
-    EXPECT_TRUE(siru.Rikkeet().empty()) << siru.Rikkeet().front();
-    int sanoja = 0;
-    for (int i = 0; i <= tila.OhjelmaLoppu; ++i) {
-      if (!tila.OhjelmaMuisti[i].Asetettu) continue;
-      EXPECT_EQ(siru.OhjelmaSana(i), tila.OhjelmaMuisti[i].Arvo) << i;
-      ++sanoja;
-    }
-    EXPECT_GT(sanoja, 5);
-    for (int j : {0, 1, 2, 3, 7}) {
-      ASSERT_TRUE(tila.KonfigMuisti[j].Asetettu) << j;
-      EXPECT_EQ(siru.KonfigSana(0x2000 + j), tila.KonfigMuisti[j].Arvo) << j;
-    }
-    ASSERT_GT(tila.DataMaara, 0);
-    for (int h = 0; h < tila.DataMaara; ++h) {
-      EXPECT_EQ(siru.DataTavu(h), tila.DataMuisti[h].Arvo & 0xFF) << h;
-    }
   }
 
   // The text of the last message box, "" when none.

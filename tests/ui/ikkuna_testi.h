@@ -54,6 +54,38 @@ void PrintTo(const Tapaus& tapaus, std::ostream* os) {
 
 }  // namespace
 
+// A serial device entry of the port list: shown as its path.
+inline Porttimerkintä Laite(const char* polku) {
+  return {QString::fromUtf8(polku), QString::fromUtf8(polku)};
+}
+
+// The entries of a drop-down list as it shows them.
+inline QStringList Rivit(QComboBox* lista) {
+  QStringList rivit;
+  for (int i = 0; i < lista->count(); ++i) rivit << lista->itemText(i);
+  return rivit;
+}
+
+// `siru` holds every word and byte of the loaded images.
+inline void SirullaKuva(const SimuloituSiru& siru, const OhjelmoijaTila& tila) {
+  EXPECT_TRUE(siru.Rikkeet().empty()) << siru.Rikkeet().front();
+  int sanoja = 0;
+  for (int i = 0; i <= tila.OhjelmaLoppu; ++i) {
+    if (!tila.OhjelmaMuisti[i].Asetettu) continue;
+    EXPECT_EQ(siru.OhjelmaSana(i), tila.OhjelmaMuisti[i].Arvo) << i;
+    ++sanoja;
+  }
+  EXPECT_GT(sanoja, 5);
+  for (int j : {0, 1, 2, 3, 7}) {
+    ASSERT_TRUE(tila.KonfigMuisti[j].Asetettu) << j;
+    EXPECT_EQ(siru.KonfigSana(0x2000 + j), tila.KonfigMuisti[j].Arvo) << j;
+  }
+  ASSERT_GT(tila.DataMaara, 0);
+  for (int h = 0; h < tila.DataMaara; ++h) {
+    EXPECT_EQ(siru.DataTavu(h), tila.DataMuisti[h].Arvo & 0xFF) << h;
+  }
+}
+
 // The user chooses entry `i` from the drop-down list with the mouse.
 inline void ValitseHiirellä(QComboBox* lista, int i) {
   lista->showPopup();

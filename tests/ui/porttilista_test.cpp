@@ -68,16 +68,6 @@ TEST(KerääPortit, LähteidenJärjestyksessäJaKukinLaiteKerran) {
   EXPECT_TRUE(KerääPortit({}).empty());
 }
 
-Porttimerkintä Laite(const char* polku) {
-  return {QString::fromUtf8(polku), QString::fromUtf8(polku)};
-}
-
-QStringList Rivit(QComboBox* lista) {
-  QStringList rivit;
-  for (int i = 0; i < lista->count(); ++i) rivit << lista->itemText(i);
-  return rivit;
-}
-
 const QStringList kKiinteät{"Ei valittu", "COM1", "COM2", "COM3", "COM4"};
 
 TEST_F(IkkunaTesti, LaitteetListanLopussaJaListaPäivittyyAvattaessa) {

@@ -186,24 +186,7 @@ TEST_F(ToimintoTesti, KirjoitusTallennetullaPortillaKirjoittaaSirun) {
   IkkunaLevossa();
   EXPECT_EQ(f.focusWidget(), Nappi("cmdOhjelmoi"));
 
-  const OhjelmoijaTila& tila = f.tila();
-  const SimuloituSiru& siru = portti->siru;
-  EXPECT_TRUE(siru.Rikkeet().empty()) << siru.Rikkeet().front();
-  int sanoja = 0;
-  for (int i = 0; i <= tila.OhjelmaLoppu; ++i) {
-    if (!tila.OhjelmaMuisti[i].Asetettu) continue;
-    EXPECT_EQ(siru.OhjelmaSana(i), tila.OhjelmaMuisti[i].Arvo) << i;
-    ++sanoja;
-  }
-  EXPECT_GT(sanoja, 5);
-  for (int j : {0, 1, 2, 3, 7}) {
-    ASSERT_TRUE(tila.KonfigMuisti[j].Asetettu) << j;
-    EXPECT_EQ(siru.KonfigSana(0x2000 + j), tila.KonfigMuisti[j].Arvo) << j;
-  }
-  ASSERT_GT(tila.DataMaara, 0);
-  for (int h = 0; h < tila.DataMaara; ++h) {
-    EXPECT_EQ(siru.DataTavu(h), tila.DataMuisti[h].Arvo & 0xFF) << h;
-  }
+  SirullaKuva(portti->siru, f.tila());
 }
 
 struct AvausEpäonnistuu {
