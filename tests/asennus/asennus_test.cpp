@@ -1,9 +1,11 @@
-// The installed icon files must be the picture the window draws, and the
-// manual page of sirutin-cli must cover what its --help text offers.
+// The installed icon files must be the picture the window draws, the
+// manual page of sirutin-cli must cover what its --help text offers, and the
+// package must bring the font the windows are laid out for.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -13,6 +15,7 @@
 #include <memory>
 
 #include "cli/komennot.h"
+#include "ui/geometria.h"
 #include "ui/kuvake.h"
 
 namespace {
@@ -179,6 +182,31 @@ TEST(Ohjesivu, JokainenOhjeenKomentoOnKäytössäJaSelitetty) {
     EXPECT_TRUE(OnRivi(komennot, QStringLiteral("^\\.BI? ") + sana + QStringLiteral("( |$)")))
         << nimi.toStdString();
   }
+}
+
+// --- the font ----------------------------------------------------------------
+
+// The windows ask for Arial and are laid out for its widths. The face drawn
+// must be Arial or its metric twin Liberation Sans, and the package must
+// depend on the fonts that give the twin where Arial is missing.
+TEST(Fontti, IkkunanFonttiOnSeJotaPyydetäänJaPakettiTuoSen) {
+  for (const bool lihava : {false, true}) {
+    const QString kasvo = QFontInfo(sirutin::ArialFontti(8.25, lihava)).family();
+    EXPECT_TRUE(kasvo == QStringLiteral("Arial") || kasvo == QStringLiteral("Liberation Sans"))
+        << kasvo.toStdString();
+  }
+  QFile asetukset(QStringLiteral(SIRUTIN_CPACK_ASETUKSET));
+  ASSERT_TRUE(asetukset.open(QIODevice::ReadOnly)) << SIRUTIN_CPACK_ASETUKSET;
+  const QString teksti = QString::fromUtf8(asetukset.readAll());
+  const QRegularExpression riippuvuudet(
+      QStringLiteral("^set\\(CPACK_DEBIAN_PACKAGE_DEPENDS \"([^\"]*)\"\\)$"),
+      QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch osuma = riippuvuudet.match(teksti);
+  ASSERT_TRUE(osuma.hasMatch());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|,)\\s*fonts-liberation\\s*(,|$)"))
+                  .match(osuma.captured(1))
+                  .hasMatch())
+      << osuma.captured(1).toStdString();
 }
 
 }  // namespace
