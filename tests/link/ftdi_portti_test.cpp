@@ -7,6 +7,7 @@
 
 #include <string>
 #include <vector>
+#include "testinimet.h"
 
 namespace sirutin {
 namespace {
@@ -246,7 +247,11 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "",
                     FtdiPortti::Vika::Muu,
-                    {"FTDI-sovitinta ei voi avata", "kirjaston oma teksti"}}));
+                    {"FTDI-sovitinta ei voi avata", "kirjaston oma teksti"}}),
+    [](const auto& info) {
+      return testi::Testinimi({"koodi" + testi::Luku(info.param.koodi),
+                               "usb" + testi::Luku(info.param.usb), info.param.sarjanumero});
+    });
 
 TEST(FtdiAvaus, NoPortChosenFailsWithoutTouchingTheDevice) {
   NauhoittavaLaite laite;
@@ -310,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "FTDI-sovitin lakkasi vastaamasta (USB-siirron aikakatkaisu)"},
                       SiirtoTapaus{-1,
                                    "USB-siirto FTDI-sovittimeen epäonnistui: kirjaston oma "
-                                   "teksti"}));
+                                   "teksti"}),
+    [](const auto& info) { return "usb" + testi::Luku(info.param.usb); });
 
 TEST(FtdiSuljettu, LineOperationsOnAClosedPortAreAFault) {
   NauhoittavaLaite laite;
