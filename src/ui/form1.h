@@ -91,7 +91,8 @@ class Form1 final : public QWidget, public Ikkuna {
   int chkKorjaus() const override;
   int chkWatchDog() const override;
 
-  // Stop icon, OK only, title "Huomio!".
+  // Stop icon, OK only, title "Huomio!". A port message about an FTDI
+  // adapter that cannot be opened gets the reason after it.
   void Virheviesti(const std::string& viesti) override;
   // No icon, OK only, title "Valmis".
   void ValmisViesti(const std::string& teksti) override;
