@@ -61,6 +61,8 @@ constexpr std::array<KomennonTiedot, 7> kKomennot{{
 }};
 
 const KomennonTiedot* EtsiKomento(std::string_view nimi) {
+  // Another spelling for a keyboard without ä.
+  if (nimi == "tyhjenna") nimi = "tyhjennä";
   for (const auto& k : kKomennot) {
     if (k.nimi == nimi) return &k;
   }

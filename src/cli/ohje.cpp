@@ -21,13 +21,20 @@ std::string OhjeTeksti() {
   sirutin-cli tiedot TIEDOSTO
   sirutin-cli kirjoita TIEDOSTO --portti P [--kontrolleri K] [--oskillaattori O]
                        [--watchdog] [--ei-varmistusta] [--korjaus] [--pakota]
-                       [--hiljaa]
-  sirutin-cli lue TIEDOSTO --portti P [--kontrolleri K] [--korvaa] [--hiljaa]
+                       [--hiljaa] [--tilasto] [--ftdi-tahti T]
+  sirutin-cli lue TIEDOSTO --portti P [--kontrolleri K] [--korvaa]
+                       [--hiljaa] [--tilasto] [--ftdi-tahti T]
   sirutin-cli tunnista --portti P [--kontrolleri K] [--tyhjyys]
+                       [--hiljaa] [--tilasto] [--ftdi-tahti T]
   sirutin-cli vertaa TIEDOSTO --portti P [--kontrolleri K]
+                       [--hiljaa] [--tilasto] [--ftdi-tahti T]
   sirutin-cli tyhjennä --portti P [--kontrolleri K] [--ei-tarkistusta]
+                       [--hiljaa] [--tilasto] [--ftdi-tahti T]
   sirutin-cli portit
   sirutin-cli --help | --version
+  P: COM1...COM4, LAITE, ftdi[:SARJANUMERO], sim:MALLI[:TILA] tai
+     sim-ftdi:MALLI[:TILA]
+  (tyhjennä kelpaa myös muodossa tyhjenna)
 
 Ohjelmoi PIC16F84- ja PIC16F870...877-mikrokontrollereita sarjaporttiin
 kytketyllä ohjelmointilaitteella, samoin kuin Sirutin-ikkunan komennot.

@@ -44,10 +44,17 @@ std::string FtdiPortti::EiLöydyTeksti(const std::string& sarjanumero) {
 }
 
 std::string FtdiPortti::EiLupaaTeksti() {
-  return "Ei lupaa käyttää FTDI-sovitinta. Asenna udev-sääntö (paketti asentaa sen itse):\n"
-         "  sudo cp data/udev/60-sirutin-ftdi.rules /etc/udev/rules.d/ && "
-         "sudo udevadm control --reload-rules && sudo udevadm trigger\n"
-         "ja irrota ja kytke sovitin uudelleen.";
+  // The rule is where the Debian package puts it. It opens the adapter to
+  // the user at the machine's own seat; a user over ssh or without a seat
+  // needs the group.
+  return "Ei lupaa käyttää FTDI-sovitinta. Sirutinin udev-sääntö "
+         "/lib/udev/rules.d/60-sirutin-ftdi.rules (paketti asentaa sen) antaa luvan "
+         "koneelle kirjautuneelle käyttäjälle ja ryhmälle plugdev. Liity ryhmään komennolla\n"
+         "  sudo usermod -aG plugdev $USER\n"
+         "kirjaudu ulos ja uudelleen sisään ja irrota ja kytke sovitin uudelleen. "
+         "Ilman pakettia kopioi sääntö lähdekoodin kansiosta data/udev kansioon "
+         "/etc/udev/rules.d ja lataa säännöt: sudo udevadm control --reload-rules && "
+         "sudo udevadm trigger";
 }
 
 std::string FtdiPortti::VarattuTeksti() {

@@ -1,7 +1,9 @@
 #include "ui/form1.h"
 
 #include <algorithm>
+#include <memory>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -53,6 +56,12 @@ constexpr int kKiinteitäPortteja = 5;
 // window manager maps it within milliseconds; the limit only keeps a window
 // that is never mapped (its owner minimised) from holding the operation.
 constexpr int kNäytölleMs = 1000;
+
+// How long after the first showing, and how often, the window looks whether
+// the window manager has told its frame's size. A window manager frames a
+// new window within milliseconds; a machine under load may take longer.
+constexpr int kKehysOdotusMs = 3000;
+constexpr int kKehysKatseluMs = 10;
 
 // The port list asks its sources again whenever it is opened.
 class Porttilista final : public QComboBox {
@@ -200,6 +209,7 @@ void Form1::RakennaOhjaimet() {
   // The handlers are connected after the design state is built, so that only
   // the start-up's own changes run them.
   connect(cmbPortti_, &QComboBox::activated, this, &Form1::cmbPorttiClick);
+  connect(cmbPortti_->lineEdit(), &QLineEdit::editingFinished, this, &Form1::PalautaPorttiteksti);
   connect(chkVarmista_, &QCheckBox::toggled, this, &Form1::chkVarmistaClick);
   for (int i = 0; i < 4; ++i) {
     connect(optPIC_[i], &QRadioButton::toggled, this, [this, i](bool valittu) {
@@ -221,14 +231,25 @@ void Form1::Käynnistys() {
   const Asetukset a = LueAsetukset(asetukset_);
   tila_.PorttiNumero = a.Sarjaportti;
   if (!a.SarjaporttiLaite.isEmpty()) {
-    // A device that has gone since is not chosen.
-    const auto löytö =
-        std::find_if(laitteet_.begin(), laitteet_.end(),
-                     [&](const Porttimerkintä& m) { return m.laite == a.SarjaporttiLaite; });
+    auto löytö = std::find_if(laitteet_.begin(), laitteet_.end(), [&](const Porttimerkintä& m) {
+      return m.laite == a.SarjaporttiLaite;
+    });
+    const std::optional<Porttimerkintä> merkintä = Merkintä(a.SarjaporttiLaite);
+    if (löytö == laitteet_.end() && merkintä) {
+      // Absent now (an adapter left unplugged for this start): it stays
+      // chosen, as the list keeps any chosen device, and says why it cannot
+      // be opened when a write or read tries it.
+      laitteet_.push_back(*merkintä);
+      cmbPortti_->addItem(merkintä->nimi);
+      löytö = laitteet_.end() - 1;
+    }
+    // Kept for saving until the user chooses an entry.
+    if (merkintä) tallennettuLaite_ = a.SarjaporttiLaite;
     if (löytö != laitteet_.end()) {
       tila_.PorttiNumero = static_cast<int16_t>(kKiinteitäPortteja + (löytö - laitteet_.begin()));
     }
   }
+  MerkitsePortit();
   tila_.OletusPolku = a.Oletuspolku.toStdString();
   tila_.McuValinta = a.OletusMCU;
   tila_.OskValinta = a.Oletusoskillaattori;
@@ -240,6 +261,7 @@ void Form1::Käynnistys() {
   // The list's handler would find the index equal to PorttiNumero and change
   // nothing: the port is not told its number until it is first opened.
   cmbPortti_->setCurrentIndex(tila_.PorttiNumero);
+  PalautaPorttiteksti();
   optPIC_[tila_.McuValinta]->setChecked(true);
   optOsk_[tila_.OskValinta]->setChecked(true);
   setWindowTitle(
@@ -249,28 +271,36 @@ void Form1::Käynnistys() {
 bool Form1::KeskitäNäytölle() {
   const QScreen* näyttö = screen();
   if (näyttö == nullptr) return true;
-  // move() places the frame's corner.
   const QMargins kehys = windowHandle() ? windowHandle()->frameMargins() : QMargins();
   QRect alue(QPoint(0, 0), size().grownBy(kehys));
   alue.moveCenter(näyttö->availableGeometry().center());
-  move(alue.topLeft());
+  // The inside's place, inside the frame: setGeometry places the inside
+  // whatever the window manager does with a frame's place (move() gives the
+  // frame's corner, which a window manager that has not yet framed the
+  // window takes for the inside's).
+  setGeometry(QRect(alue.topLeft() + QPoint(kehys.left(), kehys.top()), size()));
   return !kehys.isNull();
+}
+
+void Form1::KeskitäKunKehysTiedetään() {
+  auto* ajastin = new QTimer(this);
+  ajastin->setInterval(kKehysKatseluMs);
+  auto kertoja = std::make_shared<int>(0);
+  connect(ajastin, &QTimer::timeout, this, [this, ajastin, kertoja] {
+    // Without a window manager there is no frame to wait for.
+    const bool tiedossa = windowHandle() && !windowHandle()->frameMargins().isNull();
+    if (tiedossa) KeskitäNäytölle();
+    if (tiedossa || ++*kertoja * kKehysKatseluMs >= kKehysOdotusMs) ajastin->deleteLater();
+  });
+  ajastin->start();
 }
 
 void Form1::showEvent(QShowEvent* tapahtuma) {
   QWidget::showEvent(tapahtuma);
   if (näytetty_) return;
   näytetty_ = true;
-  if (!testAttribute(Qt::WA_Moved)) kehysKeskittämättä_ = !KeskitäNäytölle();
-}
-
-bool Form1::event(QEvent* tapahtuma) {
-  if (kehysKeskittämättä_ && tapahtuma->type() == QEvent::Paint) {
-    // Framed by now, if there is a window manager at all: once only.
-    kehysKeskittämättä_ = false;
-    KeskitäNäytölle();
-  }
-  return QWidget::event(tapahtuma);
+  if (testAttribute(Qt::WA_Moved)) return;
+  if (!KeskitäNäytölle()) KeskitäKunKehysTiedetään();
 }
 
 // --- Port list ------------------------------------------------------------
@@ -297,6 +327,29 @@ void Form1::PäivitäPortit() {
     // The entry stays chosen, wherever the removal left the list's choice.
     cmbPortti_->setCurrentIndex(tila_.PorttiNumero);
   }
+  MerkitsePortit();
+}
+
+void Form1::MerkitsePortit() {
+  int leveys = 0;
+  const QFontMetrics mitat(cmbPortti_->view()->font());
+  for (int i = 0; i < cmbPortti_->count(); ++i) {
+    const QString laite = Teksti(Laite(static_cast<int16_t>(i)));
+    cmbPortti_->setItemData(i, laite.isEmpty() ? QVariant() : QVariant(laite), Qt::ToolTipRole);
+    leveys = std::max(leveys, mitat.horizontalAdvance(cmbPortti_->itemText(i)));
+  }
+  // The entries' own margins and a scroll bar's width beside the text.
+  const int reunat = 4 * cmbPortti_->view()->frameWidth() + 16 +
+                     cmbPortti_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  cmbPortti_->view()->setMinimumWidth(std::max(leveys + reunat, cmbPortti_->width()));
+}
+
+void Form1::PalautaPorttiteksti() {
+  const int valittu = cmbPortti_->currentIndex();
+  if (valittu < 0) return;
+  cmbPortti_->setEditText(cmbPortti_->itemText(valittu));
+  // The start of a long entry ("FTDI A50285BI (nopea)"), not its end.
+  cmbPortti_->lineEdit()->setCursorPosition(0);
 }
 
 std::optional<Porttimerkintä> Form1::ValittuLaite() const {
@@ -337,8 +390,16 @@ QWidget* Form1::ViestinOmistaja() {
 }
 
 void Form1::Virheviesti(const std::string& viesti) {
+  QString teksti = Teksti(viesti);
+  // An FTDI adapter that cannot be opened (unplugged, no permission, in use)
+  // says why in the same box: the entry alone cannot tell it. The serial
+  // port's opening messages stay as they are.
+  const bool avausViesti = viesti == kValittuPorttiEiKäy || viesti == kPorttiEiKäytettävissä;
+  if (avausViesti && portti_->FtdiKäytössä() && !portti_->PortOpen() && !portti_->Syy().empty()) {
+    teksti += QStringLiteral("\n\n") + Teksti(portti_->Syy());
+  }
   dialogit_.Ilmoitus(ViestinOmistaja(), Dialogit::Kuvake::Pysäytys, QStringLiteral("Huomio!"),
-                     Teksti(viesti));
+                     teksti);
 }
 
 void Form1::ValmisViesti(const std::string& teksti) {
@@ -466,6 +527,9 @@ void Form1::closeEvent(QCloseEvent* tapahtuma) {
 // --- Handlers -------------------------------------------------------------
 
 void Form1::cmbPorttiClick(int indeksi) {
+  // The user's own choice: from now on it is the one saved.
+  tallennettuLaite_.clear();
+  PalautaPorttiteksti();
   if (indeksi == tila_.PorttiNumero) return;
   if (portti_->PortOpen()) portti_->Sulje();
   tila_.PorttiNumero = static_cast<int16_t>(indeksi);
@@ -508,11 +572,13 @@ void Form1::cmdOhjelmoiClick() {
       Virheviesti(kValittuPorttiEiKäy);
       tila_.PorttiNumero = 0;
       cmbPortti_->setCurrentIndex(0);
+      PalautaPorttiteksti();
       return;
     }
   }
   AloitaToiminto();
   Ohjelmoi(tila_, *linkki_, *this);
+  portti_->VapautaFtdi();
   LopetaToiminto();
   cmdOhjelmoi_->setFocus();
   ToimintoPäättyi();
@@ -520,6 +586,7 @@ void Form1::cmdOhjelmoiClick() {
 
 void Form1::cmdLueClick() {
   const LuvunTulos tulos = LueKontrolleri(tila_, *linkki_, *this);
+  portti_->VapautaFtdi();
   if (tulos == LuvunTulos::Valmis && !suljePyydetty_) {
     // Asked until the images are saved or the user cancels: a long read is
     // never lost to a name that cannot be written.
@@ -545,6 +612,8 @@ void Form1::cmdLoppuClick() {
   Asetukset a;
   if (const std::optional<Porttimerkintä> laite = ValittuLaite()) {
     a.SarjaporttiLaite = laite->laite;
+  } else if (tila_.PorttiNumero == 0 && !tallennettuLaite_.isEmpty()) {
+    a.SarjaporttiLaite = tallennettuLaite_;
   } else if (tila_.PorttiNumero < kKiinteitäPortteja) {
     a.Sarjaportti = tila_.PorttiNumero;
   }

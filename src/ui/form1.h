@@ -18,6 +18,7 @@
 #include "state/ikkuna.h"
 #include "state/ohjelmoija_tila.h"
 #include "ui/porttiluettelo.h"
+#include "ui/porttivalitsin.h"
 
 class QCheckBox;
 class QComboBox;
@@ -69,7 +70,8 @@ class Form1 final : public QWidget, public Ikkuna {
   // a listed device). An entry that names an FTDI adapter opens it through
   // the FTDI backend, every other entry the serial port. The list is asked again whenever it is
   // opened. The settings remember a listed device by its name, so a stored 0-4 keeps its meaning; a
-  // device missing at start-up is not chosen.
+  // device missing at start-up stays chosen, as an entry of its own, and its name is saved again
+  // until the user chooses another entry.
   explicit Form1(Palvelut palvelut);
   ~Form1() override;
 
@@ -89,7 +91,8 @@ class Form1 final : public QWidget, public Ikkuna {
   int chkKorjaus() const override;
   int chkWatchDog() const override;
 
-  // Stop icon, OK only, title "Huomio!".
+  // Stop icon, OK only, title "Huomio!". A port message about an FTDI
+  // adapter that cannot be opened gets the reason after it.
   void Virheviesti(const std::string& viesti) override;
   // No icon, OK only, title "Valmis".
   void ValmisViesti(const std::string& teksti) override;
@@ -123,10 +126,9 @@ class Form1 final : public QWidget, public Ikkuna {
   void closeEvent(QCloseEvent* tapahtuma) override;
   // The first showing centres the window's frame on the screen, unless it
   // was placed before. Where the window manager tells the frame's size only
-  // when it frames the window (X11), the window is centred again at its first
-  // painting, when the frame is known.
+  // after it has framed the window (X11), the window is centred once more
+  // when the frame is known.
   void showEvent(QShowEvent* tapahtuma) override;
-  bool event(QEvent* tapahtuma) override;
 
  private:
   void RakennaOhjaimet();
@@ -136,11 +138,20 @@ class Form1 final : public QWidget, public Ikkuna {
   // Centres the frame, as large as it is known, on the screen; false when
   // the frame's size is not known yet.
   bool KeskitäNäytölle();
+  // Centres the window again as soon as its frame is known: looked at every
+  // few milliseconds for a short while after the first showing.
+  void KeskitäKunKehysTiedetään();
 
   // Fills the list after COM4 with the devices present now. The chosen
   // device stays in the list, present or not: only the user changes the
   // choice. PorttiNumero follows the chosen entry to its new place.
   void PäivitäPortit();
+  // Each entry's device as its tooltip, and the drop-down as wide as the
+  // longest entry (the closed box keeps its place and size).
+  void MerkitsePortit();
+  // The edit field shows the chosen entry again: typed text is never taken
+  // for a choice, so it is not left standing as if it were one.
+  void PalautaPorttiteksti();
   // The listed device chosen, if one is.
   std::optional<Porttimerkintä> ValittuLaite() const;
   std::string Laite(int16_t numero) const;
@@ -168,7 +179,11 @@ class Form1 final : public QWidget, public Ikkuna {
   QSettings& asetukset_;
   std::vector<Porttilähde> porttilähteet_;
   std::vector<Porttimerkintä> laitteet_;  // the entries after COM4
-  std::unique_ptr<Portti> portti_;
+  std::unique_ptr<Porttivalitsin> portti_;
+  // The device name read from the settings at start-up, saved again by
+  // "Sulje ohjelma" while no entry is chosen and the user has not chosen
+  // one: a failed opening (which selects "Ei valittu") loses no choice.
+  QString tallennettuLaite_;
   std::unique_ptr<Linkki> linkki_;
   std::unique_ptr<Form2> form2_;
   bool toiminnassa_ = false;
@@ -176,8 +191,6 @@ class Form1 final : public QWidget, public Ikkuna {
   // The progress window has been waited for until it is on screen.
   bool edistyminenNäytöllä_ = false;
   bool näytetty_ = false;
-  // Centred while the window manager had not yet told the frame's size.
-  bool kehysKeskittämättä_ = false;
 
   QLabel* Label1_;
   QLineEdit* txtTiedosto_;

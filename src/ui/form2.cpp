@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "ui/geometria.h"
+#include "ui/x11_otsikko.h"
 
 namespace sirutin {
 
@@ -53,6 +54,11 @@ Form2::Form2(OhjelmoijaTila& tila, QWidget* omistaja)
   lblVirhe_->setPalette(punainen);
 
   Sijoita(this, geometria::kForm2, dpi);
+  // Untitled for the task switcher too, or it lists a second "Sirutin". The
+  // native window is made now, before it is shown; create(), not winId(),
+  // which would make every control of the owner window native as well.
+  create();
+  TyhjäX11Otsikko(*windowHandle());
 }
 
 void Form2::Keskitä(const QWidget& keskelle) {

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #ifdef _WIN32
@@ -107,11 +108,26 @@ std::vector<Porttimerkintä> FtdiSovittimet(FtdiLaite& laite) {
   numerot.erase(std::unique(numerot.begin(), numerot.end()), numerot.end());
   std::vector<Porttimerkintä> portit;
   for (const std::string& numero : numerot) {
-    const QString sarjanumero = QString::fromStdString(numero);
-    portit.push_back({QStringLiteral("FTDI %1 (nopea)").arg(sarjanumero),
-                      QString::fromUtf8(kFtdiEtuliite) + sarjanumero});
+    portit.push_back(*Merkintä(QString::fromUtf8(kFtdiEtuliite) + QString::fromStdString(numero)));
   }
   return portit;
+}
+
+std::optional<Porttimerkintä> Merkintä(const QString& laite) {
+  if (const std::optional<std::string> sarjanumero = FtdiSarjanumero(laite.toStdString())) {
+    return Porttimerkintä{
+        QStringLiteral("FTDI %1 (nopea)").arg(QString::fromStdString(*sarjanumero)), laite};
+  }
+#ifdef _WIN32
+  const std::vector<Porttimerkintä> sarja = WindowsinSarjasovittimet({laite});
+#else
+  const QFileInfo tiedosto(laite);
+  const std::vector<Porttimerkintä> sarja =
+      tiedosto.isAbsolute() ? LinuxinSarjasovittimet(tiedosto.path(), {tiedosto.fileName()})
+                            : std::vector<Porttimerkintä>{};
+#endif
+  if (sarja.size() != 1 || sarja.front().laite != laite) return std::nullopt;
+  return sarja.front();
 }
 
 std::optional<std::string> FtdiSarjanumero(const std::string& laite) {

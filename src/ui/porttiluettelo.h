@@ -55,6 +55,12 @@ inline constexpr const char* kFtdiEtuliite = "ftdi:";
 // one open (libftdi would read the strings through it).
 std::vector<Porttimerkintä> FtdiSovittimet(FtdiLaite& laite);
 
+// The entry that the lists above would give the device `laite` when it is
+// present: an FTDI adapter's fast entry, a serial adapter's by its name.
+// Nothing for a name that no list of this platform gives (the window shows a
+// saved device that is absent now by this entry, and forgets other names).
+std::optional<Porttimerkintä> Merkintä(const QString& laite);
+
 // The serial number of the FTDI adapter that a device name names; nothing
 // for any other device, and for "ftdi:" without a number.
 std::optional<std::string> FtdiSarjanumero(const std::string& laite);

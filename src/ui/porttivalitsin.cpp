@@ -18,6 +18,10 @@ void Porttivalitsin::CommPort(int16_t numero) {
   sarjaportti_->CommPort(numero);
 }
 
+void Porttivalitsin::VapautaFtdi() {
+  if (FtdiKäytössä() && ftdi_->PortOpen()) ftdi_->Sulje();
+}
+
 bool Porttivalitsin::Avaa() {
   if (käytössä_->PortOpen()) return true;
   const std::optional<std::string> sarjanumero = FtdiSarjanumero(laitenimi_(numero_));

@@ -39,6 +39,14 @@ class Porttivalitsin final : public Portti {
   void Sulje() override { käytössä_->Sulje(); }
   // Told to the serial port at once and to the FTDI port at its opening.
   void CommPort(int16_t numero) override;
+  // The FTDI adapter is in use (the last opening was of an FTDI entry).
+  bool FtdiKäytössä() const { return ftdi_ && käytössä_ == ftdi_.get(); }
+  // Closes the FTDI adapter, if it is the port in use and open: back to the
+  // ordinary UART with every line at rest, so the chip is out of programming
+  // mode and the adapter's serial driver has it again. The serial port stays
+  // open between jobs; an adapter held in bit-bang mode would keep its
+  // /dev/ttyUSB* node away from every other program.
+  void VapautaFtdi();
 
   void RTSEnable(bool päällä) override { käytössä_->RTSEnable(päällä); }
   void DTREnable(bool päällä) override { käytössä_->DTREnable(päällä); }

@@ -1,18 +1,22 @@
-// The installed icon files must be the picture the window draws, and the
-// manual page of sirutin-cli must cover what its --help text offers.
+// The installed icon files must be the picture the window draws, the
+// manual page of sirutin-cli must cover what its --help text offers, and the
+// package must bring the font the windows are laid out for.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <memory>
 
 #include "cli/komennot.h"
+#include "ui/geometria.h"
 #include "ui/kuvake.h"
 
 namespace {
@@ -179,6 +183,139 @@ TEST(Ohjesivu, JokainenOhjeenKomentoOnKäytössäJaSelitetty) {
     EXPECT_TRUE(OnRivi(komennot, QStringLiteral("^\\.BI? ") + sana + QStringLiteral("( |$)")))
         << nimi.toStdString();
   }
+}
+
+// --- the synopses ---------------------------------------------------------------
+
+// Each command of a synopsis and the options it shows. `teksti` has a line
+// per command ("sirutin-cli kirjoita TIEDOSTO --portti P [...]"), options
+// continued on lines that start with "[".
+using Yhteenveto = QMap<QString, QSet<QString>>;
+
+Yhteenveto Komennot(const QString& teksti) {
+  static const QRegularExpression komento(QStringLiteral("^sirutin-cli ([a-zåäö]+)(.*)$"));
+  static const QRegularExpression valitsin(QStringLiteral("--[a-z][a-z-]*"));
+  Yhteenveto tulos;
+  QString nykyinen;
+  for (const QString& raaka : teksti.split(QLatin1Char('\n'))) {
+    const QString rivi = raaka.trimmed();
+    QString loput;
+    if (const QRegularExpressionMatch osuma = komento.match(rivi); osuma.hasMatch()) {
+      nykyinen = osuma.captured(1);
+      loput = osuma.captured(2);
+    } else if (rivi.startsWith(QLatin1Char('[')) && !nykyinen.isEmpty()) {
+      loput = rivi;
+    } else {
+      nykyinen.clear();
+      continue;
+    }
+    QSet<QString>& valitsimet = tulos[nykyinen];
+    for (auto v = valitsin.globalMatch(loput); v.hasNext();) valitsimet.insert(v.next().captured());
+  }
+  return tulos;
+}
+
+// The lines of `teksti` from the line holding `alku` up to the line before
+// the next one that holds `loppu`.
+QString Väli(const QString& teksti, const QString& alku, const QString& loppu) {
+  const qsizetype a = teksti.indexOf(alku);
+  if (a < 0) return {};
+  const qsizetype l = teksti.indexOf(loppu, a + alku.size());
+  return teksti.mid(a, l < 0 ? -1 : l - a);
+}
+
+// The synopsis of the manual page as plain lines: a line per paragraph, the
+// macros, quotes and font changes left out.
+QString SivunYhteenveto() {
+  QString tulos;
+  const QString käyttö = Osio(Ohjesivu(), QStringLiteral("KÄYTTÖ"));
+  for (QString rivi : käyttö.split(QLatin1Char('\n'))) {
+    if (rivi.startsWith(QStringLiteral(".SH"))) continue;
+    if (rivi == QStringLiteral(".PP")) {
+      tulos += QLatin1Char('\n');
+      continue;
+    }
+    rivi.remove(QRegularExpression(QStringLiteral("^\\.[A-Z]+ ")));
+    rivi.remove(QRegularExpression(QStringLiteral("\\\\f[BIRP]")));
+    rivi.remove(QLatin1Char('"'));
+    tulos += rivi + QLatin1Char(' ');
+  }
+  return tulos;
+}
+
+QString Tiedosto(const QString& polku) {
+  QFile f(polku);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The README's synopsis, sirutin-cli --help and the manual page show the same
+// commands with the same options, and the same kinds of port.
+TEST(Yhteenvedot, OhjeSivuJaReadmeKertovatSamat) {
+  const QString ohje = Väli(QString::fromStdString(sirutin::cli::OhjeTeksti()),
+                            QStringLiteral("Käyttö:"), QStringLiteral("\n\n"));
+  const QString readme =
+      Väli(Tiedosto(QStringLiteral(SIRUTIN_DATA "/../README.md")),
+           QStringLiteral("```sh\nsirutin-cli tiedot TIEDOSTO"), QStringLiteral("```\n\n"));
+  const QString sivu = SivunYhteenveto();
+  struct Lähde {
+    const char* nimi;
+    QString teksti;
+  };
+  const Yhteenveto odotettu = Komennot(ohje);
+  ASSERT_GE(odotettu.size(), 7);
+  ASSERT_TRUE(odotettu.value(QStringLiteral("kirjoita")).contains(QStringLiteral("--tilasto")));
+  for (const Lähde& l : {Lähde{"README.md", readme}, Lähde{"sirutin-cli.1", sivu}}) {
+    const Yhteenveto saatu = Komennot(l.teksti);
+    EXPECT_EQ(saatu.keys(), odotettu.keys()) << l.nimi;
+    for (auto k = odotettu.begin(); k != odotettu.end(); ++k) {
+      QStringList puuttuu;
+      QStringList ylimääräiset;
+      for (const QString& v : k.value()) {
+        if (!saatu.value(k.key()).contains(v)) puuttuu << v;
+      }
+      for (const QString& v : saatu.value(k.key())) {
+        if (!k.value().contains(v)) ylimääräiset << v;
+      }
+      EXPECT_TRUE(puuttuu.isEmpty() && ylimääräiset.isEmpty())
+          << l.nimi << " " << k.key().toStdString() << ": missing "
+          << puuttuu.join(QLatin1Char(' ')).toStdString() << "; extra "
+          << ylimääräiset.join(QLatin1Char(' ')).toStdString();
+    }
+  }
+  // Every kind of port, in all three.
+  for (const Lähde& l :
+       {Lähde{"--help", ohje}, Lähde{"README.md", readme}, Lähde{"sirutin-cli.1", sivu}}) {
+    const QString tiivis = QString(l.teksti).remove(QLatin1Char(' '));
+    for (const char* portti :
+         {"COM1", "ftdi[:SARJANUMERO]", "sim:MALLI[:TILA]", "sim-ftdi:MALLI[:TILA]"}) {
+      EXPECT_TRUE(tiivis.contains(QLatin1String(portti))) << l.nimi << ": " << portti;
+    }
+  }
+}
+
+// --- the font ----------------------------------------------------------------
+
+// The windows ask for Arial and are laid out for its widths. The face drawn
+// must be Arial or its metric twin Liberation Sans, and the package must
+// depend on the fonts that give the twin where Arial is missing.
+TEST(Fontti, IkkunanFonttiOnSeJotaPyydetäänJaPakettiTuoSen) {
+  for (const bool lihava : {false, true}) {
+    const QString kasvo = QFontInfo(sirutin::ArialFontti(8.25, lihava)).family();
+    EXPECT_TRUE(kasvo == QStringLiteral("Arial") || kasvo == QStringLiteral("Liberation Sans"))
+        << kasvo.toStdString();
+  }
+  QFile asetukset(QStringLiteral(SIRUTIN_CPACK_ASETUKSET));
+  ASSERT_TRUE(asetukset.open(QIODevice::ReadOnly)) << SIRUTIN_CPACK_ASETUKSET;
+  const QString teksti = QString::fromUtf8(asetukset.readAll());
+  const QRegularExpression riippuvuudet(
+      QStringLiteral("^set\\(CPACK_DEBIAN_PACKAGE_DEPENDS \"([^\"]*)\"\\)$"),
+      QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch osuma = riippuvuudet.match(teksti);
+  ASSERT_TRUE(osuma.hasMatch());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|,)\\s*fonts-liberation\\s*(,|$)"))
+                  .match(osuma.captured(1))
+                  .hasMatch())
+      << osuma.captured(1).toStdString();
 }
 
 }  // namespace

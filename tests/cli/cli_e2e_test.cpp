@@ -18,6 +18,7 @@
 #include "link/linkki.h"
 #include "sim/malli.h"
 #include "state/ohjelmoija_tila.h"
+#include "testinimet.h"
 
 namespace sirutin::testi {
 namespace {
@@ -65,7 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
         TiedotTapaus{
             "taulu_16f877.hex",
             {"ohjelmaloppu: 8191", "datamaara: 6", "tavumaara: 8206", "id: 000A 000B 000C 000D",
-             "konfiguraatio: 3F3A", "oskillaattori: HS", "watchdog: ei"}}));
+             "konfiguraatio: 3F3A", "oskillaattori: HS", "watchdog: ei"}}),
+    [](const auto& info) {
+      return testi::Testinimi({std::string_view(info.param.tiedosto)
+                                   .substr(0, std::string_view(info.param.tiedosto).find('.'))});
+    });
 
 TEST(Tiedot, PuuttuvatSanatViivoina) {
   TilapäinenKansio kansio;
@@ -369,7 +374,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  "--oskillaattori", "XT"},
         std::vector<std::string>{"lue", "b.hex", "--portti", "sim:16F84:siru.hex", "--watchdog"},
         std::vector<std::string>{"tiedot", "a.hex", "--portti", "/dev/ttyUSB-ei-ole"},
-        std::vector<std::string>{"tiedot", "a.hex", "--hiljaa"}));
+        std::vector<std::string>{"tiedot", "a.hex", "--hiljaa"}),
+    [](const auto& info) {
+      // The arguments themselves: "kirjoita_ahex_portti_COM5".
+      std::string nimi;
+      for (const std::string& sana : info.param) nimi = testi::Testinimi({nimi, sana});
+      return nimi.empty() ? std::string("EiArgumentteja") : nimi;
+    });
 
 TEST(Ohje, OhjeJaVersio) {
   TilapäinenKansio kansio;

@@ -123,6 +123,8 @@ TEST(Komentorivi, SiruKomennot) {
        false,
        false,
        false},
+      // The same command for a keyboard without ä.
+      {{"tyhjenna", "--portti", "COM2", "--tilasto"}, Komento::Tyhjennä, false, false, true, true},
       {{"kirjoita", "a.hex", "--portti", "COM1", "--pakota", "--tilasto"},
        Komento::Kirjoita,
        false,

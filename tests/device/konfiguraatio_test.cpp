@@ -10,6 +10,7 @@
 
 #include "device/ohjelmoi.h"
 #include "laite_testi.h"
+#include "testinimet.h"
 
 namespace sirutin {
 
@@ -112,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
                  0x3E31,
                  {{"suojattu", "kyllä"}, {"datasuojaus", "kyllä"}, {"ohjelmasuojaus", "ei"}}},
         Tulkinta{Malli::PIC16F877, 0x3731, {{"virheenjäljitin", "kyllä"}, {"suojattu", "ei"}}},
-        Tulkinta{Malli::PIC16F877, 0x3D31, {{"ohjelmakirjoitus", "estetty"}}}));
+        Tulkinta{Malli::PIC16F877, 0x3D31, {{"ohjelmakirjoitus", "estetty"}}}),
+    [](const auto& info) {
+      return testi::Testinimi({testi::Piiri(info.param.malli), testi::Heksa(info.param.sana)});
+    });
 
 TEST(Konfiguraatio, FactsComeInAFixedOrderPerFamily) {
   auto nimet = [](Malli malli) {
@@ -164,7 +168,14 @@ INSTANTIATE_TEST_SUITE_P(Valinnat, KirjoitettavaSana,
                          ::testing::Values(Valinta{0, 2, 1, {}}, Valinta{2, 1, 0, {}},
                                            Valinta{0, 0, 0, {}}, Valinta{3, 3, 1, {}},
                                            Valinta{1, -1, 0, {}}, Valinta{-1, 1, 0, {}},
-                                           Valinta{0, 1, 0, int16_t{0x3F72}}));
+                                           Valinta{0, 1, 0, int16_t{0x3F72}}),
+                         [](const auto& info) {
+                           const Valinta& v = info.param;
+                           return testi::Testinimi(
+                               {"pic" + testi::Luku(v.pic), "osk" + testi::Luku(v.osk),
+                                v.watchdog ? "watchdog" : "",
+                                v.tiedostosta ? "tiedosto" + testi::Heksa(*v.tiedostosta) : ""});
+                         });
 
 }  // namespace
 }  // namespace sirutin

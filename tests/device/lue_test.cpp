@@ -8,6 +8,7 @@
 
 #include "device/ohjelmoi.h"
 #include "laite_testi.h"
+#include "testinimet.h"
 
 namespace sirutin {
 namespace {
@@ -79,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
                                          LukuTapaus{Malli::PIC16F870, 2118, 4160},
                                          LukuTapaus{Malli::PIC16F873, 4230, 6272},
                                          LukuTapaus{Malli::PIC16F876, 8454, 10496}),
-                       kPolut));
+                       kPolut),
+    [](const auto& info) {
+      return testi::Testinimi({testi::Piiri(std::get<0>(info.param).malli),
+                               std::get<1>(info.param) == Polku::Sarja ? "Sarja" : "Ftdi"});
+    });
 
 // Every test runs on both paths, as the write's do.
 class LukuTesti : public ::testing::TestWithParam<Polku>, public LaiteTesti {

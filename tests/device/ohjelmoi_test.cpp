@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "laite_testi.h"
+#include "testinimet.h"
 
 namespace sirutin {
 namespace {
@@ -65,13 +66,17 @@ TEST_P(TäysiKirjoitus, EveryLocationLandsInTheChip) {
   EXPECT_EQ(t.Komentoja(1), 0);  // never an erase or other foreign command
 }
 
-INSTANTIATE_TEST_SUITE_P(Ryhmät, TäysiKirjoitus,
-                         ::testing::Combine(::testing::Values(MalliTapaus{Malli::PIC16F84A, 0x3FF1},
-                                                              MalliTapaus{Malli::PIC16F872, 0x3F72},
-                                                              MalliTapaus{Malli::PIC16F874, 0x3F3A},
-                                                              MalliTapaus{Malli::PIC16F877,
-                                                                          0x3F31}),
-                                            kPolut));
+INSTANTIATE_TEST_SUITE_P(
+    Ryhmät, TäysiKirjoitus,
+    ::testing::Combine(::testing::Values(MalliTapaus{Malli::PIC16F84A, 0x3FF1},
+                                         MalliTapaus{Malli::PIC16F872, 0x3F72},
+                                         MalliTapaus{Malli::PIC16F874, 0x3F3A},
+                                         MalliTapaus{Malli::PIC16F877, 0x3F31}),
+                       kPolut),
+    [](const auto& info) {
+      return testi::Testinimi({testi::Piiri(std::get<0>(info.param).malli),
+                               std::get<1>(info.param) == Polku::Sarja ? "Sarja" : "Ftdi"});
+    });
 
 TEST_P(KirjoitusTesti, FailedWordWithoutCorrectionNamesTheAddressAndStops) {
   PieniKuva(40);
@@ -172,7 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
                                          KonfigTapaus{1, 1, 1, {}, 0x3F35},
                                          KonfigTapaus{0, 2, 1, int16_t{0x3F72}, 0x3F72},
                                          KonfigTapaus{2, 1, 0, int16_t{0x3FFB}, 0x3FFB}),
-                       kPolut));
+                       kPolut),
+    [](const auto& info) {
+      const KonfigTapaus& t = std::get<0>(info.param);
+      return testi::Testinimi({"pic" + testi::Luku(t.pic), "osk" + testi::Luku(t.osk),
+                               t.watchdog ? "watchdog" : "",
+                               t.tiedostosta ? "tiedosto" + testi::Heksa(*t.tiedostosta) : "",
+                               std::get<1>(info.param) == Polku::Sarja ? "Sarja" : "Ftdi"});
+    });
 
 TEST_P(KirjoitusTesti, ConfigurationWordThatDoesNotVerifyEndsTheWrite) {
   PieniKuva(2);

@@ -9,6 +9,7 @@
 #include "device/arvio.h"
 #include "device/ohjelmoi.h"
 #include "laite_testi.h"
+#include "testinimet.h"
 
 namespace sirutin {
 namespace {
@@ -65,7 +66,8 @@ TEST_P(KokoSiru, ReadsEveryLocationAtItsCountedCost) {
 
 INSTANTIATE_TEST_SUITE_P(Mallit, KokoSiru,
                          ::testing::Values(Malli::PIC16F84, Malli::PIC16F872, Malli::PIC16F873,
-                                           Malli::PIC16F877));
+                                           Malli::PIC16F877),
+                         [](const auto& info) { return testi::Piiri(info.param); });
 
 class AlueenLukuTesti : public ::testing::Test, public LaiteTesti {
  protected:
@@ -178,7 +180,8 @@ TEST_P(Työmäärät, FullWriteAndReadSendTheCountedLineOperations) {
 
 INSTANTIATE_TEST_SUITE_P(Mallit, Työmäärät,
                          ::testing::Values(Malli::PIC16F84A, Malli::PIC16F870, Malli::PIC16F874,
-                                           Malli::PIC16F876));
+                                           Malli::PIC16F876),
+                         [](const auto& info) { return testi::Piiri(info.param); });
 
 TEST(Kesto, WaitsAndLineOperationsAddUp) {
   // A 16F84 write: the first second, then 1024 + 5 + 64 burns of 20 ms each.

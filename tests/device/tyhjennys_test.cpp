@@ -10,6 +10,7 @@
 #include "device/sirun_luku.h"
 #include "device/vertailu.h"
 #include "laite_testi.h"
+#include "testinimet.h"
 
 namespace sirutin {
 namespace {
@@ -60,14 +61,17 @@ TEST_P(Tyhjennys, LeavesEveryFamilyBlankProtectedOrNot) {
   EXPECT_TRUE(t.siru.Rikkeet().empty()) << t.siru.Rikkeet().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Perheet, Tyhjennys,
-                         ::testing::Values(PoistoTapaus{Malli::PIC16F84, 0x000D},
-                                           PoistoTapaus{Malli::PIC16F84, 0x3FF1},
-                                           PoistoTapaus{Malli::PIC16F84A, 0x0001},
-                                           PoistoTapaus{Malli::PIC16F870, 0x0F01},
-                                           PoistoTapaus{Malli::PIC16F873, 0x1F11},
-                                           PoistoTapaus{Malli::PIC16F877, 0x2E21},
-                                           PoistoTapaus{Malli::PIC16F876, 0x3F72}));
+INSTANTIATE_TEST_SUITE_P(
+    Perheet, Tyhjennys,
+    ::testing::Values(PoistoTapaus{Malli::PIC16F84, 0x000D}, PoistoTapaus{Malli::PIC16F84, 0x3FF1},
+                      PoistoTapaus{Malli::PIC16F84A, 0x0001},
+                      PoistoTapaus{Malli::PIC16F870, 0x0F01},
+                      PoistoTapaus{Malli::PIC16F873, 0x1F11},
+                      PoistoTapaus{Malli::PIC16F877, 0x2E21},
+                      PoistoTapaus{Malli::PIC16F876, 0x3F72}),
+    [](const auto& info) {
+      return testi::Testinimi({testi::Piiri(info.param.malli), testi::Heksa(info.param.konfig)});
+    });
 
 TEST(Tyhjennys, WaitShorterThanTheEraseSpoilsIt) {
   LaiteTesti t(Malli::PIC16F877);

@@ -26,6 +26,7 @@
 
 #include "hex/lataa.h"
 #include "hex_apu.h"
+#include "testinimet.h"
 
 namespace sirutin {
 namespace {
@@ -91,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         ApuTapaus{TarkistusSumma, "TarkistusSumma", 1, "FF"},
         ApuTapaus{TarkistusSumma, "TarkistusSumma", 0xF1, "0F"},
         ApuTapaus{TarkistusSumma, "TarkistusSumma", 0x12F, "D1"},
-        ApuTapaus{TarkistusSumma, "TarkistusSumma", 0x1F0, "10"}));
+        ApuTapaus{TarkistusSumma, "TarkistusSumma", 0x1F0, "10"}),
+    [](const auto& info) {
+      return testi::Testinimi({info.param.nimi, testi::Luku(info.param.luku)});
+    });
 
 // --- Program records ---------------------------------------------------------
 
@@ -242,7 +246,10 @@ TEST_P(TäysiLuku, FullChipGivesRecordsOf8AtEvery16Bytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writer, TäysiLuku,
-                         ::testing::Values(KokoTapaus{0, 139}, KokoTapaus{3, 1059}));
+                         ::testing::Values(KokoTapaus{0, 139}, KokoTapaus{3, 1059}),
+                         [](const auto& info) {
+                           return "optPIC" + std::to_string(info.param.optio);
+                         });
 
 // --- Round trip --------------------------------------------------------------
 
@@ -292,7 +299,8 @@ TEST_P(Edestakaisin, LoaderGetsBackWhatTheWriterPromises) {
   EXPECT_EQ(luettu.DataMaara, rajat.DataLoppu + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writer, Edestakaisin, ::testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Writer, Edestakaisin, ::testing::Values(0, 1, 2, 3),
+                         [](const auto& info) { return "optPIC" + std::to_string(info.param); });
 
 // --- Files -------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <vector>
+#include "testinimet.h"
 
 namespace sirutin {
 namespace {
@@ -236,8 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
                     -3,
                     "",
                     FtdiPortti::Vika::EiLupaa,
-                    {"Ei lupaa", "sudo cp data/udev/60-sirutin-ftdi.rules /etc/udev/rules.d/",
-                     "sudo udevadm control --reload-rules && sudo udevadm trigger"}},
+                    {"Ei lupaa", "/lib/udev/rules.d/60-sirutin-ftdi.rules", "ryhmälle plugdev",
+                     "sudo usermod -aG plugdev $USER", "kirjaudu ulos ja uudelleen sisään",
+                     "irrota ja kytke sovitin uudelleen"}},
         AvausTapaus{-8, -3, "", FtdiPortti::Vika::EiLupaa, {"udev-sääntö"}},
         AvausTapaus{-5, 0, "", FtdiPortti::Vika::Varattu, {"toisen ohjelman käytössä"}},
         AvausTapaus{-4, -6, "", FtdiPortti::Vika::Varattu, {"toisen ohjelman käytössä"}},
@@ -245,7 +247,11 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "",
                     FtdiPortti::Vika::Muu,
-                    {"FTDI-sovitinta ei voi avata", "kirjaston oma teksti"}}));
+                    {"FTDI-sovitinta ei voi avata", "kirjaston oma teksti"}}),
+    [](const auto& info) {
+      return testi::Testinimi({"koodi" + testi::Luku(info.param.koodi),
+                               "usb" + testi::Luku(info.param.usb), info.param.sarjanumero});
+    });
 
 TEST(FtdiAvaus, NoPortChosenFailsWithoutTouchingTheDevice) {
   NauhoittavaLaite laite;
@@ -309,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "FTDI-sovitin lakkasi vastaamasta (USB-siirron aikakatkaisu)"},
                       SiirtoTapaus{-1,
                                    "USB-siirto FTDI-sovittimeen epäonnistui: kirjaston oma "
-                                   "teksti"}));
+                                   "teksti"}),
+    [](const auto& info) { return "usb" + testi::Luku(info.param.usb); });
 
 TEST(FtdiSuljettu, LineOperationsOnAClosedPortAreAFault) {
   NauhoittavaLaite laite;

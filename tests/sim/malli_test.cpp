@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "state/ohjelmoija_tila.h"
+#include "testinimet.h"
 
 namespace sirutin {
 namespace {
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MalliTapaus{Malli::PIC16F873, "16F873", 4096, 128, 2, 0x0960, 4},
                       MalliTapaus{Malli::PIC16F874, "16F874", 4096, 128, 2, 0x0920, 4},
                       MalliTapaus{Malli::PIC16F876, "16F876", 8192, 256, 3, 0x09E0, 4},
-                      MalliTapaus{Malli::PIC16F877, "16F877", 8192, 256, 3, 0x09A0, 4}));
+                      MalliTapaus{Malli::PIC16F877, "16F877", 8192, 256, 3, 0x09A0, 4}),
+    [](const auto& info) { return testi::Piiri(info.param.malli); });
 
 // The word at 0x2006 names the model whatever the revision; a blank 16F84,
 // a missing chip and unknown words name none.

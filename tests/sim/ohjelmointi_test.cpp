@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "testinimet.h"
 #include "testipenkki.h"
 
 namespace sirutin {
@@ -51,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                       JaksoTapaus{Malli::PIC16F84, 1, 0, false},  // 16F87x option on a 16F84
                       JaksoTapaus{Malli::PIC16F84A, 1, 0, true},  // 4 ms cycle, 5 ms wait
                       JaksoTapaus{Malli::PIC16F877, 3, 0, true},
-                      JaksoTapaus{Malli::PIC16F877, 3, 8, false}));  // slowest 16F87x
+                      JaksoTapaus{Malli::PIC16F877, 3, 8, false}),
+    [](const auto& info) {
+      return testi::Testinimi({testi::Piiri(info.param.malli), "pic" + testi::Luku(info.param.pic),
+                               "jakso" + testi::Luku(info.param.jakso)});
+    });  // slowest 16F87x
 
 TEST(Ohjelmointijakso, SpoiledWriteLeavesEveryKindOfCellErased) {
   Testipenkki p;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "testinimet.h"
 #include "testipenkki.h"
 
 namespace sirutin {
@@ -84,9 +85,13 @@ TEST_P(ResetinLoppuTesti, LineHighWhenTheResetEndsKeepsTheChipOut) {
   EXPECT_EQ(p.siru.OhjelmaSana(0), 0x2AAA);
 }
 
-INSTANTIATE_TEST_SUITE_P(Linjat, ResetinLoppuTesti,
-                         ::testing::Values(LinjatTapaus{true, false}, LinjatTapaus{false, true},
-                                           LinjatTapaus{true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Linjat, ResetinLoppuTesti,
+    ::testing::Values(LinjatTapaus{true, false}, LinjatTapaus{false, true},
+                      LinjatTapaus{true, true}),
+    [](const auto& info) {
+      return testi::Testinimi({info.param.rts ? "RTS" : "", info.param.dtr ? "DTR" : ""});
+    });
 
 // A reset loses the counter, the latch and a half-sent command; memory stays.
 TEST(Ohjelmointitila, ResetLosesTheChipStateButKeepsMemory) {

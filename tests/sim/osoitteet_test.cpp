@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "testinimet.h"
 #include "testipenkki.h"
 
 namespace sirutin {
@@ -73,7 +74,12 @@ INSTANTIATE_TEST_SUITE_P(Mallit, AliasTesti,
                                            AliasTapaus{Malli::PIC16F873, false, 0x1ABC, 0xABC},
                                            AliasTapaus{Malli::PIC16F877, true, 0x10, 0x10},
                                            AliasTapaus{Malli::PIC16F84A, true, 0x405, 5},
-                                           AliasTapaus{Malli::PIC16F874, true, 0x1FFF, 0xFFF}));
+                                           AliasTapaus{Malli::PIC16F874, true, 0x1FFF, 0xFFF}),
+                         [](const auto& info) {
+                           return testi::Testinimi({testi::Piiri(info.param.malli),
+                                                    info.param.konfigista ? "konfigista" : "",
+                                                    testi::Heksa(info.param.askelia)});
+                         });
 
 struct KonfigTapaus {
   int osoite;
@@ -108,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KonfigTapaus{0x2004, 0x3FFF}, KonfigTapaus{0x2005, 0x3FFF},
                       KonfigTapaus{0x2006, 0x09A0},  // device ID, read only
                       KonfigTapaus{0x2007, 0x3F31},  // bit 10 is not implemented: reads 1
-                      KonfigTapaus{0x2008, 0x3FFF}, KonfigTapaus{0x200F, 0x3FFF}));
+                      KonfigTapaus{0x2008, 0x3FFF}, KonfigTapaus{0x200F, 0x3FFF}),
+    [](const auto& info) { return "osoite" + testi::Heksa(info.param.osoite); });
 
 struct KonfigSanaTapaus {
   Malli malli;
@@ -133,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(Mallit, KonfigSanaTesti,
                                            KonfigSanaTapaus{Malli::PIC16F84A, 0x0000, 0x0000},
                                            KonfigSanaTapaus{Malli::PIC16F870, 0x0000, 0x0400},
                                            KonfigSanaTapaus{Malli::PIC16F873, 0x3B31, 0x3F31},
-                                           KonfigSanaTapaus{Malli::PIC16F877, 0x3F31, 0x3F31}));
+                                           KonfigSanaTapaus{Malli::PIC16F877, 0x3F31, 0x3F31}),
+                         [](const auto& info) {
+                           return testi::Testinimi({testi::Piiri(info.param.malli),
+                                                    testi::Heksa(info.param.kirjoitettu & 0x3FFF)});
+                         });
 
 struct DataTapaus {
   Malli malli;
@@ -166,7 +177,12 @@ INSTANTIATE_TEST_SUITE_P(Mallit, DataOsoiteTesti,
                                            DataTapaus{Malli::PIC16F877, false, 0x1FF, 0xFF},
                                            // where the write sequence puts the data: 0x2800
                                            DataTapaus{Malli::PIC16F877, true, 0x800, 0},
-                                           DataTapaus{Malli::PIC16F874, true, 0x85, 5}));
+                                           DataTapaus{Malli::PIC16F874, true, 0x85, 5}),
+                         [](const auto& info) {
+                           return testi::Testinimi({testi::Piiri(info.param.malli),
+                                                    info.param.konfigista ? "konfigista" : "",
+                                                    testi::Heksa(info.param.askelia)});
+                         });
 
 TEST(DataMuisti, UndefinedHighBitsComeFromTheSetting) {
   Testipenkki p(Malli::PIC16F84);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testinimet.h"
 #include "testipenkki.h"
 
 namespace sirutin {
@@ -132,15 +133,17 @@ TEST_P(KokoPoistoTesti, BlanksTheChipAndMakesItWritable) {
   EXPECT_THAT(p.siru.Rikkeet(), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Mallit, KokoPoistoTesti,
-                         ::testing::Values(KokoTapaus{Malli::PIC16F84, 0x000F},
-                                           KokoTapaus{Malli::PIC16F84A, 0x000D},
-                                           KokoTapaus{Malli::PIC16F84A, 0x3FF1},  // unprotected
-                                           KokoTapaus{Malli::PIC16F870, 0x0F31},
-                                           KokoTapaus{Malli::PIC16F873, 0x2F31},
-                                           KokoTapaus{Malli::PIC16F874, 0x3F31},  // unprotected
-                                           KokoTapaus{Malli::PIC16F876, 0x3E31},  // CPD only
-                                           KokoTapaus{Malli::PIC16F877, 0x0E31}));
+INSTANTIATE_TEST_SUITE_P(
+    Mallit, KokoPoistoTesti,
+    ::testing::Values(KokoTapaus{Malli::PIC16F84, 0x000F}, KokoTapaus{Malli::PIC16F84A, 0x000D},
+                      KokoTapaus{Malli::PIC16F84A, 0x3FF1},  // unprotected
+                      KokoTapaus{Malli::PIC16F870, 0x0F31}, KokoTapaus{Malli::PIC16F873, 0x2F31},
+                      KokoTapaus{Malli::PIC16F874, 0x3F31},  // unprotected
+                      KokoTapaus{Malli::PIC16F876, 0x3E31},  // CPD only
+                      KokoTapaus{Malli::PIC16F877, 0x0E31}),
+    [](const auto& info) {
+      return testi::Testinimi({testi::Piiri(info.param.malli), testi::Heksa(info.param.konfig)});
+    });
 
 struct OsaTapaus {
   Malli malli;
@@ -187,7 +190,11 @@ INSTANTIATE_TEST_SUITE_P(
         OsaTapaus{Malli::PIC16F873, Menettely::Ohjelma87x, 0x0F31, false, false, false},
         OsaTapaus{Malli::PIC16F874, Menettely::Data87x, 0x3E31, false, false, false},
         OsaTapaus{Malli::PIC16F84, Menettely::Ohjelma84, 0x000F, false, false, false},
-        OsaTapaus{Malli::PIC16F84, Menettely::Data84, 0x000F, false, false, false}));
+        OsaTapaus{Malli::PIC16F84, Menettely::Data84, 0x000F, false, false, false}),
+    [](const auto& info) {
+      return testi::Testinimi({testi::Piiri(info.param.malli), Nimi(info.param.menettely),
+                               testi::Heksa(info.param.konfig)});
+    });
 
 // One step of a hand-made command sequence.
 struct Askel {
@@ -380,7 +387,12 @@ INSTANTIATE_TEST_SUITE_P(
                       AikaTapaus{Malli::PIC16F872, Menettely::Koko, 20, 8, false},  // slow chip
                       AikaTapaus{Malli::PIC16F84, Menettely::Koko, 0, 10, true},
                       AikaTapaus{Malli::PIC16F84A, Menettely::Koko, 4, 5, true},
-                      AikaTapaus{Malli::PIC16F84, Menettely::Koko, 0, 8, false}));
+                      AikaTapaus{Malli::PIC16F84, Menettely::Koko, 0, 8, false}),
+    [](const auto& info) {
+      return testi::Testinimi({testi::Piiri(info.param.malli),
+                               "aika" + testi::Luku(info.param.poistoaika),
+                               "odotus" + testi::Luku(info.param.odotus)});
+    });
 
 // The 16F84's own program and data erases: data as it was when cut short.
 TEST(Poistoaika, CutShortDataEraseOnA16F84) {

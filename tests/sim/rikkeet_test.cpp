@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "testinimet.h"
 #include "testipenkki.h"
 
 namespace sirutin {
@@ -41,7 +42,8 @@ TEST_P(KieltoTesti, CodeNeverSentIsRecordedAndIgnored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Koodit, KieltoTesti,
-                         ::testing::Values(0x18, 0x09, 0x0B, 0x01, 0x07, 0x1F, 0x0A, 0x10, 0x1E));
+                         ::testing::Values(0x18, 0x09, 0x0B, 0x01, 0x07, 0x1F, 0x0A, 0x10, 0x1E),
+                         [](const auto& info) { return "komento" + testi::Heksa(info.param, 2); });
 
 struct LepoTapaus {
   bool rts;
@@ -72,16 +74,20 @@ TEST_P(LepoTesti, LineHighAcrossAWait) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Linjat, LepoTesti,
-                         ::testing::Values(LepoTapaus{true, false, 5, 2, true},
-                                           LepoTapaus{false, true, 5, 2, true},
-                                           LepoTapaus{true, true, 1000, 2, true},
-                                           LepoTapaus{true, false, 0, 2, false},  // one tick
-                                           LepoTapaus{true, true, -1, 2, false},
-                                           LepoTapaus{false, false, 1000, 2, false},
-                                           LepoTapaus{true, false, 5, 50, false},
-                                           LepoTapaus{true, false, 60, 50, true},
-                                           LepoTapaus{true, true, 1000, 0, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Linjat, LepoTesti,
+    ::testing::Values(LepoTapaus{true, false, 5, 2, true}, LepoTapaus{false, true, 5, 2, true},
+                      LepoTapaus{true, true, 1000, 2, true},
+                      LepoTapaus{true, false, 0, 2, false},  // one tick
+                      LepoTapaus{true, true, -1, 2, false},
+                      LepoTapaus{false, false, 1000, 2, false},
+                      LepoTapaus{true, false, 5, 50, false}, LepoTapaus{true, false, 60, 50, true},
+                      LepoTapaus{true, true, 1000, 0, false}),
+    [](const auto& info) {
+      const LepoTapaus& t = info.param;
+      return testi::Testinimi({t.rts ? "RTS" : "", t.dtr ? "DTR" : "",
+                               "odotus" + testi::Luku(t.odotus), "raja" + testi::Luku(t.raja)});
+    });
 
 TEST(Rikkeet, DataHighWhenACommandStarts) {
   Testipenkki p;

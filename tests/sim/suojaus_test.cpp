@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "testinimet.h"
 #include "testipenkki.h"
 
 namespace sirutin {
@@ -91,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SuojausTapaus{Malli::PIC16F876, 0x0F31, 0, -1, false},
                       SuojausTapaus{Malli::PIC16F877, 0x3E31, -1, 0, true},  // CPD only
                       SuojausTapaus{Malli::PIC16F877, 0x3F21, 0x1F00, 0x1EFF, false},
-                      SuojausTapaus{Malli::PIC16F877, 0x1E31, 0x1000, 0x0FFF, true}));
+                      SuojausTapaus{Malli::PIC16F877, 0x1E31, 0x1000, 0x0FFF, true}),
+    [](const auto& info) {
+      return testi::Testinimi({testi::Piiri(info.param.malli), testi::Heksa(info.param.konfig)});
+    });
 
 // Program memory past 0x200F and aliased addresses are protected like the
 // cell they reach.
@@ -164,7 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
             Malli::PIC16F873, 0x1F31, {.pari870 = Pari::KokoMuisti}, 0x7FF, false, false, true},
         // the pairs protect on their own: the wider range wins
         TulkintaTapaus{Malli::PIC16F877, 0x2F11, {}, 0x1000, true, false, true},
-        TulkintaTapaus{Malli::PIC16F877, 0x1F21, {}, 0x0FFF, false, false, true}));
+        TulkintaTapaus{Malli::PIC16F877, 0x1F21, {}, 0x0FFF, false, false, true}),
+    [](const auto& info) {
+      // The same chip and word under different readings: the case's number
+      // tells them apart.
+      return testi::Testinimi({testi::Piiri(info.param.malli), testi::Heksa(info.param.konfig),
+                               testi::Heksa(info.param.osoite),
+                               "tapaus" + std::to_string(info.index)});
+    });
 
 TEST(Suojaus, ChipFollowsTheChosenReading) {
   Testipenkki p(Malli::PIC16F84);
@@ -223,7 +234,14 @@ INSTANTIATE_TEST_SUITE_P(
         KonfigKirjoitusTapaus{Malli::PIC16F877, 0x3F31, Tapa::BititNolliksi, 0x3FFF, 0x3FFF},
         KonfigKirjoitusTapaus{Malli::PIC16F84, 0x000F, Tapa::Vapaa, 0x3FFF, 0x3FFF},
         KonfigKirjoitusTapaus{Malli::PIC16F873, 0x0F31, Tapa::Lukittu, 0x0000, 0x0F31},
-        KonfigKirjoitusTapaus{Malli::PIC16F873, 0x3F31, Tapa::Lukittu, 0x0000, 0x0400}));
+        KonfigKirjoitusTapaus{Malli::PIC16F873, 0x3F31, Tapa::Lukittu, 0x0000, 0x0400}),
+    [](const auto& info) {
+      const char* tapa = info.param.tapa == Tapa::BititNolliksi ? "BititNolliksi"
+                         : info.param.tapa == Tapa::Vapaa       ? "Vapaa"
+                                                                : "Lukittu";
+      return testi::Testinimi({testi::Piiri(info.param.malli), testi::Heksa(info.param.alku), tapa,
+                               testi::Heksa(info.param.kirjoitettu)});
+    });
 
 // A write cut short erases an unprotected word; a protected chip never erases
 // its configuration word, so the old word stays.
@@ -272,7 +290,9 @@ TEST_P(SuojausAlkaaTesti, NewWordProtectsFromTheNextEntry) {
   EXPECT_THAT(p.siru.Rikkeet(), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Hetkellä, SuojausAlkaaTesti, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Hetkellä, SuojausAlkaaTesti, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "Heti" : "SeuraavastaResetista");
+});
 
 struct RevisioTapaus {
   Malli malli;
@@ -299,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(Mallit, RevisioTesti,
                                            RevisioTapaus{Malli::PIC16F84A, 2, 0x0562},
                                            RevisioTapaus{Malli::PIC16F870, 0x25, 0x0D05},
                                            RevisioTapaus{Malli::PIC16F873, 0, 0x0960},
-                                           RevisioTapaus{Malli::PIC16F877, 0x1F, 0x09BF}));
+                                           RevisioTapaus{Malli::PIC16F877, 0x1F, 0x09BF}),
+                         [](const auto& info) { return testi::Piiri(info.param.malli); });
 
 }  // namespace
 }  // namespace sirutin

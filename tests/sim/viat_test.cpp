@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "testinimet.h"
 #include "testipenkki.h"
 
 namespace sirutin {
@@ -44,7 +45,11 @@ INSTANTIATE_TEST_SUITE_P(Bitit, JumiTesti,
                          ::testing::Values(JumiTapaus{0x0001, 0x0000, 0x3FFF, 0x3FFE},
                                            JumiTapaus{0x2000, 0x2000, 0x0000, 0x2000},
                                            JumiTapaus{0x00F0, 0x0050, 0x12FF, 0x125F},
-                                           JumiTapaus{0x3FFF, 0x0000, 0x3FFF, 0x0000}));
+                                           JumiTapaus{0x3FFF, 0x0000, 0x3FFF, 0x0000}),
+                         [](const auto& info) {
+                           return testi::Testinimi({"maski" + testi::Heksa(info.param.maski),
+                                                    "arvo" + testi::Heksa(info.param.arvo)});
+                         });
 
 TEST(EpäonnistuKertaa, CellStaysErasedForTheGivenCyclesThenWorks) {
   Testipenkki p(Malli::PIC16F84);
@@ -106,7 +111,12 @@ TEST_P(EiSiruaTesti, CtsStuckReadsAllZerosOrAllOnes) {
 INSTANTIATE_TEST_SUITE_P(
     Yhteydet, EiSiruaTesti,
     ::testing::Values(YhteysTapaus{SimuloituSiru::Yhteys::EiSiruaCTSAlhaalla, 0},
-                      YhteysTapaus{SimuloituSiru::Yhteys::EiSiruaCTSYlhäällä, 16383}));
+                      YhteysTapaus{SimuloituSiru::Yhteys::EiSiruaCTSYlhäällä, 16383}),
+    [](const auto& info) {
+      return std::string(info.param.yhteys == SimuloituSiru::Yhteys::EiSiruaCTSAlhaalla
+                             ? "CTSAlhaalla"
+                             : "CTSYlhaalla");
+    });
 
 // The port goes away after a given number of line operations: here after
 // exactly one command.

@@ -4,6 +4,7 @@
 
 #include "fakes/testi_ikkuna.h"
 #include "state/luvut.h"
+#include "testinimet.h"
 
 namespace sirutin {
 namespace {
@@ -27,7 +28,10 @@ TEST_P(LaskeMuistitTesti, SelectedOptionGivesItsLimits) {
 
 INSTANTIATE_TEST_SUITE_P(Optiot, LaskeMuistitTesti,
                          ::testing::Values(RajaTapaus{0, 1023, 63}, RajaTapaus{1, 2047, 63},
-                                           RajaTapaus{2, 4095, 127}, RajaTapaus{3, 8191, 255}));
+                                           RajaTapaus{2, 4095, 127}, RajaTapaus{3, 8191, 255}),
+                         [](const auto& info) {
+                           return "optPIC" + std::to_string(info.param.optio);
+                         });
 
 TEST(LaskeMuistit, NoOptionSelectedKeepsBothFields) {
   OhjelmoijaTila tila;

@@ -158,7 +158,7 @@ TEST_F(FtdiIkkunaTesti, MerkinnätSarjasovittimienJälkeenJaListaPäivittyyAvatt
   EXPECT_TRUE(portti->commPortit.empty());
 }
 
-TEST_F(FtdiIkkunaTesti, ValintaTallentuuSarjanumerollaJaPuuttuvaEiOleValittu) {
+TEST_F(FtdiIkkunaTesti, ValintaTallentuuSarjanumerollaJaPuuttuvaPysyyValittuna) {
   laitteet = {Laite("/dev/ttyUSB0")};
   ftdiLista.laitteet = {Ftdi("A1"), Ftdi(kSarjanumero)};
   {
@@ -180,14 +180,52 @@ TEST_F(FtdiIkkunaTesti, ValintaTallentuuSarjanumerollaJaPuuttuvaEiOleValittu) {
     EXPECT_TRUE(portti->commPortit.empty());
   }
   {
-    // Gone at start-up: not chosen, as for any device that has gone.
+    // Unplugged for this start: still chosen, last in the list, and saved
+    // again by name.
     laitteet = {Laite("/dev/ttyUSB0")};
     ftdiLista.laitteet = {Ftdi("A1")};
     Form1& f = Käynnistä();
+    EXPECT_EQ(f.tila().PorttiNumero, 7);
+    EXPECT_EQ(Portit()->currentText(), kEntry);
+    EXPECT_EQ(Rivit(Portit()),
+              (kKiinteät + QStringList{"/dev/ttyUSB0", "FTDI A1 (nopea)", kEntry}));
+    Nappi("cmdLoppu")->click();
+  }
+  EXPECT_EQ(LuettuVarasto()->value(QStringLiteral("Asetukset/Sarjaportti")).toString(),
+            QStringLiteral("ftdi:A50285BI"));
+}
+
+// A saved adapter absent at start-up is tried by the write, which fails with
+// its message and the reason in one box and selects "Ei valittu"; the name
+// is still saved, until the user chooses an entry of their own.
+TEST_F(FtdiIkkunaTesti, PuuttuvaSovitinKerrotaanKerranJaNimiSäilyy) {
+  Sovitin("MUU");  // another adapter on the bus, not the saved one
+  Tallenna("Sarjaportti", QStringLiteral("ftdi:A50285BI"));
+  Tallenna("OletusMCU", "0");
+  ftdiLista.laitteet = {Ftdi("MUU")};
+  {
+    Form1& f = Käynnistä();
+    dialogit.avattavat.push_back(kVilkku);
+    Nappi("cmdTiedosto")->click();
+    Nappi("cmdOhjelmoi")->click();
+    EXPECT_EQ(
+        dialogit.Virheet(),
+        std::vector<QString>{QString::fromUtf8(kValittuPorttiEiKäy) + "\n\n" +
+                             QString::fromStdString(FtdiPortti::EiLöydyTeksti(kSarjanumero))});
     EXPECT_EQ(f.tila().PorttiNumero, 0);
     EXPECT_EQ(Portit()->currentText(), QStringLiteral("Ei valittu"));
-    EXPECT_EQ(Rivit(Portit()), (kKiinteät + QStringList{"/dev/ttyUSB0", "FTDI A1 (nopea)"}));
+    Nappi("cmdLoppu")->click();
   }
+  EXPECT_EQ(LuettuVarasto()->value(QStringLiteral("Asetukset/Sarjaportti")).toString(),
+            QStringLiteral("ftdi:A50285BI"));
+  {
+    // The user's own choice of "Ei valittu" is saved as such.
+    Käynnistä();
+    ValitseHiirellä(Portit(), 0);
+    Nappi("cmdLoppu")->click();
+  }
+  EXPECT_EQ(LuettuVarasto()->value(QStringLiteral("Asetukset/Sarjaportti")).toString(),
+            QStringLiteral("0"));
 }
 
 TEST_F(FtdiIkkunaTesti, KirjoitusJaLukuKulkevatFtdiSovittimenKautta) {
@@ -204,12 +242,15 @@ TEST_F(FtdiIkkunaTesti, KirjoitusJaLukuKulkevatFtdiSovittimenKautta) {
   SirullaKuva(ftdiSiru, f.tila());
   // The adapter in bit-bang mode took whole steps in its stream, and the
   // serial port was never opened.
-  EXPECT_TRUE(sovitin->Auki());
-  EXPECT_EQ(sovitin->Tila(), ftdi_tila::kSynkroninen);
-  EXPECT_TRUE(f.portti().PortOpen());
   EXPECT_TRUE(f.portti().OdottaaVirrassa());
   EXPECT_TRUE(portti->avaukset.empty());
   EXPECT_TRUE(portti->siru.Komennot().empty());
+  // Given back at the job's end: out of bit-bang mode, its lines at rest,
+  // and the serial driver has it again.
+  EXPECT_EQ(sovitin->Tila(), ftdi_tila::kSarja);
+  EXPECT_FALSE(sovitin->Auki());
+  EXPECT_FALSE(sovitin->AjuriIrrotettu());
+  EXPECT_FALSE(f.portti().PortOpen());
 
   // The read goes through the same adapter.
   ftdiSiru.AsetaOhjelmaSana(0, 0x1234);
@@ -218,6 +259,9 @@ TEST_F(FtdiIkkunaTesti, KirjoitusJaLukuKulkevatFtdiSovittimenKautta) {
   EXPECT_TRUE(dialogit.Virheet().empty());
   EXPECT_EQ(f.tila().OhjelmaMuisti[0].Arvo, 0x1234);
   EXPECT_EQ(sovittimia, 1);
+  EXPECT_EQ(sovitin->Tila(), ftdi_tila::kSarja);
+  EXPECT_FALSE(sovitin->Auki());
+  EXPECT_FALSE(sovitin->AjuriIrrotettu());
 }
 
 TEST_F(FtdiIkkunaTesti, SarjaporttiJaFtdiVuorotellen) {
@@ -225,9 +269,9 @@ TEST_F(FtdiIkkunaTesti, SarjaporttiJaFtdiVuorotellen) {
   Form1& f = KäynnistäJaLataa();
   ValitseHiirellä(Portit(), 6);
   Nappi("cmdOhjelmoi")->click();
-  ASSERT_TRUE(sovitin != nullptr && sovitin->Auki());
+  ASSERT_TRUE(sovitin != nullptr);
 
-  // Another entry closes the adapter and gives it back to its serial driver.
+  // Another entry leaves the adapter with its serial driver.
   ValitseHiirellä(Portit(), 5);
   EXPECT_FALSE(sovitin->Auki());
   EXPECT_FALSE(sovitin->AjuriIrrotettu());
@@ -241,16 +285,17 @@ TEST_F(FtdiIkkunaTesti, SarjaporttiJaFtdiVuorotellen) {
   EXPECT_FALSE(portti->PortOpen());
   ftdiSiru.AsetaOhjelmaSana(0, 0);
   Nappi("cmdOhjelmoi")->click();
-  EXPECT_TRUE(sovitin->Auki());
+  EXPECT_FALSE(sovitin->Auki());
   EXPECT_EQ(sovittimia, 1);  // the same adapter, opened again
   EXPECT_EQ(portti->avatutLaitteet.size(), 1u);
   EXPECT_TRUE(dialogit.Virheet().empty());
   SirullaKuva(ftdiSiru, f.tila());
 }
 
-// An FTDI entry that cannot be opened is told the way a serial port that
-// cannot be opened is: with the command's own message, the cause kept in the
-// port. Neither opens the serial port.
+// An FTDI entry that cannot be opened is told with the command's own
+// message, as a serial port that cannot be opened is, and the reason in the
+// same box: the entry alone cannot tell an unplugged adapter from one without
+// permission. Neither opens the serial port.
 struct FtdiEiAukea {
   const char* nimi;
   const char* sovitin;  // the adapter's serial number; nullptr = no FTDI support
@@ -273,7 +318,9 @@ TEST_P(FtdiAvausEpäonnistuu, KomennonOmaViesti) {
   if (std::string(t.nappi) == "cmdLue") dialogit.tallennettavat.push_back(std::nullopt);
   Nappi(t.nappi)->click();
 
-  EXPECT_EQ(dialogit.Virheet(), std::vector<QString>{QString::fromUtf8(t.viesti)});
+  // One box: the command's own message, then why.
+  EXPECT_EQ(dialogit.Virheet(), std::vector<QString>{QString::fromUtf8(t.viesti) + "\n\n" +
+                                                     QString::fromStdString(t.syy)});
   EXPECT_EQ(f.portti().Syy(), t.syy);
   EXPECT_FALSE(f.portti().PortOpen());
   EXPECT_TRUE(portti->avaukset.empty());
@@ -306,7 +353,6 @@ TEST_F(FtdiIkkunaTesti, IrrotettuSovitinKerrotaanSyynKanssaKutenSarjaportinVika)
   Nappi("cmdOhjelmoi")->click();
   ASSERT_TRUE(dialogit.Virheet().empty());
   const long tavuja = sovitin->Tavuja();
-  f.portti().Sulje();
 
   // Pulled out halfway through the same write.
   sovitin->IrrotaTavujenJälkeen(tavuja / 2);

@@ -69,7 +69,8 @@ TEST_F(IkkunaTesti, PorttilistanMuokkauskenttäänKirjoittaminenEiMuutaMitään)
   QTest::keyClick(kenttä, Qt::Key_Return);
   emit kenttä->editingFinished();  // as when the field loses the focus
 
-  EXPECT_EQ(kenttä->text(), QStringLiteral("COM4"));
+  // The field shows the chosen entry again: the typed text chose nothing.
+  EXPECT_EQ(kenttä->text(), QStringLiteral("COM1"));
   EXPECT_EQ(Portit()->count(), 5);  // nothing added to the list
   EXPECT_EQ(Portit()->currentIndex(), 1);
   EXPECT_EQ(f.tila().PorttiNumero, 1);

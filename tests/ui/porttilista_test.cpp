@@ -180,8 +180,11 @@ INSTANTIATE_TEST_SUITE_P(Käynnistys, TallennettuPorttiKäynnistyksessä,
                          ::testing::Values(
                              TallennettuPortti{
                                  "LaiteLasna", "/dev/ttyUSB1", {"/dev/ttyUSB0", "/dev/ttyUSB1"}, 6},
-                             TallennettuPortti{"LaitePoissa", "/dev/ttyUSB1", {"/dev/ttyUSB0"}, 0},
-                             TallennettuPortti{"EiLaitteita", "/dev/ttyUSB1", {}, 0},
+                             // Absent: kept chosen as an entry of its own after the others.
+                             TallennettuPortti{"LaitePoissa", "/dev/ttyUSB1", {"/dev/ttyUSB0"}, 6},
+                             TallennettuPortti{"EiLaitteita", "/dev/ttyUSB1", {}, 5},
+                             // A name that no list gives is not kept.
+                             TallennettuPortti{"MuuLaite", "/dev/ttyS0", {"/dev/ttyUSB0"}, 0},
                              // 0-4 keep their meaning whatever the list holds.
                              TallennettuPortti{"Com3", "3", {"/dev/ttyUSB0"}, 3},
                              TallennettuPortti{"EiValittu", "0", {"/dev/ttyUSB0"}, 0},
