@@ -75,7 +75,8 @@ class Yhteys {
   // (system calls of the serial port or the simulated chip's port calls,
   // one per line operation and reset byte; USB transfers of an FTDI
   // adapter) and the duration in seconds on the job's own clock (simulated
-  // time on sim ports).
+  // time on sim ports); on an FTDI adapter also the byte rate measured at
+  // its opening (bytes a second).
   void KirjoitaTilasto(std::ostream& ulos);
 
  private:

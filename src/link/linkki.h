@@ -6,12 +6,12 @@
 // command. Clock and data are paced only by the line operations themselves.
 //
 // The operations go to the port as line programs (LinjaOhjelma, run by
-// Portti::Aja). The ordinary serial port and the simulated chip get each line
-// operation the moment the link makes it, in a program of its own, so what
-// reaches their lines, when, in what order and in how many calls is what it
-// always was. A port that runs a whole program in one transfer and can wait
-// inside it (Portti::OdottaaVirrassa, an FTDI adapter in bit-bang mode)
-// instead gets the operations collected into a pending program, which goes
+// the port's stream, LinjaVirta::Aja) when the port streams. The ordinary
+// serial port and the simulated chip do not: they get each line operation as
+// its own call the moment the link makes it, so what reaches their lines,
+// when, in what order and in how many calls is what it always was. A port
+// that streams (Portti::Virta, an FTDI adapter in bit-bang mode) instead
+// gets the operations collected into a pending program, which goes
 // out (Lähetä) only when something needs it to have gone:
 //  - LueSana, which needs the samples;
 //  - every wait on the host's clock (Viive), and Resetoi and
@@ -115,16 +115,25 @@ class Linkki {
 
  private:
   void RTS(bool päällä) {
-    odottava_.RTS(päällä);
-    if (!portti_.OdottaaVirrassa()) Lähetä();
+    if (portti_.Virta() != nullptr) {
+      odottava_.RTS(päällä);
+    } else {
+      portti_.RTSEnable(päällä);
+    }
   }
   void DTR(bool päällä) {
-    odottava_.DTR(päällä);
-    if (!portti_.OdottaaVirrassa()) Lähetä();
+    if (portti_.Virta() != nullptr) {
+      odottava_.DTR(päällä);
+    } else {
+      portti_.DTREnable(päällä);
+    }
   }
   void CTS() {
-    odottava_.CTS();
-    if (!portti_.OdottaaVirrassa()) Lähetä();
+    if (portti_.Virta() != nullptr) {
+      odottava_.CTS();
+    } else {
+      näytteet_.push_back(portti_.CTSHolding());
+    }
   }
   // End of a command, a word or a burn delay: both lines are low, so a
   // program that has grown to the cap can go out here.

@@ -107,8 +107,14 @@ int SimuloituFtdi::AsetaNopeus(int nopeus) {
   if (nopeus <= 0) return Virhe(-1, 0, "invalid baudrate");
   Synkronoi();
   Kuluta(asetukset_.kierrosaikaUs);
+  nopeus_ = nopeus;
   tahti_ = nopeus * asetukset_.tahtiKerroin;
   return 0;
+}
+
+void SimuloituFtdi::AsetaTahtiKerroin(long kerroin) {
+  asetukset_.tahtiKerroin = kerroin;
+  tahti_ = nopeus_ * kerroin;
 }
 
 int SimuloituFtdi::AsetaLatenssi(uint8_t ms) {

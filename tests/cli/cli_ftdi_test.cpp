@@ -164,7 +164,10 @@ TEST(SimFtdi, KirjoittaaJaLukeeKutenSimuloituSiruJaKertooTilaston) {
   const auto s = Tilasto(suora.ulos);
   const auto f = Tilasto(ftdi.ulos);
   EXPECT_EQ(testi::Rivit(ftdi.ulos).front(), "Mikrokontrollerin ohjelmointi suoritettu");
-  ASSERT_EQ(f.size(), 3u) << ftdi.ulos;
+  ASSERT_EQ(f.size(), 4u) << ftdi.ulos;
+  ASSERT_EQ(s.count("linjanopeus"), 0u);
+  // The model runs at the documented 64 bytes a second per baud unit.
+  EXPECT_NEAR(std::stod(f.at("linjanopeus")), 3906 * 64, 3906 * 64 * 0.01);
   // The same line operations; on the serial path one call each and the
   // reset byte, on the FTDI adapter about one transfer per verified word.
   EXPECT_EQ(f.at("linjaoperaatiot"), s.at("linjaoperaatiot"));
@@ -176,7 +179,9 @@ TEST(SimFtdi, KirjoittaaJaLukeeKutenSimuloituSiruJaKertooTilaston) {
   // least, with the adapter's line states and round trips on top.
   const double kesto = std::stod(f.at("kesto"));
   EXPECT_GT(kesto, 1.0 + 307 * 0.005);
-  EXPECT_LT(kesto, 1.0 + 307 * 0.009);
+  // The rate measured at the opening adds three rounds of 50 + 250 ms.
+  EXPECT_GT(kesto, 1.0 + 307 * 0.005 + 3 * 0.3);
+  EXPECT_LT(kesto, 1.0 + 307 * 0.009 + 3 * 0.31);
 
   const Ajo luku = AjaCli({"lue", "luettu.hex", "--portti", "sim-ftdi:16F877:ftdi.hex", "--hiljaa"},
                           kansio.polku());

@@ -291,9 +291,10 @@ TEST(FtdiPolku, OneTransferPerVerifiedWord) {
     PieniKuva(t.tila, sanoja - 1);
     t.tila.DataMaara = 0;
     ASSERT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Valmis);
-    // The set-up byte, the reset, one per program word, and one for the last
-    // increment, the ID words and the configuration word with its read-back.
-    EXPECT_EQ(t.sovitin.Siirtoja(), sanoja + 3) << sanoja;
+    // The rate measurement, the set-up byte, the reset, one per program
+    // word, and one for the last increment, the ID words and the
+    // configuration word with its read-back.
+    EXPECT_EQ(t.sovitin.Siirtoja(), 2 * FtdiPortti::kMittauksia + sanoja + 3) << sanoja;
     EXPECT_EQ(t.ftdi.Siirtoja(), t.sovitin.Siirtoja());
   }
 }

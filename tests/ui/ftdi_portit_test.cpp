@@ -207,7 +207,7 @@ TEST_F(FtdiIkkunaTesti, KirjoitusJaLukuKulkevatFtdiSovittimenKautta) {
   EXPECT_TRUE(sovitin->Auki());
   EXPECT_EQ(sovitin->Tila(), ftdi_tila::kSynkroninen);
   EXPECT_TRUE(f.portti().PortOpen());
-  EXPECT_TRUE(f.portti().OdottaaVirrassa());
+  EXPECT_NE(f.portti().Virta(), nullptr);
   EXPECT_TRUE(portti->avaukset.empty());
   EXPECT_TRUE(portti->siru.Komennot().empty());
 
@@ -234,7 +234,7 @@ TEST_F(FtdiIkkunaTesti, SarjaporttiJaFtdiVuorotellen) {
   EXPECT_FALSE(f.portti().PortOpen());
   Nappi("cmdOhjelmoi")->click();
   EXPECT_EQ(portti->avatutLaitteet, std::vector<std::string>{"/dev/ttyUSB0"});
-  EXPECT_FALSE(f.portti().OdottaaVirrassa());
+  EXPECT_EQ(f.portti().Virta(), nullptr);
   SirullaKuva(portti->siru, f.tila());
 
   ValitseHiirellä(Portit(), 6);
