@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/paate_ikkuna.h"
+#include "cli/portit.h"
 #include "cli/sim_tila.h"
 #include "link/ftdi_portti.h"
 #include "link/sarjaportti.h"
@@ -163,6 +164,13 @@ bool Yhteys::Avaa(OhjelmoijaTila& tila, Viestit& viestit, const std::string& vie
   return false;
 }
 
+bool Yhteys::KantaaCts() const {
+#ifdef __linux__
+  if (valinta_.laji == PorttiValinta::Laji::Laite) return !CdcAcm(valinta_.laite, "/sys/class/tty");
+#endif
+  return true;
+}
+
 bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympäristö) {
   return ympäristö.pääte && !asetukset.hiljaa;
 }
@@ -170,6 +178,10 @@ bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympärist�
 bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, Viestit& viestit,
                 const std::string& porttiviesti) {
   if (!yhteys.LataaTila(viestit)) return false;
+  if (!yhteys.KantaaCts()) {
+    viestit.Virheviesti(EiCtsTeksti(yhteys.Laite()));
+    return false;
+  }
   tila.PorttiNumero = yhteys.PorttiNumero();
   return yhteys.Avaa(tila, viestit, porttiviesti);
 }

@@ -56,6 +56,11 @@ class Yhteys {
   SimuloituSiru* siru() { return siru_.get(); }
   // A real chip sits behind the port (not the simulated one).
   bool Todellinen() const { return !siru_; }
+  // The port can read the chip's CTS: false for a device node run by
+  // Linux's cdc-acm driver, which reports CTS as always asserted.
+  bool KantaaCts() const;
+  // The device path of a --portti that names one ("" otherwise).
+  const std::string& Laite() const { return valinta_.laite; }
 
   // The number the port is opened with. Any number opens the simulated chip;
   // a device path is used whatever the number.
@@ -106,8 +111,9 @@ inline constexpr const char* kIlmanLibftdiä =
     "tämä sirutin-cli on käännetty ilman libftdi1-kirjastoa";
 
 // The port of a job made ready: the simulated chip's state loaded, the port
-// number set and the port opened as the window's commands open it. On
-// failure the message has been shown.
+// number set and the port opened as the window's commands open it. A port
+// that cannot read the chip (a cdc-acm adapter) stops here, before anything
+// reaches the chip. On failure the message has been shown.
 bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, Viestit& viestit,
                 const std::string& porttiviesti);
 

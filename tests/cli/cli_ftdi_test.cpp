@@ -63,6 +63,7 @@ TEST(Portit, SarjaportitJaFtdiSovittimet) {
       {"/dev/ttyS0", "", "", false},
       {"/dev/ttyUSB0", "FT232R USB UART", "A50285BI", true},
       {"/dev/ttyUSB1", "USB Serial", "", false},
+      {"/dev/ttyACM0", "", "", false, true},
   };
   FtdiTieto a;
   a.sarjanumero = "A50285BI";
@@ -78,6 +79,7 @@ TEST(Portit, SarjaportitJaFtdiSovittimet) {
             "  /dev/ttyS0\n"
             "  /dev/ttyUSB0  (FT232R USB UART, sarjanumero A50285BI, FTDI: myös bittitilassa)\n"
             "  /dev/ttyUSB1  (USB Serial)\n"
+            "  /dev/ttyACM0  (cdc-acm: ei välitä CTS-linjaa, ei sovellu ohjelmoijaksi)\n"
             "FTDI-sovittimet bittitilassa (--portti ftdi:SARJANUMERO):\n"
             "  A50285BI  (FT232R USB UART, väylä 1, laite 7)\n"
             "  ?  (sarjanumeroa ei voi lukea: ei lupaa käyttää laitetta; väylä 3, laite 2)\n" +
@@ -122,6 +124,35 @@ TEST(Portit, LinuxinListaEiAvaaPortteja) {
   EXPECT_TRUE(portit[4].ftdi);
   EXPECT_EQ(portit[5].kuvaus, "");  // nothing in sysfs: the name alone
   EXPECT_FALSE(portit[5].ftdi);
+  // Only cdc-acm makes ttyACM nodes; the FTDI cable's driver is not it.
+  EXPECT_FALSE(portit[4].eiCts);
+  EXPECT_FALSE(portit[5].eiCts);
+  EXPECT_TRUE(portit[6].eiCts);
+}
+
+// The driver's name in sysfs decides when there is one; the node's name
+// otherwise.
+TEST(Portit, CdcAcmAjurinNimestä) {
+  namespace fs = std::filesystem;
+  TilapäinenKansio kansio;
+  const fs::path tty = kansio.polku() / "tty";
+  const fs::path ajurit = kansio.polku() / "drivers";
+  struct Tapaus {
+    const char* nimi;
+    const char* ajuri;  // nullptr: no driver link
+    bool cdcAcm;
+  };
+  for (const Tapaus& t :
+       {Tapaus{"ttyACM0", "cdc_acm", true}, Tapaus{"ttyUSB0", "cdc_acm", true},
+        Tapaus{"ttyUSB1", "ch341-uart", false}, Tapaus{"ttyACM1", nullptr, true},
+        Tapaus{"ttyUSB2", nullptr, false}, Tapaus{"ttyACM2", "ftdi_sio", false}}) {
+    if (t.ajuri != nullptr) {
+      fs::create_directories(tty / t.nimi / "device");
+      fs::create_directories(ajurit / t.ajuri);
+      fs::create_directory_symlink(ajurit / t.ajuri, tty / t.nimi / "device" / "driver");
+    }
+    EXPECT_EQ(CdcAcm(fs::path("/dev") / t.nimi, tty), t.cdcAcm) << t.nimi;
+  }
 }
 
 // --- the built executable ---------------------------------------------------
@@ -206,6 +237,26 @@ TEST(SimFtdi, HitaampiTahtiVieEnemmänAikaa) {
   // 8192 increments and 300 words of about 150 line states: about 1.4 M
   // states more time at a tenth of the rate.
   EXPECT_GT(Kesto("25000") - Kesto("250000"), 1.0);
+}
+
+// A cdc-acm node cannot read the chip: every job that needs to says so and
+// stops before the port is opened (the node here does not even exist).
+TEST(Portit, CdcAcmPorttiPysäyttääTyönEnnenAvausta) {
+  TilapäinenKansio kansio;
+  testi::KirjoitaTiedosto(kansio / "kuva.hex", KolmeSataaSanaa().Hex());
+  const std::string laite = (kansio.polku() / "ttyACM9").string();
+  const std::vector<std::vector<std::string>> työt{
+      {"tunnista", "--portti", laite},
+      {"kirjoita", "kuva.hex", "--portti", laite},
+      {"lue", "luettu.hex", "--portti", laite},
+  };
+  for (const auto& työ : työt) {
+    const Ajo ajo = AjaCli(työ, kansio.polku());
+    EXPECT_EQ(ajo.koodi, 1) << työ[0];
+    EXPECT_THAT(ajo.virheet, HasSubstr("ei välitä CTS-linjaa")) << työ[0];
+    EXPECT_THAT(ajo.virheet, Not(HasSubstr("Sarjaportti"))) << työ[0];
+    EXPECT_FALSE(std::filesystem::exists(kansio / "luettu.hex"));
+  }
 }
 
 TEST(Ftdi, PuuttuvaSovitinOnSelväVirhe) {
