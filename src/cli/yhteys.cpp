@@ -164,6 +164,10 @@ bool Yhteys::Avaa(OhjelmoijaTila& tila, Viestit& viestit, const std::string& vie
   return false;
 }
 
+long Yhteys::MitattuTahti() const {
+  return ftdi_ ? ftdi_->MitattuTahti() : 0;
+}
+
 bool Yhteys::KantaaCts() const {
 #ifdef __linux__
   if (valinta_.laji == PorttiValinta::Laji::Laite) return !CdcAcm(valinta_.laite, "/sys/class/tty");

@@ -59,6 +59,8 @@ class Yhteys {
   // The port can read the chip's CTS: false for a device node run by
   // Linux's cdc-acm driver, which reports CTS as always asserted.
   bool KantaaCts() const;
+  // The byte rate an FTDI adapter measured when it was opened (0: none).
+  long MitattuTahti() const;
   // The device path of a --portti that names one ("" otherwise).
   const std::string& Laite() const { return valinta_.laite; }
 

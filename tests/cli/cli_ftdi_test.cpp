@@ -239,6 +239,21 @@ TEST(SimFtdi, HitaampiTahtiVieEnemmänAikaa) {
   EXPECT_GT(Kesto("25000") - Kesto("250000"), 1.0);
 }
 
+// tunnista says at what rate the adapter was measured; the serial path has
+// no such line.
+TEST(SimFtdi, TunnistaKertooMitatunLinjanopeuden) {
+  TilapäinenKansio kansio;
+  const Ajo ftdi = AjaCli({"tunnista", "--portti", "sim-ftdi:16F877"}, kansio.polku());
+  const Ajo suora = AjaCli({"tunnista", "--portti", "sim:16F877"}, kansio.polku());
+  ASSERT_EQ(ftdi.koodi, 0) << ftdi.virheet;
+  ASSERT_EQ(suora.koodi, 0) << suora.virheet;
+  const auto f = Tilasto(ftdi.ulos);
+  ASSERT_EQ(f.count("linjanopeus"), 1u) << ftdi.ulos;
+  EXPECT_NEAR(std::stod(f.at("linjanopeus")), 3906 * 64, 3906 * 64 * 0.01);
+  EXPECT_THAT(f.at("linjanopeus"), HasSubstr("tavua/s"));
+  EXPECT_EQ(Tilasto(suora.ulos).count("linjanopeus"), 0u);
+}
+
 // A cdc-acm node cannot read the chip: every job that needs to says so and
 // stops before the port is opened (the node here does not even exist).
 TEST(Portit, CdcAcmPorttiPysäyttääTyönEnnenAvausta) {
