@@ -305,11 +305,14 @@ TEST_F(FtdiIkkunaTesti, IrrotettuSovitinKerrotaanSyynKanssaKutenSarjaportinVika)
   ValitseHiirellä(Portit(), 6);
   Nappi("cmdOhjelmoi")->click();
   ASSERT_TRUE(dialogit.Virheet().empty());
-  const long tavuja = sovitin->Tavuja();
+  // Each opening first measures the rate with bytes that drive nothing.
+  const long mittaus =
+      FtdiPortti::MittauksenTavut(FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti));
+  const long tavuja = sovitin->Tavuja() - mittaus;
   f.portti().Sulje();
 
   // Pulled out halfway through the same write.
-  sovitin->IrrotaTavujenJälkeen(tavuja / 2);
+  sovitin->IrrotaTavujenJälkeen(mittaus + tavuja / 2);
   Nappi("cmdOhjelmoi")->click();
   EXPECT_EQ(dialogit.Virheet(), std::vector<QString>{QString::fromStdString(PorttiVikaantuiViesti(
                                     "Ohjelmointi", "FTDI-sovitin irrotettiin kesken työn"))});
