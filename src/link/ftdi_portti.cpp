@@ -284,6 +284,8 @@ void FtdiPortti::Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) 
   tavut_.clear();
   kohdat_.clear();
   uint8_t tila = tila_;
+  size_t täyteKohta = std::string::npos;  // the end of the last wait
+  uint8_t täyteTila = tila;
   for (const LinjaAskel& askel : ohjelma.Askeleet()) {
     switch (askel.laji) {
       case LinjaAskel::Laji::RTS:
@@ -299,17 +301,38 @@ void FtdiPortti::Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) 
         break;
       case LinjaAskel::Laji::Odota:
         tavut_.insert(tavut_.end(), static_cast<size_t>(OdotusTavuja(askel.ms)), tila);
+        täyteKohta = tavut_.size();
+        täyteTila = tila;
         break;
     }
   }
   // A sample after the last byte needs one more byte to be taken.
   if (!kohdat_.empty() && kohdat_.back() == tavut_.size()) tavut_.push_back(tila);
   if (tavut_.empty()) return;
+  Täytä(tila, täyteKohta, täyteTila);
 
   if (!Siirrä(tavut_, näytteet_)) return;
   tila_ = tila;
   for (size_t i = 0; i < kohdat_.size(); ++i) {
     näytteet[ensimmäinen + i] = (näytteet_[kohdat_[i]] & kCts) == 0;
+  }
+}
+
+void FtdiPortti::Täytä(uint8_t loppu, size_t täyteKohta, uint8_t täyteTila) {
+  const size_t vajaa = tavut_.size() % kPaketti;
+  if (vajaa == 0) return;
+  const size_t täyte = kPaketti - vajaa;
+  if (täyteKohta == std::string::npos) {
+    // No wait to lengthen: only a program that reads and ends with both
+    // lines at rest may hold still a little longer at its end.
+    const bool levossa = (loppu & (kRts | kDtr)) == (kRts | kDtr);
+    if (kohdat_.empty() || !levossa) return;
+    täyteKohta = tavut_.size();
+    täyteTila = loppu;
+  }
+  tavut_.insert(tavut_.begin() + static_cast<long>(täyteKohta), täyte, täyteTila);
+  for (size_t& kohta : kohdat_) {
+    if (kohta >= täyteKohta) kohta += täyte;
   }
 }
 

@@ -97,7 +97,12 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   void DTREnable(bool päällä) override;
   bool CTSHolding() override;
 
-  // The whole program in one transfer (split only past kSuurinSiirto bytes).
+  // The whole program in one transfer (split only past kSuurinSiirto bytes),
+  // padded to whole read packets (kPaketti samples) so that the adapter
+  // sends the last samples at once instead of after its latency timer: the
+  // padding lengthens the program's last wait (a wait only gets longer), or,
+  // in a program with no wait that reads and ends with the lines at rest,
+  // holds that rest at its end. Other programs go as they are.
   // After a failed transfer every later one fails at once without touching
   // the device: nothing waits on an adapter that is gone.
   void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override;
@@ -139,6 +144,8 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   static long MittauksenTavut(long odotettu);
 
   static constexpr int kSuurinSiirto = 1 << 16;
+  // Samples in one USB read packet: 64 bytes less the two status bytes.
+  static constexpr size_t kPaketti = 62;
 
   // The user's texts.
   static std::string NopeusTeksti(long mitattu, long odotettu);
@@ -153,6 +160,10 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // Writes `tavut` and reads one sample for each; false on failure.
   bool Siirrä(const std::vector<uint8_t>& tavut, std::vector<uint8_t>& näytteet);
   long OdotusTavuja(uint32_t ms) const;
+  // Pads tavut_ to whole packets (see Aja); `loppu` is the state at its end,
+  // `täyteKohta` the end of its last wait (npos: none) and `täyteTila` the
+  // state held there.
+  void Täytä(uint8_t loppu, size_t täyteKohta, uint8_t täyteTila);
   // One measurement at baud value `arvo`: the central estimate and the upper
   // bound in bytes a second; false when the exchanges fail or the
   // difference is lost in the clock's resolution.

@@ -22,7 +22,9 @@
 //    settings or AsetaTahtiKerroin make it another, as an adapter that does
 //    not keep to the documented figure would). The time
 //    moves the shared clock in whole milliseconds, the rest kept in
-//    microseconds; a wait of the host in between starts it afresh.
+//    microseconds; a wait of the host in between starts it afresh. The
+//    samples go back in 62-byte packets, and a transfer whose last packet
+//    is not full waits the whole latency timer on top.
 //  - The chip sees the asserted state of RTS and DTR change through its
 //    RTSEnable and DTREnable (DTR first when both change in one byte),
 //    and the falling edge of TXD as the start of the reset byte (Output). It
