@@ -144,25 +144,31 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
   state.counters["tavallinen_siirrot_per_sana"] =
       static_cast<double>(tavallinen.siirrot) / paikkoja;
   state.counters["lattia_s"] = lattia;
+  // The physical floor of a write: the 1 s start wait and the burn delays,
+  // with no line state or round trip at all.
+  if (!luku) {
+    state.counters["fyysinen_lattia_s"] = 1.0 + paikkoja * viive;
+    state.counters["ftdi_per_fyysinen"] = ftdi.sekunnit / (1.0 + paikkoja * viive);
+  }
   state.counters["ftdi_per_lattia"] = ftdi.sekunnit / lattia;
 }
 
 // The argument is the USB round trip in microseconds.
 BENCHMARK_CAPTURE(Vertaa, kirjoitus_16f877, Malli::PIC16F877, false)
     ->Arg(1000)
-    ->Arg(125)
+    ->Arg(250)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Vertaa, kirjoitus_16f84, Malli::PIC16F84, false)
     ->Arg(1000)
-    ->Arg(125)
+    ->Arg(250)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Vertaa, luku_16f877, Malli::PIC16F877, true)
     ->Arg(1000)
-    ->Arg(125)
+    ->Arg(250)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
