@@ -93,7 +93,13 @@ class Linkki {
   // adapter was pulled); the sequences stop at the next word. It tells what
   // the port has reported so far and sends nothing: a failure inside a
   // program still pending shows at the first check after that program has
-  // gone out, at the end of the next word at the latest.
+  // gone out. On a port without streaming that is the word it happened in.
+  // On a streaming port a verified word, or any read, sends its program
+  // before it returns, so the failure shows at the end of that word. An
+  // unverified write sends only at the cap (kEnimmäisOdotus of burn delays
+  // or kEnimmäisOperaatiot line operations, whichever comes first), so it
+  // collects at most one capped program past the failure before it sees
+  // it: 20 words at the 5 ms burn delay, 5 at 20 ms (kSanojaVioinOhi).
   bool Vikaantunut() const { return portti_.LinjaVika(); }
 
   // The port itself, with nothing pending: whatever the caller does with it
@@ -112,6 +118,10 @@ class Linkki {
   // waits 20 burn delays.
   static constexpr long kEnimmäisOperaatiot = 4096;
   static constexpr uint32_t kEnimmäisOdotus = 100;
+  // The words an unverified write on a streaming port may collect past a
+  // port failure before it is reported, at the 5 ms burn delay (each word
+  // has one burn delay, so the cap on waits bounds them).
+  static constexpr int kSanojaVioinOhi = kEnimmäisOdotus / 5;
 
  private:
   void RTS(bool päällä) {

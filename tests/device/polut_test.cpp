@@ -351,5 +351,34 @@ TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneWord) {
   }
 }
 
+// An unverified write sends its words only at the link's cap, so a pulled
+// adapter shows after at most one capped program of words: as many as the
+// cap on waits holds burn delays.
+TEST(FtdiPolku, UnverifiedWriteSeesAPulledAdapterWithinOneCappedProgram) {
+  struct Kohta {
+    const char* nimi;
+    Malli malli;
+    long tavuja;
+    int sanoja;  // words one capped program holds
+  };
+  for (Kohta k : {Kohta{"16F877Alussa", Malli::PIC16F877, 20000, Linkki::kSanojaVioinOhi},
+                  Kohta{"16F877Keskellä", Malli::PIC16F877, 150000, Linkki::kSanojaVioinOhi},
+                  Kohta{"16F84Keskellä", Malli::PIC16F84, 150000,
+                        static_cast<int>(Linkki::kEnimmäisOdotus / 20)}}) {
+    LaiteTesti t(k.malli, Polku::Ftdi);
+    PieniKuva(t.tila, 400);
+    t.ikkuna.varmista = 0;
+    t.Irrota(k.tavuja);
+    EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Epäonnistui) << k.nimi;
+    ASSERT_EQ(t.ikkuna.virheet.size(), 1u) << k.nimi;
+    EXPECT_NE(t.ikkuna.virheet[0].find("FTDI-sovitin irrotettiin kesken työn"), std::string::npos)
+        << t.ikkuna.virheet[0];
+    // Counted past the last increment the chip took: the program that failed
+    // and the word that sent it.
+    EXPECT_GT(t.tila.PalkkiLaskuri, 0) << k.nimi;
+    EXPECT_LE(t.tila.PalkkiLaskuri, t.Komentoja(komento::kSeuraavaOsoite) + k.sanoja + 2) << k.nimi;
+  }
+}
+
 }  // namespace
 }  // namespace sirutin
