@@ -38,34 +38,27 @@ namespace {
 // A USB serial adapter used the ordinary way: each line operation and the
 // reset byte is a control transfer of one round trip, after which it has
 // taken effect on the chip.
-class UsbSarjasovitin final : public Portti {
+class UsbSarjasovitin final : public VälittäväPortti {
  public:
   UsbSarjasovitin(SimuloituSiru& siru, SiirrettäväKello& kello, double kierrosUs)
-      : siru_(siru), kello_(kello), kierrosUs_(kierrosUs) {}
+      : VälittäväPortti(siru), kello_(kello), kierrosUs_(kierrosUs) {}
 
-  bool PortOpen() const override { return siru_.PortOpen(); }
-  bool Avaa() override { return siru_.Avaa(); }
-  void Sulje() override { siru_.Sulje(); }
-  void CommPort(int16_t numero) override { siru_.CommPort(numero); }
   void RTSEnable(bool päällä) override {
     Siirto();
-    siru_.RTSEnable(päällä);
+    VälittäväPortti::RTSEnable(päällä);
   }
   void DTREnable(bool päällä) override {
     Siirto();
-    siru_.DTREnable(päällä);
+    VälittäväPortti::DTREnable(päällä);
   }
   bool CTSHolding() override {
     Siirto();
-    return siru_.CTSHolding();
+    return VälittäväPortti::CTSHolding();
   }
   bool Output() override {
     Siirto();
-    return siru_.Output();
+    return VälittäväPortti::Output();
   }
-  bool OdotaLähetys() override { return siru_.OdotaLähetys(); }
-  bool LinjaVika() const override { return siru_.LinjaVika(); }
-  std::string Syy() const override { return siru_.Syy(); }
 
   long siirrot = 0;
 
@@ -85,7 +78,6 @@ class UsbSarjasovitin final : public Portti {
     }
   }
 
-  SimuloituSiru& siru_;
   SiirrettäväKello& kello_;
   double kierrosUs_;
   uint32_t kelloMs_ = 0;
@@ -106,7 +98,7 @@ Tulos Aja(Malli malli, bool ftdi, double kierrosUs, bool luku) {
   SimuloituFtdi::Asetukset asetukset;
   asetukset.kierrosaikaUs = static_cast<uint32_t>(kierrosUs);
   SimuloituFtdi sovitin(siru, kello, asetukset);
-  FtdiPortti ftdiPortti(sovitin, "");
+  FtdiPortti ftdiPortti(sovitin, "", FtdiPortti::kOletusTahti, &kello);
   UsbSarjasovitin sarja(siru, kello, kierrosUs);
   Portti& portti = ftdi ? static_cast<Portti&>(ftdiPortti) : sarja;
 
@@ -152,25 +144,31 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
   state.counters["tavallinen_siirrot_per_sana"] =
       static_cast<double>(tavallinen.siirrot) / paikkoja;
   state.counters["lattia_s"] = lattia;
+  // The physical floor of a write: the 1 s start wait and the burn delays,
+  // with no line state or round trip at all.
+  if (!luku) {
+    state.counters["fyysinen_lattia_s"] = 1.0 + paikkoja * viive;
+    state.counters["ftdi_per_fyysinen"] = ftdi.sekunnit / (1.0 + paikkoja * viive);
+  }
   state.counters["ftdi_per_lattia"] = ftdi.sekunnit / lattia;
 }
 
 // The argument is the USB round trip in microseconds.
 BENCHMARK_CAPTURE(Vertaa, kirjoitus_16f877, Malli::PIC16F877, false)
     ->Arg(1000)
-    ->Arg(125)
+    ->Arg(250)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Vertaa, kirjoitus_16f84, Malli::PIC16F84, false)
     ->Arg(1000)
-    ->Arg(125)
+    ->Arg(250)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Vertaa, luku_16f877, Malli::PIC16F877, true)
     ->Arg(1000)
-    ->Arg(125)
+    ->Arg(250)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

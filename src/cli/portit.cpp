@@ -51,6 +51,22 @@ std::string Attribuutti(const std::filesystem::path& tiedosto) {
 
 }  // namespace
 
+bool CdcAcm(const std::filesystem::path& laite, const std::filesystem::path& sysTty) {
+  namespace fs = std::filesystem;
+  const std::string nimi = laite.filename().string();
+  std::error_code virhe;
+  const fs::path ajuri = fs::read_symlink(sysTty / nimi / "device" / "driver", virhe);
+  if (!virhe && !ajuri.empty()) return ajuri.filename() == "cdc_acm";
+  return nimi.starts_with("ttyACM");
+}
+
+std::string EiCtsTeksti(const std::string& laite) {
+  return "Sovitin " + laite +
+         " ei välitä CTS-linjaa: Linuxin cdc-acm-ajuri näyttää sen aina asetettuna, joten "
+         "kontrollerin vastausta ei voi lukea sen kautta. Käytä tavallista sarjaporttia tai "
+         "FTDI-sovitinta (sirutin-cli portit).";
+}
+
 std::vector<SarjaporttiTieto> LinuxinSarjaportit(const std::filesystem::path& laitteet,
                                                  const std::filesystem::path& sysTty) {
   namespace fs = std::filesystem;
@@ -81,6 +97,7 @@ std::vector<SarjaporttiTieto> LinuxinSarjaportit(const std::filesystem::path& la
   for (const auto& [nimi, numero] : sovittimet) {
     SarjaporttiTieto tieto;
     tieto.nimi = (laitteet / nimi).string();
+    tieto.eiCts = CdcAcm(nimi, sysTty);
     // The USB device is a few levels above the tty's device: the first
     // folder up that has a vendor number.
     fs::path kansio = fs::canonical(sysTty / nimi / "device", virhe);
@@ -109,6 +126,7 @@ std::string PortitTeksti(const std::vector<SarjaporttiTieto>& sarjaportit, int f
       lisä += std::string(lisä.empty() ? "" : ", ") + "sarjanumero " + p.sarjanumero;
     }
     if (p.ftdi) lisä += std::string(lisä.empty() ? "" : ", ") + "FTDI: myös bittitilassa";
+    if (p.eiCts) lisä += std::string(lisä.empty() ? "" : ", ") + kEiCtsLista;
     if (!lisä.empty()) teksti += "  (" + lisä + ")";
     teksti += '\n';
   }

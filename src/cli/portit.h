@@ -18,8 +18,21 @@ struct SarjaporttiTieto {
   std::string nimi;  // what --portti takes: a device path, or COMn on Windows
   std::string kuvaus;
   std::string sarjanumero;
-  bool ftdi = false;  // an FTDI chip behind it (USB vendor 0x0403)
+  bool ftdi = false;   // an FTDI chip behind it (USB vendor 0x0403)
+  bool eiCts = false;  // Linux's cdc-acm driver: CTS always reads as asserted
 };
+
+// The adapter of a device node (a path or a name, as /dev/ttyACM0) is run by
+// Linux's cdc-acm driver, which reports CTS as always asserted: every word
+// reads as 3FFF through it. Told by the driver's name in `sysTty`
+// (/sys/class/tty/NAME/device/driver); when sysfs does not say, by the name,
+// since only cdc-acm makes ttyACM nodes.
+bool CdcAcm(const std::filesystem::path& laite, const std::filesystem::path& sysTty);
+
+// Said of such a port in the list and before a job on it.
+inline constexpr const char* kEiCtsLista =
+    "cdc-acm: ei välitä CTS-linjaa, ei sovellu ohjelmoijaksi";
+std::string EiCtsTeksti(const std::string& laite);
 
 // On Linux: COM1-COM4 (/dev/ttyS0-3, never opened to see whether a UART is
 // there) and the USB adapters in `laitteet` (ttyUSB*, ttyACM*), described

@@ -66,6 +66,13 @@ void Rivi(std::ostream& ulos, const std::string& nimi, const std::string& arvo) 
   ulos << nimi << ": " << arvo << '\n';
 }
 
+// On an FTDI adapter, the byte rate measured when it was opened.
+void LinjanopeusRivi(std::ostream& ulos, const Yhteys& yhteys) {
+  if (yhteys.MitattuTahti() > 0) {
+    Rivi(ulos, "linjanopeus", std::to_string(yhteys.MitattuTahti()) + " tavua/s (mitattu)");
+  }
+}
+
 // Reads the whole chip of `malli` (or only its configuration word) after a
 // reset of its own, with the progress bar.
 LuvunTulos LueKokonaan(OhjelmoijaTila& tila, Linkki& linkki, PääteIkkuna& ikkuna, Malli malli,
@@ -119,6 +126,7 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
   Rivi(ulos, "konfiguraatio", Heksa(sanat.konfig, 4));
   if (tunnistus.tulos == Tunnistustulos::EiVastausta) {
     Rivi(ulos, "linjaoperaatio", LinjaoperaatioRivi(operaatioSekunteina, malli));
+    LinjanopeusRivi(ulos, yhteys);
     ulos << std::flush;
     ympäristö.virheet << kEiVastaustaViesti << '\n' << std::flush;
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
@@ -132,6 +140,7 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
     Rivi(ulos, tieto.nimi, tieto.arvo);
   }
   Rivi(ulos, "linjaoperaatio", LinjaoperaatioRivi(operaatioSekunteina, malli));
+  LinjanopeusRivi(ulos, yhteys);
   ulos << std::flush;
 
   if (asetukset.tyhjyys) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/paate_ikkuna.h"
+#include "cli/portit.h"
 #include "cli/sim_tila.h"
 #include "link/ftdi_portti.h"
 #include "link/sarjaportti.h"
@@ -24,43 +25,32 @@ std::unique_ptr<FtdiLaite> UusiFtdiLaite() {
 
 // Passes everything to the port and counts the line operations and the
 // calls that reach the device.
-class Yhteys::Laskuri final : public Portti {
+class Yhteys::Laskuri final : public VälittäväPortti {
  public:
-  explicit Laskuri(Portti& portti) : portti_(portti) {}
-  bool PortOpen() const override { return portti_.PortOpen(); }
-  bool Avaa() override { return portti_.Avaa(); }
-  void Sulje() override { portti_.Sulje(); }
-  void CommPort(int16_t numero) override { portti_.CommPort(numero); }
+  explicit Laskuri(Portti& portti) : VälittäväPortti(portti) {}
   void RTSEnable(bool päällä) override {
     ++operaatiot;
-    portti_.RTSEnable(päällä);
+    VälittäväPortti::RTSEnable(päällä);
   }
   void DTREnable(bool päällä) override {
     ++operaatiot;
-    portti_.DTREnable(päällä);
+    VälittäväPortti::DTREnable(päällä);
   }
   bool CTSHolding() override {
     ++operaatiot;
-    return portti_.CTSHolding();
+    return VälittäväPortti::CTSHolding();
   }
   void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override {
     operaatiot += ohjelma.Linjaoperaatioita();
-    portti_.Aja(ohjelma, näytteet);
+    VälittäväPortti::Aja(ohjelma, näytteet);
   }
-  bool OdottaaVirrassa() const override { return portti_.OdottaaVirrassa(); }
   bool Output() override {
     ++nollatavut;
-    return portti_.Output();
+    return VälittäväPortti::Output();
   }
-  bool OdotaLähetys() override { return portti_.OdotaLähetys(); }
-  bool LinjaVika() const override { return portti_.LinjaVika(); }
-  std::string Syy() const override { return portti_.Syy(); }
 
   long operaatiot = 0;
   long nollatavut = 0;
-
- private:
-  Portti& portti_;
 };
 
 void VirheVirta::Virheviesti(const std::string& viesti) {
@@ -86,7 +76,7 @@ Yhteys::Yhteys(const PorttiValinta& valinta, Kello* simuloidunKello) : valinta_(
       auto sovitin = std::make_unique<SimuloituFtdi>(*siru_, *siirrettävä);
       sovitin_ = sovitin.get();
       ftdiLaite_ = std::move(sovitin);
-      ftdi_ = std::make_unique<FtdiPortti>(*ftdiLaite_, "", tahti);
+      ftdi_ = std::make_unique<FtdiPortti>(*ftdiLaite_, "", tahti, siirrettävä);
     }
     laskuri_ = std::make_unique<Laskuri>(Varsinainen());
     alku_ = kello_->GetTickCount();
@@ -96,7 +86,7 @@ Yhteys::Yhteys(const PorttiValinta& valinta, Kello* simuloidunKello) : valinta_(
   kello_ = omaKello_.get();
   if (valinta.laji == PorttiValinta::Laji::Ftdi) {
     ftdiLaite_ = UusiFtdiLaite();
-    ftdi_ = std::make_unique<FtdiPortti>(*ftdiLaite_, valinta.laite, tahti);
+    ftdi_ = std::make_unique<FtdiPortti>(*ftdiLaite_, valinta.laite, tahti, kello_);
     laskuri_ = std::make_unique<Laskuri>(Varsinainen());
     alku_ = kello_->GetTickCount();
     return;
@@ -140,8 +130,9 @@ void Yhteys::KirjoitaTilasto(std::ostream& ulos) {
                 static_cast<uint32_t>(kello_->GetTickCount() - alku_) / 1000.0);
   ulos << "linjaoperaatiot: " << laskuri_->operaatiot << '\n'
        << "siirrot: " << siirrot << '\n'
-       << "kesto: " << kesto << '\n'
-       << std::flush;
+       << "kesto: " << kesto << '\n';
+  if (ftdi_) ulos << "linjanopeus: " << ftdi_->MitattuTahti() << '\n';
+  ulos << std::flush;
 }
 
 int16_t Yhteys::PorttiNumero() const {
@@ -173,6 +164,17 @@ bool Yhteys::Avaa(OhjelmoijaTila& tila, Viestit& viestit, const std::string& vie
   return false;
 }
 
+long Yhteys::MitattuTahti() const {
+  return ftdi_ ? ftdi_->MitattuTahti() : 0;
+}
+
+bool Yhteys::KantaaCts() const {
+#ifdef __linux__
+  if (valinta_.laji == PorttiValinta::Laji::Laite) return !CdcAcm(valinta_.laite, "/sys/class/tty");
+#endif
+  return true;
+}
+
 bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympäristö) {
   return ympäristö.pääte && !asetukset.hiljaa;
 }
@@ -180,6 +182,10 @@ bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympärist�
 bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, Viestit& viestit,
                 const std::string& porttiviesti) {
   if (!yhteys.LataaTila(viestit)) return false;
+  if (!yhteys.KantaaCts()) {
+    viestit.Virheviesti(EiCtsTeksti(yhteys.Laite()));
+    return false;
+  }
   tila.PorttiNumero = yhteys.PorttiNumero();
   return yhteys.Avaa(tila, viestit, porttiviesti);
 }

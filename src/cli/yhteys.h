@@ -56,6 +56,13 @@ class Yhteys {
   SimuloituSiru* siru() { return siru_.get(); }
   // A real chip sits behind the port (not the simulated one).
   bool Todellinen() const { return !siru_; }
+  // The port can read the chip's CTS: false for a device node run by
+  // Linux's cdc-acm driver, which reports CTS as always asserted.
+  bool KantaaCts() const;
+  // The byte rate an FTDI adapter measured when it was opened (0: none).
+  long MitattuTahti() const;
+  // The device path of a --portti that names one ("" otherwise).
+  const std::string& Laite() const { return valinta_.laite; }
 
   // The number the port is opened with. Any number opens the simulated chip;
   // a device path is used whatever the number.
@@ -75,7 +82,8 @@ class Yhteys {
   // (system calls of the serial port or the simulated chip's port calls,
   // one per line operation and reset byte; USB transfers of an FTDI
   // adapter) and the duration in seconds on the job's own clock (simulated
-  // time on sim ports).
+  // time on sim ports); on an FTDI adapter also the byte rate measured at
+  // its opening (bytes a second).
   void KirjoitaTilasto(std::ostream& ulos);
 
  private:
@@ -105,8 +113,9 @@ inline constexpr const char* kIlmanLibftdiä =
     "tämä sirutin-cli on käännetty ilman libftdi1-kirjastoa";
 
 // The port of a job made ready: the simulated chip's state loaded, the port
-// number set and the port opened as the window's commands open it. On
-// failure the message has been shown.
+// number set and the port opened as the window's commands open it. A port
+// that cannot read the chip (a cdc-acm adapter) stops here, before anything
+// reaches the chip. On failure the message has been shown.
 bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, Viestit& viestit,
                 const std::string& porttiviesti);
 

@@ -61,11 +61,112 @@ std::string FtdiPortti::VarattuTeksti() {
   return "FTDI-sovitin on toisen ohjelman käytössä. Sulje se ohjelma ja yritä uudelleen.";
 }
 
-FtdiPortti::FtdiPortti(FtdiLaite& laite, std::string sarjanumero, long tahti)
+FtdiPortti::FtdiPortti(FtdiLaite& laite, std::string sarjanumero, long tahti, Kello* kello)
     : laite_(laite),
       sarjanumero_(std::move(sarjanumero)),
       tahti_(std::clamp(tahti, kPieninTahti, kSuurinTahti)),
+      kello_(kello),
+      arvo_(NopeusArvo(tahti_)),
+      odotusTahti_(TodellinenTahti(tahti_)),
       tila_(kLepo) {}
+
+std::string FtdiPortti::NopeusTeksti(long mitattu, long odotettu) {
+  if (mitattu <= 0) {
+    return "FTDI-sovittimen linjanopeutta ei voi mitata. Sirua ei ole kosketettu.";
+  }
+  return "FTDI-sovittimen linjanopeus on " + std::to_string(mitattu) +
+         " tavua sekunnissa, odotettu enintään " + std::to_string(odotettu) +
+         ", eikä sitä saa korjattua. Sirua ei ole kosketettu.";
+}
+
+namespace {
+// The measurement's exchanges for a rate expected to be `odotettu` bytes a
+// second; the long one fits one transfer, so that each is one round trip.
+long PitkäMittaus(long odotettu) {
+  return std::min<long>(FtdiPortti::kSuurinSiirto, odotettu * FtdiPortti::kPitkäMittausMs / 1000);
+}
+long LyhytMittaus(long odotettu) {
+  return std::max<long>(
+      1, PitkäMittaus(odotettu) * FtdiPortti::kLyhytMittausMs / FtdiPortti::kPitkäMittausMs);
+}
+}  // namespace
+
+long FtdiPortti::MittauksenTavut(long odotettu) {
+  return kMittauksia * (PitkäMittaus(odotettu) + LyhytMittaus(odotettu));
+}
+
+bool FtdiPortti::Mittaa(int arvo, long odotettu, long& keski, long& yläraja) {
+  if (laite_.AsetaNopeus(arvo) < 0) {
+    mittausLaiteVika_ = true;
+    return false;
+  }
+  const long pitkä = PitkäMittaus(odotettu);
+  const long lyhyt = LyhytMittaus(odotettu);
+  std::vector<uint8_t> tavut(static_cast<size_t>(pitkä), kLepo);
+  std::vector<uint8_t> näytteet(tavut.size());
+  long lyhyinPitkä = -1, pisinLyhyt = -1, summa = 0;
+  for (int i = 0; i < kMittauksia; ++i) {
+    long ajat[2];
+    const long pituudet[2] = {lyhyt, pitkä};
+    for (int j = 0; j < 2; ++j) {
+      const int määrä = static_cast<int>(pituudet[j]);
+      const uint32_t alku = kello_->GetTickCount();
+      ++siirtoja_;
+      if (laite_.Vaihda(tavut.data(), määrä, näytteet.data(), määrä) != määrä) {
+        mittausLaiteVika_ = true;
+        return false;
+      }
+      ajat[j] = static_cast<long>(static_cast<uint32_t>(kello_->GetTickCount() - alku));
+    }
+    pisinLyhyt = std::max(pisinLyhyt, ajat[0]);
+    lyhyinPitkä = lyhyinPitkä < 0 ? ajat[1] : std::min(lyhyinPitkä, ajat[1]);
+    summa += ajat[1] - ajat[0];
+  }
+  const double ero = static_cast<double>(pitkä - lyhyt) * 1000;
+  if (summa <= 0) return false;
+  keski = std::lround(ero * kMittauksia / static_cast<double>(summa));
+  // The bound: the shortest long exchange against the longest short one (a
+  // late host only makes an exchange longer), and each reading up to a tick
+  // early or late.
+  const long lyhinEro = lyhyinPitkä - pisinLyhyt - 2;
+  if (lyhinEro <= 0) return false;
+  yläraja = std::lround(std::ceil(ero / static_cast<double>(lyhinEro)));
+  return true;
+}
+
+bool FtdiPortti::AsetaTahti() {
+  arvo_ = NopeusArvo(tahti_);
+  mitattu_ = 0;
+  mittausLaiteVika_ = false;
+  odotusTahti_ = TodellinenTahti(tahti_);
+  if (kello_ == nullptr) {
+    mittausLaiteVika_ = laite_.AsetaNopeus(arvo_) < 0;
+    return !mittausLaiteVika_;
+  }
+
+  // The first measurement at the documented multiple; when the rate is off,
+  // the baud value again from the measured multiple and a new measurement
+  // (sized for the rate now expected), at most kKorjauksia times.
+  long odotettu = TodellinenTahti(tahti_);
+  long keski = 0, yläraja = 0;
+  for (int korjaus = 0;; ++korjaus) {
+    if (!Mittaa(arvo_, odotettu, keski, yläraja)) return false;
+    mitattu_ = keski;
+    const double poikkeama = static_cast<double>(keski) / static_cast<double>(tahti_) - 1.0;
+    if (std::abs(poikkeama) <= kSallittuPoikkeama) break;
+    if (korjaus == kKorjauksia) {
+      // Slower than asked is only slower: every wait is longer still.
+      if (poikkeama < 0) break;
+      syy_ = NopeusTeksti(keski, std::lround(tahti_ * (1.0 + kSallittuPoikkeama)));
+      return false;
+    }
+    const double kerroin = static_cast<double>(keski) / arvo_;
+    arvo_ = std::max(1, static_cast<int>(std::lround(static_cast<double>(tahti_) / kerroin)));
+    odotettu = std::lround(arvo_ * kerroin);
+  }
+  odotusTahti_ = std::max(TodellinenTahti(tahti_), yläraja);
+  return true;
+}
 
 FtdiPortti::~FtdiPortti() {
   Sulje();
@@ -101,12 +202,25 @@ bool FtdiPortti::Avaa() {
   // that it reaches the output latch without ever driving a line: switching
   // straight to outputs would drive whatever the latch held (on some chips
   // all low, which asserts RTS, DTR and the reset at once).
+  // The rate is measured in the same state, with resting bytes that drive
+  // nothing.
   uint8_t näyte = 0;
   const uint8_t lepo = kLepo;
+  syy_.clear();
   bool kunnossa =
-      laite_.AsetaLatenssi(1) >= 0 && laite_.AsetaBittitila(0x00, ftdi_tila::kSynkroninen) >= 0 &&
-      laite_.AsetaNopeus(NopeusArvo(tahti_)) >= 0 && laite_.Vaihda(&lepo, 1, &näyte, 1) == 1 &&
-      laite_.AsetaBittitila(kLähdöt, ftdi_tila::kSynkroninen) >= 0 && laite_.TyhjennäLuku() >= 0;
+      laite_.AsetaLatenssi(1) >= 0 && laite_.AsetaBittitila(0x00, ftdi_tila::kSynkroninen) >= 0;
+  if (kunnossa && !AsetaTahti()) {
+    std::string syy = syy_.empty() ? NopeusTeksti(0, 0) : syy_;
+    if (!mittausLaiteVika_) {
+      laite_.AsetaBittitila(0x00, ftdi_tila::kSarja);
+      laite_.Sulje();
+      return Epäonnistui(Vika::Muu, std::move(syy));
+    }
+    kunnossa = false;
+  }
+  kunnossa = kunnossa && laite_.Vaihda(&lepo, 1, &näyte, 1) == 1 &&
+             laite_.AsetaBittitila(kLähdöt, ftdi_tila::kSynkroninen) >= 0 &&
+             laite_.TyhjennäLuku() >= 0;
   if (kunnossa) {
     ++siirtoja_;
     auki_ = true;
@@ -142,8 +256,8 @@ void FtdiPortti::SiirtoVika() {
 }
 
 long FtdiPortti::OdotusTavuja(uint32_t ms) const {
-  // Counted at the rate the adapter really runs, rounded up: never shorter.
-  const long long tavuja = (static_cast<long long>(ms) * TodellinenTahti(tahti_) + 999) / 1000;
+  // Counted at the highest rate the adapter may run, rounded up: never shorter.
+  const long long tavuja = (static_cast<long long>(ms) * odotusTahti_ + 999) / 1000;
   return static_cast<long>(tavuja);
 }
 
@@ -177,6 +291,8 @@ void FtdiPortti::Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) 
   tavut_.clear();
   kohdat_.clear();
   uint8_t tila = tila_;
+  size_t täyteKohta = std::string::npos;  // the end of the last wait
+  uint8_t täyteTila = tila;
   for (const LinjaAskel& askel : ohjelma.Askeleet()) {
     switch (askel.laji) {
       case LinjaAskel::Laji::RTS:
@@ -192,17 +308,38 @@ void FtdiPortti::Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) 
         break;
       case LinjaAskel::Laji::Odota:
         tavut_.insert(tavut_.end(), static_cast<size_t>(OdotusTavuja(askel.ms)), tila);
+        täyteKohta = tavut_.size();
+        täyteTila = tila;
         break;
     }
   }
   // A sample after the last byte needs one more byte to be taken.
   if (!kohdat_.empty() && kohdat_.back() == tavut_.size()) tavut_.push_back(tila);
   if (tavut_.empty()) return;
+  Täytä(tila, täyteKohta, täyteTila);
 
   if (!Siirrä(tavut_, näytteet_)) return;
   tila_ = tila;
   for (size_t i = 0; i < kohdat_.size(); ++i) {
     näytteet[ensimmäinen + i] = (näytteet_[kohdat_[i]] & kCts) == 0;
+  }
+}
+
+void FtdiPortti::Täytä(uint8_t loppu, size_t täyteKohta, uint8_t täyteTila) {
+  const size_t vajaa = tavut_.size() % kPaketti;
+  if (vajaa == 0) return;
+  const size_t täyte = kPaketti - vajaa;
+  if (täyteKohta == std::string::npos) {
+    // No wait to lengthen: only a program that reads and ends with both
+    // lines at rest may hold still a little longer at its end.
+    const bool levossa = (loppu & (kRts | kDtr)) == (kRts | kDtr);
+    if (kohdat_.empty() || !levossa) return;
+    täyteKohta = tavut_.size();
+    täyteTila = loppu;
+  }
+  tavut_.insert(tavut_.begin() + static_cast<long>(täyteKohta), täyte, täyteTila);
+  for (size_t& kohta : kohdat_) {
+    if (kohta >= täyteKohta) kohta += täyte;
   }
 }
 
@@ -238,8 +375,17 @@ bool FtdiPortti::Output() {
   const uint8_t reset = static_cast<uint8_t>((tila_ | kRts | kDtr) & ~kTxd);
   tavut_.assign(static_cast<size_t>(OdotusTavuja(kResetinPituus)), reset);
   tavut_.push_back(kLepo);
+  const uint32_t alku = kello_ != nullptr ? kello_->GetTickCount() : 0;
   if (!Siirrä(tavut_, näytteet_)) return false;
   tila_ = kLepo;
+  // The pulse cannot have gone out sooner than it lasts: if it did, the
+  // adapter runs faster than every wait was counted for.
+  if (kello_ != nullptr && static_cast<uint32_t>(kello_->GetTickCount() - alku) < kResetinPituus) {
+    linjaVika_ = true;
+    syy_ = "FTDI-sovittimen nollauspulssi päättyi alle " + std::to_string(kResetinPituus) +
+           " millisekunnissa: sovitin on mitattua nopeampi. Sirua ei ole ohjelmoitu.";
+    return false;
+  }
   return true;
 }
 

@@ -20,18 +20,20 @@
 // the last) is written.
 //
 // Waits inside a program are bytes that repeat the current line state:
-// exact to one byte time, with no USB round trip.
+// exact to one byte time, with no USB round trip. They are counted at the
+// rate measured at the opening (MitattuTahti), never at an assumed one.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "link/ftdi_laite.h"
+#include "link/kello.h"
 #include "link/portti.h"
 
 namespace sirutin {
 
-class FtdiPortti final : public Portti {
+class FtdiPortti final : public Portti, public LinjaVirta {
  public:
   // The default line rate: 250 000 line states a second, 4 us each. The
   // programmer was made for a PC's own serial port, where the kernel
@@ -59,8 +61,13 @@ class FtdiPortti final : public Portti {
   enum class Vika { Ei, EiValittu, EiLöydy, EiLupaa, Varattu, Muu };
 
   // `sarjanumero` empty: the first FTDI device found. `tahti` is clamped to
-  // kPieninTahti-kSuurinTahti. The device is not owned.
-  FtdiPortti(FtdiLaite& laite, std::string sarjanumero, long tahti = kOletusTahti);
+  // kPieninTahti-kSuurinTahti. The device and the clock are not owned. The
+  // clock is the one the adapter's exchanges take time on (the real clock,
+  // or the simulated adapter's); without one the rate is not measured and
+  // is taken as the documented one, which only the tests of the byte stream
+  // itself do.
+  FtdiPortti(FtdiLaite& laite, std::string sarjanumero, long tahti = kOletusTahti,
+             Kello* kello = nullptr);
   ~FtdiPortti() override;
   FtdiPortti(const FtdiPortti&) = delete;
   FtdiPortti& operator=(const FtdiPortti&) = delete;
@@ -70,6 +77,16 @@ class FtdiPortti final : public Portti {
   // synchronous bit-bang mode with the latency timer at 1 ms and every line
   // at rest (RTS and DTR not asserted, TXD high). Fails on CommPort 0 like
   // any port; the number selects nothing else.
+  //
+  // Before any line is driven (every pin still an input) it measures the
+  // byte rate: kMittauksia rounds of two exchanges, a short and a long one,
+  // timed on the clock. The rate comes from the difference of the two, which
+  // cancels the round trip and the flush. A rate more than kSallittuPoikkeama
+  // off the one asked for sets the baud value again from the measured
+  // multiple and measures again (at most kKorjauksia times); a rate still
+  // above it then, or one that cannot be measured, fails the opening with
+  // the reason in Syy() before the chip has seen a line move. A rate still
+  // below it is kept: it only makes every wait longer.
   bool Avaa() override;
   // Back to the ordinary UART and to the serial driver.
   void Sulje() override;
@@ -80,15 +97,23 @@ class FtdiPortti final : public Portti {
   void DTREnable(bool päällä) override;
   bool CTSHolding() override;
 
-  // The whole program in one transfer (split only past kSuurinSiirto bytes).
+  // The whole program in one transfer (split only past kSuurinSiirto bytes),
+  // padded to whole read packets (kPaketti samples) so that the adapter
+  // sends the last samples at once instead of after its latency timer: the
+  // padding lengthens the program's last wait (a wait only gets longer), or,
+  // in a program with no wait that reads and ends with the lines at rest,
+  // holds that rest at its end. Other programs go as they are.
   // After a failed transfer every later one fails at once without touching
   // the device: nothing waits on an adapter that is gone.
   void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override;
-  bool OdottaaVirrassa() const override { return true; }
+  LinjaVirta* Virta() override { return this; }
 
   // The reset: TXD held low for 34 ms, longer than the whole zero byte at
   // 300 bit/s, with RTS and DTR not asserted, then released. Unlike the
-  // serial port's byte it has gone out when Output returns.
+  // serial port's byte it has gone out when Output returns. With a clock it
+  // also checks the rate for free: an exchange of 34 ms of bytes that ends
+  // sooner than 34 ms means the waits are too short, and the reset fails
+  // (a line fault with its reason) before the first Begin Programming.
   bool Output() override;
   bool OdotaLähetys() override { return auki_ && !linjaVika_; }
 
@@ -100,10 +125,30 @@ class FtdiPortti final : public Portti {
   // byte is one).
   long Siirtoja() const { return siirtoja_; }
   long Tahti() const { return tahti_; }
+  // The byte rate measured at the last opening (0: not measured), and the
+  // rate every wait is counted at: the higher of the expected rate and the
+  // upper bound of the measured one, so that a wait can only get longer.
+  long MitattuTahti() const { return mitattu_; }
+  long OdotusTahti() const { return odotusTahti_; }
+
+  // The measurement: rounds, the two exchanges' lengths as times at the
+  // expected rate (the long one capped at one transfer), and how far the
+  // rate may be off before the baud value is set again.
+  static constexpr int kMittauksia = 3;
+  static constexpr long kLyhytMittausMs = 50;
+  static constexpr long kPitkäMittausMs = 250;
+  static constexpr double kSallittuPoikkeama = 0.05;
+  static constexpr int kKorjauksia = 2;
+  // The bytes of one measurement of a rate expected to be `odotettu` bytes a
+  // second: the short and the long exchange, kMittauksia times.
+  static long MittauksenTavut(long odotettu);
 
   static constexpr int kSuurinSiirto = 1 << 16;
+  // Samples in one USB read packet: 64 bytes less the two status bytes.
+  static constexpr size_t kPaketti = 62;
 
   // The user's texts.
+  static std::string NopeusTeksti(long mitattu, long odotettu);
   static std::string EiLöydyTeksti(const std::string& sarjanumero);
   static std::string EiLupaaTeksti();
   static std::string VarattuTeksti();
@@ -115,10 +160,26 @@ class FtdiPortti final : public Portti {
   // Writes `tavut` and reads one sample for each; false on failure.
   bool Siirrä(const std::vector<uint8_t>& tavut, std::vector<uint8_t>& näytteet);
   long OdotusTavuja(uint32_t ms) const;
+  // Pads tavut_ to whole packets (see Aja); `loppu` is the state at its end,
+  // `täyteKohta` the end of its last wait (npos: none) and `täyteTila` the
+  // state held there.
+  void Täytä(uint8_t loppu, size_t täyteKohta, uint8_t täyteTila);
+  // One measurement at baud value `arvo`: the central estimate and the upper
+  // bound in bytes a second; false when the exchanges fail or the
+  // difference is lost in the clock's resolution.
+  bool Mittaa(int arvo, long odotettu, long& keski, long& yläraja);
+  // The rate measured and the baud value set from it; false (with the
+  // reason) when it cannot be made right.
+  bool AsetaTahti();
 
   FtdiLaite& laite_;
   std::string sarjanumero_;
   long tahti_;
+  Kello* kello_;
+  int arvo_ = 0;  // the baud value in use
+  long mitattu_ = 0;
+  long odotusTahti_ = 0;
+  bool mittausLaiteVika_ = false;  // the measurement failed on the device, not on the rate
   int16_t numero_ = 0;
   bool auki_ = false;
   bool linjaVika_ = false;

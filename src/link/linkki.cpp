@@ -1,5 +1,7 @@
 #include "link/linkki.h"
 
+#include <stdexcept>
+
 namespace sirutin {
 
 namespace {
@@ -11,7 +13,13 @@ constexpr int32_t kResetinAsettuminen = 34;
 
 void Linkki::Lähetä() {
   if (odottava_.Tyhjä()) return;
-  portti_.Aja(odottava_, näytteet_);
+  // Only a port that streams is given a program; the port may have changed
+  // since (the window's choice at an opening), and a program it cannot run
+  // is a fault, not something to drop quietly.
+  LinjaVirta* virta = portti_.Virta();
+  if (virta == nullptr)
+    throw std::logic_error("line program pending for a port that does not stream");
+  virta->Aja(odottava_, näytteet_);
   odottava_.Tyhjennä();
 }
 
@@ -91,7 +99,7 @@ void Linkki::Viive(int32_t Odota) {
 
 void Linkki::Polttoviive() {
   const uint16_t viive = ikkuna_.optPIC(0) ? 20 : 5;
-  if (!portti_.OdottaaVirrassa()) {
+  if (portti_.Virta() == nullptr) {
     Viive(viive);
     return;
   }

@@ -6,12 +6,12 @@
 // command. Clock and data are paced only by the line operations themselves.
 //
 // The operations go to the port as line programs (LinjaOhjelma, run by
-// Portti::Aja). The ordinary serial port and the simulated chip get each line
-// operation the moment the link makes it, in a program of its own, so what
-// reaches their lines, when, in what order and in how many calls is what it
-// always was. A port that runs a whole program in one transfer and can wait
-// inside it (Portti::OdottaaVirrassa, an FTDI adapter in bit-bang mode)
-// instead gets the operations collected into a pending program, which goes
+// the port's stream, LinjaVirta::Aja) when the port streams. The ordinary
+// serial port and the simulated chip do not: they get each line operation as
+// its own call the moment the link makes it, so what reaches their lines,
+// when, in what order and in how many calls is what it always was. A port
+// that streams (Portti::Virta, an FTDI adapter in bit-bang mode) instead
+// gets the operations collected into a pending program, which goes
 // out (Lähetä) only when something needs it to have gone:
 //  - LueSana, which needs the samples;
 //  - every wait on the host's clock (Viive), and Resetoi and
@@ -93,7 +93,13 @@ class Linkki {
   // adapter was pulled); the sequences stop at the next word. It tells what
   // the port has reported so far and sends nothing: a failure inside a
   // program still pending shows at the first check after that program has
-  // gone out, at the end of the next word at the latest.
+  // gone out. On a port without streaming that is the word it happened in.
+  // On a streaming port a verified word, or any read, sends its program
+  // before it returns, so the failure shows at the end of that word. An
+  // unverified write sends only at the cap (kEnimmäisOdotus of burn delays
+  // or kEnimmäisOperaatiot line operations, whichever comes first), so it
+  // collects at most one capped program past the failure before it sees
+  // it: 20 words at the 5 ms burn delay, 5 at 20 ms (kSanojaVioinOhi).
   bool Vikaantunut() const { return portti_.LinjaVika(); }
 
   // The port itself, with nothing pending: whatever the caller does with it
@@ -112,19 +118,32 @@ class Linkki {
   // waits 20 burn delays.
   static constexpr long kEnimmäisOperaatiot = 4096;
   static constexpr uint32_t kEnimmäisOdotus = 100;
+  // The words an unverified write on a streaming port may collect past a
+  // port failure before it is reported, at the 5 ms burn delay (each word
+  // has one burn delay, so the cap on waits bounds them).
+  static constexpr int kSanojaVioinOhi = kEnimmäisOdotus / 5;
 
  private:
   void RTS(bool päällä) {
-    odottava_.RTS(päällä);
-    if (!portti_.OdottaaVirrassa()) Lähetä();
+    if (portti_.Virta() != nullptr) {
+      odottava_.RTS(päällä);
+    } else {
+      portti_.RTSEnable(päällä);
+    }
   }
   void DTR(bool päällä) {
-    odottava_.DTR(päällä);
-    if (!portti_.OdottaaVirrassa()) Lähetä();
+    if (portti_.Virta() != nullptr) {
+      odottava_.DTR(päällä);
+    } else {
+      portti_.DTREnable(päällä);
+    }
   }
   void CTS() {
-    odottava_.CTS();
-    if (!portti_.OdottaaVirrassa()) Lähetä();
+    if (portti_.Virta() != nullptr) {
+      odottava_.CTS();
+    } else {
+      näytteet_.push_back(portti_.CTSHolding());
+    }
   }
   // End of a command, a word or a burn delay: both lines are low, so a
   // program that has grown to the cap can go out here.

@@ -1,24 +1,15 @@
 #include "link/portti.h"
 
+#include <stdexcept>
+
 namespace sirutin {
 
-void Portti::Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) {
-  for (const LinjaAskel& askel : ohjelma.Askeleet()) {
-    switch (askel.laji) {
-      case LinjaAskel::Laji::RTS:
-        RTSEnable(askel.arvo);
-        break;
-      case LinjaAskel::Laji::DTR:
-        DTREnable(askel.arvo);
-        break;
-      case LinjaAskel::Laji::CTS:
-        näytteet.push_back(CTSHolding());
-        break;
-      case LinjaAskel::Laji::Odota:
-        // Never given to this port: the link waits on the host's clock.
-        break;
-    }
-  }
+void VälittäväPortti::Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) {
+  LinjaVirta* virta = kohde_->Virta();
+  // Running the steps one by one would skip the waits, which only a stream
+  // can time: a burn delay lost without a word.
+  if (virta == nullptr) throw std::logic_error("line program for a port that does not stream");
+  virta->Aja(ohjelma, näytteet);
 }
 
 }  // namespace sirutin

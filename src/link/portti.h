@@ -3,7 +3,9 @@
 // the controller, CTS the data back, and one zero byte on the transmit line is
 // the reset into programming mode. Three implementations: the real port
 // (Sarjaportti, on Qt), the simulated chip (SimuloituSiru) and an FTDI
-// adapter in bit-bang mode (FtdiPortti).
+// adapter in bit-bang mode (FtdiPortti). A port that passes everything on to
+// another (the window's port choice, a counter, a test's log) derives from
+// VälittäväPortti.
 
 #include <cstdint>
 #include <string>
@@ -32,7 +34,7 @@ class LinjaOhjelma {
     Lisää({LinjaAskel::Laji::CTS, false, 0});
     ++näytteitä_;
   }
-  // Only for a port whose OdottaaVirrassa() is true.
+  // Only for a port that streams (Portti::Virta): no other port can time it.
   void Odota(uint16_t ms) {
     askeleet_.push_back({LinjaAskel::Laji::Odota, false, ms});
     odotusta_ += ms;
@@ -62,20 +64,38 @@ class LinjaOhjelma {
   uint32_t odotusta_ = 0;
 };
 
+// The streaming capability of a port: it runs a whole line program in one
+// transfer and holds the lines still for an exact time inside it (Odota).
+// A port has it whole or not at all (Portti::Virta), so a port that passes on
+// whether it streams also passes on the programs, waits and all.
+class LinjaVirta {
+ public:
+  // Runs `ohjelma` in order and appends one sample to `näytteet` for each
+  // CTS step (true = asserted). A failure shows in the port's LinjaVika after
+  // Aja returns, and the samples of a failed program read false.
+  virtual void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) = 0;
+
+ protected:
+  ~LinjaVirta() = default;
+};
+
 class Portti {
  public:
   virtual ~Portti() = default;
 
   // True while the port is open.
   virtual bool PortOpen() const = 0;
-  // Opens the port numbered by CommPort at 300 bit/s, 8N1, RTS and DTR not
+  // Opens the port selected by CommPort at 300 bit/s, 8N1, RTS and DTR not
   // asserted. False when it cannot be opened (port 0, missing, busy, no
   // permission); Syy() then tells why. Opening clears LinjaVika.
   virtual bool Avaa() = 0;
   // Closes the port; closing a closed port does nothing.
   virtual void Sulje() = 0;
-  // Selects the port for the next opening: 1-4 for COM1-COM4; 0 (none) is
-  // accepted without error and makes the next opening fail.
+  // Selects the port for the next opening. What the number names is the
+  // port's own: a COM number on Windows, an index into the list of devices
+  // elsewhere, and for an FTDI adapter only "open" (any number above 0; the
+  // adapter is chosen by its serial number). 0 (none) is accepted without
+  // error and makes the next opening fail.
   virtual void CommPort(int16_t numero) = 0;
 
   // Line operations. Each takes effect when it returns. A failure on an open
@@ -84,19 +104,11 @@ class Portti {
   virtual void DTREnable(bool päällä) = 0;  // data out, asserted = 1
   virtual bool CTSHolding() = 0;            // data in, asserted = 1
 
-  // Runs `ohjelma` in order and appends one sample to `näytteet` for each CTS
-  // step (true = asserted). The default makes one RTSEnable, DTREnable or
-  // CTSHolding call per step, which on the real serial port is one system
-  // call per line operation, exactly as if the link had made them itself. A
-  // port that can take a whole program in one transfer overrides it; a
-  // failure then shows in LinjaVika after Aja returns, and the samples of a
-  // failed program read false.
-  virtual void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet);
-  // The port runs a whole program in one transfer and can hold the lines
-  // still for an exact time inside it, so Odota steps may be given to it and
-  // the link collects whole steps for it. Other ports get no Odota step (the
-  // link waits on the host instead) and each line operation as it is made.
-  virtual bool OdottaaVirrassa() const { return false; }
+  // The port's streaming capability, or nullptr when it has none. A port
+  // without it gets each line operation as its own call (on the real serial
+  // port one system call each) and never a wait: the link waits on the
+  // host's clock instead.
+  virtual LinjaVirta* Virta() { return nullptr; }
 
   // Hands one zero byte to the port and returns without waiting for it to go
   // out. False when the port refuses it.
@@ -109,6 +121,39 @@ class Portti {
   virtual bool LinjaVika() const = 0;
   // The system's own text for the last failure (empty when none).
   virtual std::string Syy() const = 0;
+};
+
+// A port that passes every call on to another (its target). A derived class
+// overrides only what it adds to; whatever it does not override reaches the
+// target unchanged. It streams exactly when its target does, and its Aja
+// then passes the whole program on, waits included: a forwarder cannot pass
+// on the capability and drop the programs.
+class VälittäväPortti : public Portti, public LinjaVirta {
+ public:
+  explicit VälittäväPortti(Portti& kohde) : kohde_(&kohde) {}
+
+  bool PortOpen() const override { return kohde_->PortOpen(); }
+  bool Avaa() override { return kohde_->Avaa(); }
+  void Sulje() override { kohde_->Sulje(); }
+  void CommPort(int16_t numero) override { kohde_->CommPort(numero); }
+  void RTSEnable(bool päällä) override { kohde_->RTSEnable(päällä); }
+  void DTREnable(bool päällä) override { kohde_->DTREnable(päällä); }
+  bool CTSHolding() override { return kohde_->CTSHolding(); }
+  LinjaVirta* Virta() final { return kohde_->Virta() != nullptr ? this : nullptr; }
+  // Only while the target streams; reaching it otherwise is a fault of the
+  // caller, which throws rather than drop the program's waits.
+  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override;
+  bool Output() override { return kohde_->Output(); }
+  bool OdotaLähetys() override { return kohde_->OdotaLähetys(); }
+  bool LinjaVika() const override { return kohde_->LinjaVika(); }
+  std::string Syy() const override { return kohde_->Syy(); }
+
+ protected:
+  Portti& Kohde() const { return *kohde_; }
+  void VaihdaKohde(Portti& kohde) { kohde_ = &kohde; }
+
+ private:
+  Portti* kohde_;
 };
 
 }  // namespace sirutin

@@ -107,8 +107,14 @@ int SimuloituFtdi::AsetaNopeus(int nopeus) {
   if (nopeus <= 0) return Virhe(-1, 0, "invalid baudrate");
   Synkronoi();
   Kuluta(asetukset_.kierrosaikaUs);
+  nopeus_ = nopeus;
   tahti_ = nopeus * asetukset_.tahtiKerroin;
   return 0;
+}
+
+void SimuloituFtdi::AsetaTahtiKerroin(long kerroin) {
+  asetukset_.tahtiKerroin = kerroin;
+  tahti_ = nopeus_ * kerroin;
 }
 
 int SimuloituFtdi::AsetaLatenssi(uint8_t ms) {
@@ -224,6 +230,9 @@ int SimuloituFtdi::Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, 
     PäivitäLinjat();
     Kuluta(tavuaika);
   }
+  // Samples go back in packets of 62; a last packet that is not full waits
+  // for the latency timer (taken whole: the worst case).
+  if (luettavia % 62 != 0) Kuluta(latenssi_ * 1000.0);
   Kuluta(asetukset_.kierrosaikaUs / 2.0);
   if (luettu < luettavia) {
     Kuluta(jumi);  // the read waits for samples that never come

@@ -18,9 +18,13 @@
 //    and fails with a timeout. Samples nobody read stay for the next read.
 //  - Time: a transfer takes the round trip (half before the first byte, half
 //    after the last) plus one byte time per byte, at the baud value times
-//    the bit-bang multiple (64: libftdi's 4 and the FT232R's 16). The time
+//    the bit-bang multiple (64: libftdi's 4 and the FT232R's 16, unless the
+//    settings or AsetaTahtiKerroin make it another, as an adapter that does
+//    not keep to the documented figure would). The time
 //    moves the shared clock in whole milliseconds, the rest kept in
-//    microseconds; a wait of the host in between starts it afresh.
+//    microseconds; a wait of the host in between starts it afresh. The
+//    samples go back in 62-byte packets, and a transfer whose last packet
+//    is not full waits the whole latency timer on top.
 //  - The chip sees the asserted state of RTS and DTR change through its
 //    RTSEnable and DTREnable (DTR first when both change in one byte),
 //    and the falling edge of TXD as the start of the reset byte (Output). It
@@ -45,7 +49,7 @@ class SimuloituFtdi final : public FtdiLaite {
   struct Asetukset {
     uint32_t kierrosaikaUs = 1000;   // one USB round trip: a full-speed frame
     long tahtiKerroin = 64;          // bytes a second = the baud value x this
-    int lukupuskuri = 256;           // samples the adapter holds for the host
+    int lukupuskuri = 256;           // samples the adapter holds for the host; no limit: INT_MAX
     uint32_t aikakatkaisuMs = 1000;  // a stalled transfer fails after this
     std::string sarjanumero = "SIRU0001";
     std::string kuvaus = "FT232R USB UART";
@@ -87,6 +91,9 @@ class SimuloituFtdi final : public FtdiLaite {
   // Transfers hang until the timeout, as on an adapter that stopped
   // answering.
   void AsetaJumissa(bool jumissa) { jumissa_ = jumissa; }
+  // From now on the adapter runs at `kerroin` bytes a second per baud unit,
+  // at once: a rate that changes after it was measured.
+  void AsetaTahtiKerroin(long kerroin);
 
  private:
   int Virhe(int koodi, int usb, std::string teksti);
@@ -112,6 +119,7 @@ class SimuloituFtdi final : public FtdiLaite {
   uint8_t suunnat_ = 0;
   uint8_t salpa_ = 0x00;  // the output latch
   long tahti_ = 0;
+  int nopeus_ = 0;  // the baud value set
   int latenssi_ = 16;
   std::deque<uint8_t> puskuri_;  // samples not read yet
 

@@ -95,7 +95,7 @@ Form1::Form1(Palvelut palvelut)
       portti_(std::make_unique<Porttivalitsin>(
           [this](int16_t numero) { return Laite(numero); },
           palvelut.porttiTehdas([this](int16_t numero) { return Laite(numero); }),
-          std::move(palvelut.ftdiTehdas))) {
+          std::move(palvelut.ftdiTehdas), palvelut.kello)) {
   linkki_ = std::make_unique<Linkki>(*portti_, palvelut.kello, tila_, *this);
   RakennaOhjaimet();
   Käynnistys();

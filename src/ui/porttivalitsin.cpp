@@ -7,11 +7,12 @@
 namespace sirutin {
 
 Porttivalitsin::Porttivalitsin(Laitenimi laitenimi, std::unique_ptr<Portti> sarjaportti,
-                               FtdiTehdas ftdiTehdas)
-    : laitenimi_(std::move(laitenimi)),
+                               FtdiTehdas ftdiTehdas, Kello& kello)
+    : VälittäväPortti(*sarjaportti),
+      laitenimi_(std::move(laitenimi)),
       sarjaportti_(std::move(sarjaportti)),
       ftdiTehdas_(std::move(ftdiTehdas)),
-      käytössä_(sarjaportti_.get()) {}
+      kello_(kello) {}
 
 void Porttivalitsin::CommPort(int16_t numero) {
   numero_ = numero;
@@ -23,11 +24,11 @@ void Porttivalitsin::VapautaFtdi() {
 }
 
 bool Porttivalitsin::Avaa() {
-  if (käytössä_->PortOpen()) return true;
+  if (Kohde().PortOpen()) return true;
   const std::optional<std::string> sarjanumero = FtdiSarjanumero(laitenimi_(numero_));
   if (!sarjanumero) {
-    käytössä_ = sarjaportti_.get();
-    return käytössä_->Avaa();
+    VaihdaKohde(*sarjaportti_);
+    return sarjaportti_->Avaa();
   }
   if (!ftdiLaite_) {
     if (ftdiTehdas_) ftdiLaite_ = ftdiTehdas_();
@@ -38,12 +39,13 @@ bool Porttivalitsin::Avaa() {
   if (!ftdi_ || ftdiSarjanumero_ != *sarjanumero) {
     // One port on the adapter at a time: the old one, closed, goes first.
     ftdi_.reset();
-    ftdi_ = std::make_unique<FtdiPortti>(*ftdiLaite_, *sarjanumero);
+    ftdi_ =
+        std::make_unique<FtdiPortti>(*ftdiLaite_, *sarjanumero, FtdiPortti::kOletusTahti, &kello_);
     ftdiSarjanumero_ = *sarjanumero;
   }
   ftdi_->CommPort(numero_);
-  käytössä_ = ftdi_.get();
-  return käytössä_->Avaa();
+  VaihdaKohde(*ftdi_);
+  return ftdi_->Avaa();
 }
 
 }  // namespace sirutin

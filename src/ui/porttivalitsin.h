@@ -14,11 +14,12 @@
 
 #include "link/ftdi_laite.h"
 #include "link/ftdi_portti.h"
+#include "link/kello.h"
 #include "link/portti.h"
 
 namespace sirutin {
 
-class Porttivalitsin final : public Portti {
+class Porttivalitsin final : public VälittäväPortti {
  public:
   // The device that the entry of a number names ("" for none).
   using Laitenimi = std::function<std::string(int16_t numero)>;
@@ -26,40 +27,29 @@ class Porttivalitsin final : public Portti {
   // (or a null result): FTDI entries cannot be opened.
   using FtdiTehdas = std::function<std::unique_ptr<FtdiLaite>()>;
 
-  Porttivalitsin(Laitenimi laitenimi, std::unique_ptr<Portti> sarjaportti, FtdiTehdas ftdiTehdas);
+  // `kello`: the clock an FTDI adapter's rate is measured on.
+  Porttivalitsin(Laitenimi laitenimi, std::unique_ptr<Portti> sarjaportti, FtdiTehdas ftdiTehdas,
+                 Kello& kello);
   ~Porttivalitsin() override = default;
   Porttivalitsin(const Porttivalitsin&) = delete;
   Porttivalitsin& operator=(const Porttivalitsin&) = delete;
 
-  bool PortOpen() const override { return käytössä_->PortOpen(); }
   // An open port stays as it is. A closed one opens what the entry of the
   // number names: the FTDI adapter with that serial number at the default
   // line rate, or the serial port.
   bool Avaa() override;
-  void Sulje() override { käytössä_->Sulje(); }
   // Told to the serial port at once and to the FTDI port at its opening.
   void CommPort(int16_t numero) override;
   // The FTDI adapter is in use (the last opening was of an FTDI entry).
-  bool FtdiKäytössä() const { return ftdi_ && käytössä_ == ftdi_.get(); }
+  bool FtdiKäytössä() const { return ftdi_ && &Kohde() == ftdi_.get(); }
   // Closes the FTDI adapter, if it is the port in use and open: back to the
-  // ordinary UART with every line at rest, so the chip is out of programming
-  // mode and the adapter's serial driver has it again. The serial port stays
-  // open between jobs; an adapter held in bit-bang mode would keep its
-  // /dev/ttyUSB* node away from every other program.
+  // ordinary UART with every line at rest and the adapter's serial driver
+  // attached again. The serial port stays open between jobs; an adapter held
+  // in bit-bang mode would keep its /dev/ttyUSB* node away from every other
+  // program.
   void VapautaFtdi();
-
-  void RTSEnable(bool päällä) override { käytössä_->RTSEnable(päällä); }
-  void DTREnable(bool päällä) override { käytössä_->DTREnable(päällä); }
-  bool CTSHolding() override { return käytössä_->CTSHolding(); }
-  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override {
-    käytössä_->Aja(ohjelma, näytteet);
-  }
-  bool OdottaaVirrassa() const override { return käytössä_->OdottaaVirrassa(); }
-  bool Output() override { return käytössä_->Output(); }
-  bool OdotaLähetys() override { return käytössä_->OdotaLähetys(); }
-  bool LinjaVika() const override { return käytössä_->LinjaVika(); }
-  // The cause from the port in use: the serial port's or the FTDI backend's.
-  std::string Syy() const override { return käytössä_->Syy(); }
+  // Everything else, Syy included (the serial port's cause or the FTDI
+  // backend's), goes to the port in use.
 
  private:
   Laitenimi laitenimi_;
@@ -69,7 +59,7 @@ class Porttivalitsin final : public Portti {
   std::unique_ptr<FtdiLaite> ftdiLaite_;
   std::unique_ptr<FtdiPortti> ftdi_;
   std::string ftdiSarjanumero_;
-  Portti* käytössä_;
+  Kello& kello_;
   int16_t numero_ = 0;
 };
 

@@ -63,6 +63,7 @@ TEST(Portit, SarjaportitJaFtdiSovittimet) {
       {"/dev/ttyS0", "", "", false},
       {"/dev/ttyUSB0", "FT232R USB UART", "A50285BI", true},
       {"/dev/ttyUSB1", "USB Serial", "", false},
+      {"/dev/ttyACM0", "", "", false, true},
   };
   FtdiTieto a;
   a.sarjanumero = "A50285BI";
@@ -78,6 +79,7 @@ TEST(Portit, SarjaportitJaFtdiSovittimet) {
             "  /dev/ttyS0\n"
             "  /dev/ttyUSB0  (FT232R USB UART, sarjanumero A50285BI, FTDI: myös bittitilassa)\n"
             "  /dev/ttyUSB1  (USB Serial)\n"
+            "  /dev/ttyACM0  (cdc-acm: ei välitä CTS-linjaa, ei sovellu ohjelmoijaksi)\n"
             "FTDI-sovittimet bittitilassa (--portti ftdi:SARJANUMERO):\n"
             "  A50285BI  (FT232R USB UART, väylä 1, laite 7)\n"
             "  ?  (sarjanumeroa ei voi lukea: ei lupaa käyttää laitetta; väylä 3, laite 2)\n" +
@@ -122,6 +124,35 @@ TEST(Portit, LinuxinListaEiAvaaPortteja) {
   EXPECT_TRUE(portit[4].ftdi);
   EXPECT_EQ(portit[5].kuvaus, "");  // nothing in sysfs: the name alone
   EXPECT_FALSE(portit[5].ftdi);
+  // Only cdc-acm makes ttyACM nodes; the FTDI cable's driver is not it.
+  EXPECT_FALSE(portit[4].eiCts);
+  EXPECT_FALSE(portit[5].eiCts);
+  EXPECT_TRUE(portit[6].eiCts);
+}
+
+// The driver's name in sysfs decides when there is one; the node's name
+// otherwise.
+TEST(Portit, CdcAcmAjurinNimestä) {
+  namespace fs = std::filesystem;
+  TilapäinenKansio kansio;
+  const fs::path tty = kansio.polku() / "tty";
+  const fs::path ajurit = kansio.polku() / "drivers";
+  struct Tapaus {
+    const char* nimi;
+    const char* ajuri;  // nullptr: no driver link
+    bool cdcAcm;
+  };
+  for (const Tapaus& t :
+       {Tapaus{"ttyACM0", "cdc_acm", true}, Tapaus{"ttyUSB0", "cdc_acm", true},
+        Tapaus{"ttyUSB1", "ch341-uart", false}, Tapaus{"ttyACM1", nullptr, true},
+        Tapaus{"ttyUSB2", nullptr, false}, Tapaus{"ttyACM2", "ftdi_sio", false}}) {
+    if (t.ajuri != nullptr) {
+      fs::create_directories(tty / t.nimi / "device");
+      fs::create_directories(ajurit / t.ajuri);
+      fs::create_directory_symlink(ajurit / t.ajuri, tty / t.nimi / "device" / "driver");
+    }
+    EXPECT_EQ(CdcAcm(fs::path("/dev") / t.nimi, tty), t.cdcAcm) << t.nimi;
+  }
 }
 
 // --- the built executable ---------------------------------------------------
@@ -164,7 +195,10 @@ TEST(SimFtdi, KirjoittaaJaLukeeKutenSimuloituSiruJaKertooTilaston) {
   const auto s = Tilasto(suora.ulos);
   const auto f = Tilasto(ftdi.ulos);
   EXPECT_EQ(testi::Rivit(ftdi.ulos).front(), "Mikrokontrollerin ohjelmointi suoritettu");
-  ASSERT_EQ(f.size(), 3u) << ftdi.ulos;
+  ASSERT_EQ(f.size(), 4u) << ftdi.ulos;
+  ASSERT_EQ(s.count("linjanopeus"), 0u);
+  // The model runs at the documented 64 bytes a second per baud unit.
+  EXPECT_NEAR(std::stod(f.at("linjanopeus")), 3906 * 64, 3906 * 64 * 0.01);
   // The same line operations; on the serial path one call each and the
   // reset byte, on the FTDI adapter about one transfer per verified word.
   EXPECT_EQ(f.at("linjaoperaatiot"), s.at("linjaoperaatiot"));
@@ -176,7 +210,9 @@ TEST(SimFtdi, KirjoittaaJaLukeeKutenSimuloituSiruJaKertooTilaston) {
   // least, with the adapter's line states and round trips on top.
   const double kesto = std::stod(f.at("kesto"));
   EXPECT_GT(kesto, 1.0 + 307 * 0.005);
-  EXPECT_LT(kesto, 1.0 + 307 * 0.009);
+  // The rate measured at the opening adds three rounds of 50 + 250 ms.
+  EXPECT_GT(kesto, 1.0 + 307 * 0.005 + 3 * 0.3);
+  EXPECT_LT(kesto, 1.0 + 307 * 0.009 + 3 * 0.31);
 
   const Ajo luku = AjaCli({"lue", "luettu.hex", "--portti", "sim-ftdi:16F877:ftdi.hex", "--hiljaa"},
                           kansio.polku());
@@ -201,6 +237,41 @@ TEST(SimFtdi, HitaampiTahtiVieEnemmänAikaa) {
   // 8192 increments and 300 words of about 150 line states: about 1.4 M
   // states more time at a tenth of the rate.
   EXPECT_GT(Kesto("25000") - Kesto("250000"), 1.0);
+}
+
+// tunnista says at what rate the adapter was measured; the serial path has
+// no such line.
+TEST(SimFtdi, TunnistaKertooMitatunLinjanopeuden) {
+  TilapäinenKansio kansio;
+  const Ajo ftdi = AjaCli({"tunnista", "--portti", "sim-ftdi:16F877"}, kansio.polku());
+  const Ajo suora = AjaCli({"tunnista", "--portti", "sim:16F877"}, kansio.polku());
+  ASSERT_EQ(ftdi.koodi, 0) << ftdi.virheet;
+  ASSERT_EQ(suora.koodi, 0) << suora.virheet;
+  const auto f = Tilasto(ftdi.ulos);
+  ASSERT_EQ(f.count("linjanopeus"), 1u) << ftdi.ulos;
+  EXPECT_NEAR(std::stod(f.at("linjanopeus")), 3906 * 64, 3906 * 64 * 0.01);
+  EXPECT_THAT(f.at("linjanopeus"), HasSubstr("tavua/s"));
+  EXPECT_EQ(Tilasto(suora.ulos).count("linjanopeus"), 0u);
+}
+
+// A cdc-acm node cannot read the chip: every job that needs to says so and
+// stops before the port is opened (the node here does not even exist).
+TEST(Portit, CdcAcmPorttiPysäyttääTyönEnnenAvausta) {
+  TilapäinenKansio kansio;
+  testi::KirjoitaTiedosto(kansio / "kuva.hex", KolmeSataaSanaa().Hex());
+  const std::string laite = (kansio.polku() / "ttyACM9").string();
+  const std::vector<std::vector<std::string>> työt{
+      {"tunnista", "--portti", laite},
+      {"kirjoita", "kuva.hex", "--portti", laite},
+      {"lue", "luettu.hex", "--portti", laite},
+  };
+  for (const auto& työ : työt) {
+    const Ajo ajo = AjaCli(työ, kansio.polku());
+    EXPECT_EQ(ajo.koodi, 1) << työ[0];
+    EXPECT_THAT(ajo.virheet, HasSubstr("ei välitä CTS-linjaa")) << työ[0];
+    EXPECT_THAT(ajo.virheet, Not(HasSubstr("Sarjaportti"))) << työ[0];
+    EXPECT_FALSE(std::filesystem::exists(kansio / "luettu.hex"));
+  }
 }
 
 TEST(Ftdi, PuuttuvaSovitinOnSelväVirhe) {

@@ -24,35 +24,21 @@ inline std::string PolunNimi(const ::testing::TestParamInfo<Polku>& info) {
 
 // Passes everything to the port behind it and keeps every CTS sample the
 // link was given, on either path.
-class NäyteLoki final : public Portti {
+class NäyteLoki final : public VälittäväPortti {
  public:
-  explicit NäyteLoki(Portti& portti) : portti_(portti) {}
-  bool PortOpen() const override { return portti_.PortOpen(); }
-  bool Avaa() override { return portti_.Avaa(); }
-  void Sulje() override { portti_.Sulje(); }
-  void CommPort(int16_t numero) override { portti_.CommPort(numero); }
-  void RTSEnable(bool päällä) override { portti_.RTSEnable(päällä); }
-  void DTREnable(bool päällä) override { portti_.DTREnable(päällä); }
+  explicit NäyteLoki(Portti& portti) : VälittäväPortti(portti) {}
   bool CTSHolding() override {
-    const bool arvo = portti_.CTSHolding();
+    const bool arvo = VälittäväPortti::CTSHolding();
     näytteet.push_back(arvo);
     return arvo;
   }
   void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& uudet) override {
     const size_t alku = uudet.size();
-    portti_.Aja(ohjelma, uudet);
+    VälittäväPortti::Aja(ohjelma, uudet);
     näytteet.insert(näytteet.end(), uudet.begin() + static_cast<long>(alku), uudet.end());
   }
-  bool OdottaaVirrassa() const override { return portti_.OdottaaVirrassa(); }
-  bool Output() override { return portti_.Output(); }
-  bool OdotaLähetys() override { return portti_.OdotaLähetys(); }
-  bool LinjaVika() const override { return portti_.LinjaVika(); }
-  std::string Syy() const override { return portti_.Syy(); }
 
   std::vector<bool> näytteet;
-
- private:
-  Portti& portti_;
 };
 
 class LaiteTesti {
@@ -86,12 +72,14 @@ class LaiteTesti {
   }
 
   // The port is pulled out after `n` more line operations (on the FTDI
-  // path: bytes on the adapter's pins).
+  // path: bytes on the adapter's pins after the rate measured at its
+  // opening, which drives nothing).
   void Irrota(long n) {
     if (polku == Polku::Sarja) {
       siru.VikaannuOperaatioidenJälkeen(static_cast<int>(n));
     } else {
-      sovitin.IrrotaTavujenJälkeen(n);
+      sovitin.IrrotaTavujenJälkeen(
+          n + FtdiPortti::MittauksenTavut(FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti)));
     }
   }
 
@@ -102,7 +90,7 @@ class LaiteTesti {
   TestiKello kello;
   SimuloituSiru siru;
   SimuloituFtdi sovitin{siru, kello};
-  FtdiPortti ftdi{sovitin, ""};
+  FtdiPortti ftdi{sovitin, "", FtdiPortti::kOletusTahti, &kello};
   NäyteLoki loki{Valittu()};
   OhjelmoijaTila tila;
   TestiIkkuna ikkuna;

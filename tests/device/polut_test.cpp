@@ -291,9 +291,10 @@ TEST(FtdiPolku, OneTransferPerVerifiedWord) {
     PieniKuva(t.tila, sanoja - 1);
     t.tila.DataMaara = 0;
     ASSERT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Valmis);
-    // The set-up byte, the reset, one per program word, and one for the last
-    // increment, the ID words and the configuration word with its read-back.
-    EXPECT_EQ(t.sovitin.Siirtoja(), sanoja + 3) << sanoja;
+    // The rate measurement, the set-up byte, the reset, one per program
+    // word, and one for the last increment, the ID words and the
+    // configuration word with its read-back.
+    EXPECT_EQ(t.sovitin.Siirtoja(), 2 * FtdiPortti::kMittauksia + sanoja + 3) << sanoja;
     EXPECT_EQ(t.ftdi.Siirtoja(), t.sovitin.Siirtoja());
   }
 }
@@ -347,6 +348,35 @@ TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneWord) {
     EXPECT_FALSE(t.sovitin.AjuriIrrotettu()) << k.tavuja;
     EXPECT_FALSE(t.siru.PortOpen()) << k.tavuja;
     EXPECT_LT(t.kello.GetTickCount() - alku, 5000u) << k.tavuja;
+  }
+}
+
+// An unverified write sends its words only at the link's cap, so a pulled
+// adapter shows after at most one capped program of words: as many as the
+// cap on waits holds burn delays.
+TEST(FtdiPolku, UnverifiedWriteSeesAPulledAdapterWithinOneCappedProgram) {
+  struct Kohta {
+    const char* nimi;
+    Malli malli;
+    long tavuja;
+    int sanoja;  // words one capped program holds
+  };
+  for (Kohta k : {Kohta{"16F877Alussa", Malli::PIC16F877, 20000, Linkki::kSanojaVioinOhi},
+                  Kohta{"16F877Keskellä", Malli::PIC16F877, 150000, Linkki::kSanojaVioinOhi},
+                  Kohta{"16F84Keskellä", Malli::PIC16F84, 150000,
+                        static_cast<int>(Linkki::kEnimmäisOdotus / 20)}}) {
+    LaiteTesti t(k.malli, Polku::Ftdi);
+    PieniKuva(t.tila, 400);
+    t.ikkuna.varmista = 0;
+    t.Irrota(k.tavuja);
+    EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Epäonnistui) << k.nimi;
+    ASSERT_EQ(t.ikkuna.virheet.size(), 1u) << k.nimi;
+    EXPECT_NE(t.ikkuna.virheet[0].find("FTDI-sovitin irrotettiin kesken työn"), std::string::npos)
+        << t.ikkuna.virheet[0];
+    // Counted past the last increment the chip took: the program that failed
+    // and the word that sent it.
+    EXPECT_GT(t.tila.PalkkiLaskuri, 0) << k.nimi;
+    EXPECT_LE(t.tila.PalkkiLaskuri, t.Komentoja(komento::kSeuraavaOsoite) + k.sanoja + 2) << k.nimi;
   }
 }
 

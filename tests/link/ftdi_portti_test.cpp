@@ -166,7 +166,8 @@ TEST(FtdiOdotus, AWaitIsTheHeldStateRepeatedForAtLeastItsTime) {
     std::vector<bool> näytteet;
     portti.Aja(ohjelma, näytteet);
     const auto& tavut = laite.siirrot.back();
-    ASSERT_EQ(tavut.size(), t.tavuja + 3) << t.tahti;
+    // Padded inside the wait to whole 62-sample packets: only ever longer.
+    ASSERT_EQ(tavut.size(), (t.tavuja + 3 + 61) / 62 * 62) << t.tahti;
     EXPECT_EQ(tavut.front(), 0x11);
     for (size_t i = 1; i + 1 < tavut.size(); ++i) ASSERT_EQ(tavut[i], kLepo) << i;
     EXPECT_EQ(tavut.back(), 0x11);
@@ -195,12 +196,45 @@ TEST_F(FtdiPorttiTesti, ResetHoldsTxdLowLongerThanTheZeroByteWithClockAndDataLow
 
 TEST_F(FtdiPorttiTesti, ALongProgramIsSplitOnlyPastTheLargestTransfer) {
   LinjaOhjelma ohjelma;
-  ohjelma.Odota(300);  // 74 996 bytes
+  ohjelma.Odota(300);  // 74 996 bytes, padded to 75 020: 1210 packets
   std::vector<bool> näytteet;
   portti.Aja(ohjelma, näytteet);
   ASSERT_EQ(laite.siirrot.size(), 2u);
   EXPECT_EQ(laite.siirrot[0].size(), static_cast<size_t>(FtdiPortti::kSuurinSiirto));
-  EXPECT_EQ(laite.siirrot[0].size() + laite.siirrot[1].size(), 74996u);
+  EXPECT_EQ(laite.siirrot[0].size() + laite.siirrot[1].size(), 75020u);
+}
+
+// Which programs are padded to whole 62-sample packets, and where: the
+// samples still show the pins at the same points of the program.
+TEST_F(FtdiPorttiTesti, ProgramsArePaddedToWholePacketsOnlyWhereALineMayHoldStill) {
+  struct Tapaus {
+    const char* nimi;
+    bool odotus;   // a wait in the middle
+    bool levossa;  // ends with RTS and DTR not asserted
+    size_t tavuja;
+  };
+  for (Tapaus t : {Tapaus{"OdotusKeskellä", true, false, 62},
+                   Tapaus{"LukuLevossa", false, true, 62}, Tapaus{"LukuKesken", false, false, 4}}) {
+    laite.siirrot.clear();
+    LinjaOhjelma ohjelma;
+    ohjelma.DTR(true);
+    ohjelma.CTS();  // the echo: 1
+    if (t.odotus) ohjelma.Odota(0);
+    ohjelma.DTR(false);
+    ohjelma.CTS();  // 0
+    ohjelma.DTR(true);
+    ohjelma.CTS();  // 1
+    if (t.levossa) ohjelma.DTR(false);
+    std::vector<bool> näytteet;
+    portti.Aja(ohjelma, näytteet);
+    ASSERT_EQ(laite.siirrot.size(), 1u) << t.nimi;
+    EXPECT_EQ(Viimeinen().size(), t.tavuja) << t.nimi;
+    EXPECT_EQ(näytteet, (std::vector<bool>{true, false, true})) << t.nimi;
+    // DTR# is low exactly while DTR is asserted, with or without the padding.
+    EXPECT_EQ(Viimeinen().front(), 0x05) << t.nimi;
+    EXPECT_EQ(Viimeinen().back(), t.levossa ? kLepo : 0x05) << t.nimi;
+    portti.DTREnable(false);
+  }
 }
 
 struct AvausTapaus {

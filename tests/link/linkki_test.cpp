@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,6 @@ class KirjaavaPortti : public Portti {
   std::vector<std::string> kirja;
   std::vector<uint32_t> ajat;
   Kello* kello = nullptr;
-  int ohjelmia = 0;  // Aja calls
-  int suurinOhjelma = 0;
   std::vector<int16_t> commPortit;
   bool auki = false;
   bool avausOnnistuu = true;
@@ -43,11 +42,6 @@ class KirjaavaPortti : public Portti {
   bool CTSHolding() override {
     Kirjaa("C");
     return cts;
-  }
-  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override {
-    ++ohjelmia;
-    suurinOhjelma = std::max(suurinOhjelma, static_cast<int>(ohjelma.Askeleet().size()));
-    Portti::Aja(ohjelma, näytteet);
   }
   bool Output() override {
     ++nollatavuja;
@@ -80,14 +74,14 @@ class KirjaavaPortti : public Portti {
 // adapter: each program is kept as a list ("W5" a 5 ms wait in the stream),
 // its line operations also go to `kirja`, and CTS samples come from `jono`
 // (then `cts`).
-class OhjelmaPortti : public KirjaavaPortti {
+class OhjelmaPortti : public KirjaavaPortti, public LinjaVirta {
  public:
   std::vector<std::vector<std::string>> ohjelmat;
   std::deque<bool> jono;
   bool vikaSeuraavassa = false;
   bool vika = false;
 
-  bool OdottaaVirrassa() const override { return true; }
+  LinjaVirta* Virta() override { return this; }
   void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override {
     ohjelmat.emplace_back();
     for (const LinjaAskel& a : ohjelma.Askeleet()) {
@@ -261,23 +255,6 @@ TEST_F(LinkkiTesti, BurnDelayFollowsTheControllerOptionAtEachCall) {
   EXPECT_EQ(kello.GetTickCount() - alku, 6u);
 }
 
-TEST(Portti, DefaultRunsEveryStepThroughItsOwnLineCall) {
-  KirjaavaPortti portti;
-  portti.cts = true;
-  LinjaOhjelma ohjelma;
-  ohjelma.RTS(true);
-  ohjelma.DTR(false);
-  ohjelma.CTS();
-  ohjelma.RTS(false);
-  ohjelma.CTS();
-  std::vector<bool> näytteet{false};
-  portti.Portti::Aja(ohjelma, näytteet);
-  EXPECT_EQ(portti.kirja, (std::vector<std::string>{"R1", "D0", "C", "R0", "C"}));
-  EXPECT_EQ(näytteet, (std::vector<bool>{false, true, true}));  // appended
-  EXPECT_EQ(ohjelma.Linjaoperaatioita(), 5);
-  EXPECT_EQ(ohjelma.Näytteitä(), 2);
-}
-
 // On the ordinary port every line operation is its own call, made the moment
 // the link makes it: before the events of its word and before any wait.
 TEST_F(LinkkiTesti, OrdinaryPortGetsEachOperationAsItIsMade) {
@@ -290,8 +267,6 @@ TEST_F(LinkkiTesti, OrdinaryPortGetsEachOperationAsItIsMade) {
   const uint32_t alku = kello.GetTickCount();
   VarmistettuSana(linkki, 0x2805);
   ASSERT_EQ(portti.kirja.size(), 167u);
-  EXPECT_EQ(portti.ohjelmia, 167);
-  EXPECT_EQ(portti.suurinOhjelma, 1);
   EXPECT_EQ(ennenTapahtumaa, 18 + 18 + 48);  // the word was on the line when events ran
   for (size_t i = 0; i < portti.ajat.size(); ++i) {
     // Everything up to Begin Programming before the burn delay, the read after it.
@@ -423,6 +398,62 @@ TEST_F(LinkkiTesti, FailureInsideAPendingProgramShowsOnceItHasGoneOut) {
   EXPECT_FALSE(l.Vikaantunut());
   l.Lähetä();
   EXPECT_TRUE(l.Vikaantunut());
+}
+
+// Passes everything on, as the window's port choice and the job's counter do.
+class Välittäjä final : public VälittäväPortti {
+ public:
+  explicit Välittäjä(Portti& kohde) : VälittäväPortti(kohde) {}
+};
+
+// A forwarder streams exactly when its target does, and a whole verified
+// word through it reaches the target as it would directly: the burn delay in
+// the stream, or on the host's clock, never lost.
+TEST_F(LinkkiTesti, ForwarderKeepsTheTargetsStreamingWhole) {
+  struct Tapaus {
+    const char* nimi;
+    bool virta;
+    int välittäjiä;
+  };
+  for (const Tapaus& t : {Tapaus{"Tavallinen", false, 1}, Tapaus{"Virta", true, 1},
+                          Tapaus{"VirtaKahdenTakana", true, 2}}) {
+    SCOPED_TRACE(t.nimi);
+    OhjelmaPortti virta;
+    KirjaavaPortti tavallinen;
+    KirjaavaPortti& kohde = t.virta ? static_cast<KirjaavaPortti&>(virta) : tavallinen;
+    kohde.kello = &kello;
+    Välittäjä sisempi(kohde);
+    Välittäjä ulompi(sisempi);
+    Portti& portti = t.välittäjiä == 2 ? static_cast<Portti&>(ulompi) : sisempi;
+    EXPECT_EQ(portti.Virta() != nullptr, t.virta);
+
+    ikkuna.pic = 3;
+    const uint32_t alku = kello.GetTickCount();
+    Linkki l(portti, kello, tila, ikkuna);
+    VarmistettuSana(l, 0x2805);
+    EXPECT_EQ(kohde.kirja.size(), 167u);
+    if (t.virta) {
+      ASSERT_EQ(virta.ohjelmat.size(), 1u);
+      EXPECT_EQ(virta.ohjelmat[0][18 * 3 + 48], "W5");
+      EXPECT_EQ(kello.GetTickCount(), alku);
+    } else {
+      EXPECT_EQ(kohde.ajat.back() - alku, 6u);  // the read after the host's wait
+    }
+  }
+}
+
+// A program that reaches a port which cannot stream is a fault of its caller,
+// and it is loud: its waits are never skipped in silence.
+TEST(VälittäväPortti, ProgramForATargetThatDoesNotStreamThrows) {
+  KirjaavaPortti tavallinen;
+  Välittäjä välittäjä(tavallinen);
+  LinjaOhjelma ohjelma;
+  ohjelma.RTS(true);
+  ohjelma.Odota(5);
+  ohjelma.RTS(false);
+  std::vector<bool> näytteet;
+  EXPECT_THROW(välittäjä.Aja(ohjelma, näytteet), std::logic_error);
+  EXPECT_TRUE(tavallinen.kirja.empty());
 }
 
 }  // namespace

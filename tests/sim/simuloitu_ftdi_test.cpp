@@ -47,15 +47,35 @@ class SovitinTesti : public ::testing::Test {
 TEST_F(SovitinTesti, ATransferTakesTheRoundTripAndOneByteTimePerByte) {
   Valmista();
   const uint32_t alku = kello.GetTickCount();
-  Vaihda(std::vector<uint8_t>(2500, 0x15));
-  // 0.5 ms + 2500 x 4.000256 us + 0.5 ms = 11.0006 ms.
-  EXPECT_EQ(kello.GetTickCount() - alku, 11u);
+  // Whole packets of samples, so no latency timer.
+  Vaihda(std::vector<uint8_t>(2790, 0x15));
+  // 0.5 ms + 2790 x 4.000256 us + 0.5 ms = 12.16 ms.
+  EXPECT_EQ(kello.GetTickCount() - alku, 12u);
   kello.Siirrä(3);  // a host wait: the next transfer starts at a whole ms
   const uint32_t toinen = kello.GetTickCount();
-  Vaihda(std::vector<uint8_t>(125, 0x15));  // 1.5 ms
+  Vaihda(std::vector<uint8_t>(186, 0x15));  // 1.744 ms
   EXPECT_EQ(kello.GetTickCount() - toinen, 1u);
-  Vaihda(std::vector<uint8_t>(125, 0x15));  // the half ms left over counts
+  Vaihda(std::vector<uint8_t>(186, 0x15));  // the 0.744 ms left over counts
   EXPECT_EQ(kello.GetTickCount() - toinen, 3u);
+}
+
+// The samples go back in packets of 62: a last packet that is not full waits
+// for the latency timer.
+TEST_F(SovitinTesti, ALastPacketNotFullWaitsForTheLatencyTimer) {
+  Valmista();
+  ASSERT_EQ(sovitin.AsetaLatenssi(10), 0);
+  struct Tapaus {
+    int tavuja;
+    bool odottaa;
+  };
+  for (Tapaus t : {Tapaus{61, true}, Tapaus{62, false}, Tapaus{1240, false}, Tapaus{1241, true}}) {
+    kello.Siirrä(1);
+    const uint32_t alku = kello.GetTickCount();
+    ASSERT_EQ(Vaihda(std::vector<uint8_t>(static_cast<size_t>(t.tavuja), 0x15)).size(),
+              static_cast<size_t>(t.tavuja));
+    // At most 6 ms of round trip and bytes; the timer adds its 10.
+    EXPECT_EQ(kello.GetTickCount() - alku >= 10, t.odottaa) << t.tavuja;
+  }
 }
 
 TEST_F(SovitinTesti, AWriteRunningAheadOfItsReadStallsAndTimesOut) {

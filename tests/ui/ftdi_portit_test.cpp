@@ -242,7 +242,7 @@ TEST_F(FtdiIkkunaTesti, KirjoitusJaLukuKulkevatFtdiSovittimenKautta) {
   SirullaKuva(ftdiSiru, f.tila());
   // The adapter in bit-bang mode took whole steps in its stream, and the
   // serial port was never opened.
-  EXPECT_TRUE(f.portti().OdottaaVirrassa());
+  EXPECT_NE(f.portti().Virta(), nullptr);
   EXPECT_TRUE(portti->avaukset.empty());
   EXPECT_TRUE(portti->siru.Komennot().empty());
   // Given back at the job's end: out of bit-bang mode, its lines at rest,
@@ -278,7 +278,7 @@ TEST_F(FtdiIkkunaTesti, SarjaporttiJaFtdiVuorotellen) {
   EXPECT_FALSE(f.portti().PortOpen());
   Nappi("cmdOhjelmoi")->click();
   EXPECT_EQ(portti->avatutLaitteet, std::vector<std::string>{"/dev/ttyUSB0"});
-  EXPECT_FALSE(f.portti().OdottaaVirrassa());
+  EXPECT_EQ(f.portti().Virta(), nullptr);
   SirullaKuva(portti->siru, f.tila());
 
   ValitseHiirellä(Portit(), 6);
@@ -352,10 +352,14 @@ TEST_F(FtdiIkkunaTesti, IrrotettuSovitinKerrotaanSyynKanssaKutenSarjaportinVika)
   ValitseHiirellä(Portit(), 6);
   Nappi("cmdOhjelmoi")->click();
   ASSERT_TRUE(dialogit.Virheet().empty());
-  const long tavuja = sovitin->Tavuja();
+  // Each opening first measures the rate with bytes that drive nothing.
+  const long mittaus =
+      FtdiPortti::MittauksenTavut(FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti));
+  const long tavuja = sovitin->Tavuja() - mittaus;
+  f.portti().Sulje();
 
   // Pulled out halfway through the same write.
-  sovitin->IrrotaTavujenJälkeen(tavuja / 2);
+  sovitin->IrrotaTavujenJälkeen(mittaus + tavuja / 2);
   Nappi("cmdOhjelmoi")->click();
   EXPECT_EQ(dialogit.Virheet(), std::vector<QString>{QString::fromStdString(PorttiVikaantuiViesti(
                                     "Ohjelmointi", "FTDI-sovitin irrotettiin kesken työn"))});
