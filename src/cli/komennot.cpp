@@ -39,7 +39,7 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   CtrlC ctrlC;
   if (!LataaHexTiedosto(*tila, ikkuna, asetukset.tiedosto)) return paluu::kEpäonnistui;
 
-  Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  Yhteys yhteys(*asetukset.portti, ympäristö);
   const bool todellinen = TodellinenSiru(yhteys, ympäristö);
   if (todellinen) {
     if (auto viesti = KontrolleriPuuttuu(*tila, asetukset)) {
@@ -96,6 +96,12 @@ std::optional<std::string> TallennuspaikanVika(const Asetukset& asetukset) {
   return std::nullopt;
 }
 
+std::string SuojattuEiTallenneta(const std::string& suojaus) {
+  return "Kontrolleri on koodisuojattu (" + suojaus +
+         "): suojatut paikat luetaan nollina. Tiedostoa ei tallenneta; anna "
+         "--tallenna-suojattu, jos haluat tallentaa sen silti.";
+}
+
 int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   if (auto vika = TallennuspaikanVika(asetukset)) {
     ympäristö.virheet << *vika << '\n' << std::flush;
@@ -105,17 +111,47 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  Yhteys yhteys(*asetukset.portti, ympäristö);
   // The read command's own text: the window shows it (through Resetoi) when
   // a read cannot open the port.
   if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+
+  constexpr const char* kKeskeytetty = "Luku keskeytetty.";
+  // The chip's own model on a real port: the read takes its size.
+  Malli malli = yhteys.siru() != nullptr ? yhteys.siru()->malli()
+                                         : RyhmänMalli(asetukset.ValittuKontrolleri());
+  if (TodellinenSiru(yhteys, ympäristö)) {
+    uint16_t konfig = 0;
+    if (auto koodi =
+            TunnistaLuettava(yhteys, tila->PorttiNumero, ikkuna, asetukset, malli, konfig)) {
+      return Päätä(*koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
+    }
+    ikkuna.AsetaKontrolleri(MallinRyhmä(malli));
+    // Known before the read: a protected chip's zeros are not worth its time.
+    if (auto suojaus = Suojaus(malli, konfig); suojaus && !asetukset.tallennaSuojattu) {
+      ikkuna.Virheviesti(SuojattuEiTallenneta(*suojaus));
+      return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+    }
+  }
 
   ikkuna.AsetaOtsikko("Luetaan");
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
   const LuvunTulos tulos = LueKontrolleri(*tila, linkki, ikkuna);
 
   int koodi = paluu::kEpäonnistui;
+  std::optional<std::string> suojaus;
   if (tulos == LuvunTulos::Valmis) {
+    suojaus = Suojaus(malli, static_cast<uint16_t>(tila->KonfigMuisti[osoite::kKonfigSana].Arvo));
+  }
+  // Zeros everywhere are no chip; a protected chip's zeros are saved only
+  // when asked for.
+  if (tulos != LuvunTulos::Valmis) {
+    if (tulos == LuvunTulos::Keskeytetty) koodi = paluu::kKeskeytetty;
+  } else if (KaikkiNollia(*tila)) {
+    ikkuna.Virheviesti(kEiVastaustaViesti);
+  } else if (suojaus && !asetukset.tallennaSuojattu) {
+    ikkuna.Virheviesti(SuojattuEiTallenneta(*suojaus));
+  } else {
     std::string syy;
     if (TallennaTiedosto(*tila, asetukset.tiedosto, &syy)) {
       koodi = paluu::kValmis;
@@ -124,10 +160,13 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
                         << '\n'
                         << std::flush;
     }
-  } else if (tulos == LuvunTulos::Keskeytetty) {
-    koodi = paluu::kKeskeytetty;
   }
-  return Päätä(koodi, "Luku keskeytetty.", yhteys, asetukset, ympäristö, [&] {
+  return Päätä(koodi, kKeskeytetty, yhteys, asetukset, ympäristö, [&] {
+    if (suojaus) {
+      ympäristö.virheet << "Huomio: kontrolleri on koodisuojattu (" << *suojaus
+                        << "): suojatut paikat on tallennettu nollina.\n"
+                        << std::flush;
+    }
     ympäristö.ulos << "Kontrolleri luettu tiedostoon " << asetukset.tiedosto << '\n' << std::flush;
   });
 }

@@ -89,7 +89,7 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  Yhteys yhteys(*asetukset.portti, ympäristö);
   if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Tunnistus keskeytetty.";
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
@@ -162,15 +162,27 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*siru, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  Yhteys yhteys(*asetukset.portti, ympäristö);
   if (!Valmistele(yhteys, *siru, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Vertailu keskeytetty.";
+  // The chip's own model on a real port; else the selected controller's.
+  Malli malli = yhteys.siru() != nullptr ? yhteys.siru()->malli()
+                                         : RyhmänMalli(asetukset.ValittuKontrolleri());
+  // The EEPROM as far as the write writes it: up to the selected controller's
+  // end, or the identified chip's.
+  int dataLoppu = kRajat[asetukset.ValittuKontrolleri()].DataLoppu;
+  if (TodellinenSiru(yhteys, ympäristö)) {
+    uint16_t konfig = 0;
+    if (auto koodi =
+            TunnistaLuettava(yhteys, siru->PorttiNumero, ikkuna, asetukset, malli, konfig)) {
+      return Päätä(*koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
+    }
+    dataLoppu = MallinDataKoko(malli) - 1;
+  }
   Linkki linkki(yhteys.portti(), yhteys.kello(), *siru, ikkuna);
   if (!AloitaOhjelmointitila(linkki)) {
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
-  // The EEPROM as far as the write writes it: up to the selected controller's end.
-  const int dataLoppu = kRajat[asetukset.ValittuKontrolleri()].DataLoppu;
   ikkuna.AsetaOtsikko("Verrataan");
   ikkuna.AloitaToiminto();
   const LuvunTulos luku =
@@ -180,6 +192,15 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
     return Päätä(LuvunKoodi(luku), kKeskeytetty, yhteys, asetukset, ympäristö);
   }
 
+  if (KaikkiNollia(*siru)) {
+    ikkuna.Virheviesti(kEiVastaustaViesti);
+    return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
+  const auto& konfig = siru->KonfigMuisti[osoite::kKonfigSana];
+  if (auto suojaus = Suojaus(malli, static_cast<uint16_t>(konfig.Arvo))) {
+    ikkuna.Virheviesti("Huomio: kontrolleri on koodisuojattu (" + *suojaus +
+                       "): suojatut paikat luetaan nollina.");
+  }
   const std::vector<Ero> erot = Erot(*tiedosto, *siru);
   std::ostream& ulos = ympäristö.ulos;
   Rivi(ulos, "eroja", std::to_string(erot.size()));
@@ -200,7 +221,7 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  Yhteys yhteys(*asetukset.portti, ympäristö);
   if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Tyhjennys keskeytetty.";
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
@@ -298,6 +319,56 @@ std::optional<std::string> SuojausVaroitus(const OhjelmoijaTila& tila, const Val
          ":n koodisuojauksen päälle (" + SuojauksenKuvaus(malli, sana) +
          "). Suojattuja paikkoja ei voi sen jälkeen lukea eikä kirjoittaa ennen kuin koko "
          "kontrolleri on tyhjennetty (sirutin-cli tyhjennä).";
+}
+
+// --- lue's and vertaa's checks ------------------------------------------------
+
+std::optional<int> TunnistaLuettava(Yhteys& yhteys, int16_t porttiNumero, PääteIkkuna& ikkuna,
+                                    const Asetukset& asetukset, Malli& malli, uint16_t& konfig) {
+  auto tila = std::make_unique<OhjelmoijaTila>();
+  tila->PorttiNumero = porttiNumero;
+  Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
+  Tunnistus tunnistus;
+  const LuvunTulos tulos = TunnistaSiru(*tila, linkki, ikkuna, tunnistus);
+  if (tulos != LuvunTulos::Valmis) return LuvunKoodi(tulos);
+  if (tunnistus.tulos == Tunnistustulos::EiVastausta) {
+    ikkuna.Virheviesti(kEiVastaustaViesti);
+    return paluu::kEpäonnistui;
+  }
+  if (!tunnistus.malli && !asetukset.kontrolleri) {
+    ikkuna.Virheviesti("Kontrolleria ei voi tunnistaa sen tunnistesanoista (" +
+                       LaitteenKuvaus(tunnistus) +
+                       "), joten sen kokoa ei tiedetä. Anna kontrolleri valitsimella "
+                       "--kontrolleri.");
+    return paluu::kVääräKäyttö;
+  }
+  malli = TyönMalli(tunnistus, asetukset.kontrolleri);
+  konfig = tunnistus.sanat.konfig;
+  return std::nullopt;
+}
+
+bool KaikkiNollia(const OhjelmoijaTila& luettu) {
+  bool jotain = false;
+  auto nolla = [&jotain](const MuistiPaikka& p) {
+    if (!p.Asetettu) return true;
+    jotain = true;
+    return p.Arvo == 0;
+  };
+  for (const auto& p : luettu.OhjelmaMuisti) {
+    if (!nolla(p)) return false;
+  }
+  for (const auto& p : luettu.KonfigMuisti) {
+    if (!nolla(p)) return false;
+  }
+  for (const auto& p : luettu.DataMuisti) {
+    if (!nolla(p)) return false;
+  }
+  return jotain;
+}
+
+std::optional<std::string> Suojaus(Malli malli, uint16_t konfig) {
+  if (!Suojaava(malli, konfig)) return std::nullopt;
+  return SuojauksenKuvaus(malli, konfig);
 }
 
 // --- figures -------------------------------------------------------------------

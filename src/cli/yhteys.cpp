@@ -67,7 +67,9 @@ void VirheVirta::Virheviesti(const std::string& viesti) {
   virta_ << PäätteenRivit(viesti) << '\n' << std::flush;
 }
 
-Yhteys::Yhteys(const PorttiValinta& valinta, Kello* simuloidunKello) : valinta_(valinta) {
+Yhteys::Yhteys(const PorttiValinta& valinta, const Ympäristö& ympäristö)
+    : valinta_(valinta), portinJälkeen_(ympäristö.portinJälkeen) {
+  Kello* simuloidunKello = ympäristö.simuloidunKello;
   const long tahti = valinta.tahti > 0 ? valinta.tahti : FtdiPortti::kOletusTahti;
   if (valinta.Simuloitu()) {
     const bool ftdi = valinta.laji == PorttiValinta::Laji::SimuloituFtdi;
@@ -115,10 +117,14 @@ Yhteys::Yhteys(const PorttiValinta& valinta, Kello* simuloidunKello) : valinta_(
   alku_ = kello_->GetTickCount();
 }
 
-// The FTDI port first: it closes its adapter, which closes the chip's port.
+// Every job ends with its port closed, however it ended: the serial port's
+// lock released, an FTDI adapter back in UART mode with its serial driver
+// (which closes the chip's port behind the simulated one).
 Yhteys::~Yhteys() {
+  Varsinainen().Sulje();
   laskuri_.reset();
   ftdi_.reset();
+  if (portinJälkeen_ && siru_) portinJälkeen_(*siru_, sovitin_);
 }
 
 Portti& Yhteys::Varsinainen() {

@@ -41,10 +41,10 @@ class VirheVirta final : public Viestit {
 // The port of a job with its clock.
 class Yhteys {
  public:
-  // `simuloidunKello`: the clock of a simulated chip, nullptr = one of its
-  // own; behind a simulated FTDI adapter it must be a SiirrettäväKello (any
-  // other is replaced by one of its own).
-  Yhteys(const PorttiValinta& valinta, Kello* simuloidunKello);
+  // The environment's simuloidunKello: the clock of a simulated chip,
+  // nullptr = one of its own; behind a simulated FTDI adapter it must be a
+  // SiirrettäväKello (any other is replaced by one of its own).
+  Yhteys(const PorttiValinta& valinta, const Ympäristö& ympäristö);
   ~Yhteys();
   Yhteys(const Yhteys&) = delete;
   Yhteys& operator=(const Yhteys&) = delete;
@@ -94,6 +94,7 @@ class Yhteys {
   std::unique_ptr<FtdiPortti> ftdi_;
   std::unique_ptr<Laskuri> laskuri_;
   uint32_t alku_ = 0;
+  std::function<void(const SimuloituSiru&, const SimuloituFtdi*)> portinJälkeen_;
 };
 
 bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympäristö);
