@@ -64,6 +64,13 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
           *tila, ikkuna, malli.value_or(RyhmänMalli(asetukset.ValittuKontrolleri())))) {
     ympäristö.virheet << *varoitus << '\n' << std::flush;
   }
+  // The chip's own burn delay, whatever the option chosen (--pakota, a
+  // wrong --kontrolleri); the longest of any chip when it did not name itself.
+  if (malli) {
+    linkki.AsetaPolttoviive(static_cast<uint16_t>(MallinPolttoviive(*malli)));
+  } else if (todellinen) {
+    linkki.AsetaPolttoviive(static_cast<uint16_t>(PisinPolttoviive()));
+  }
 
   ikkuna.AsetaOtsikko("Kirjoitetaan");
   ikkuna.AloitaToiminto();

@@ -238,7 +238,13 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
   const Malli malli = TyönMalli(tunnistus, TunnettuRyhmä(asetukset));
-  if (!TyhjennäSiru(linkki, ikkuna, static_cast<int32_t>(MallinPoistoaika(malli)))) {
+  // The erase waits as long as the chip needs: its own time when it has
+  // named itself (or is the simulated one), never a chosen group's; else the
+  // longest of any chip it could be.
+  std::optional<Malli> oma = tunnistus.malli;
+  if (!oma && !TodellinenSiru(yhteys, ympäristö)) oma = yhteys.siru()->malli();
+  const uint32_t poistoaika = oma ? MallinPoistoaika(*oma) : PisinPoistoaika();
+  if (!TyhjennäSiru(linkki, ikkuna, static_cast<int32_t>(poistoaika))) {
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
 
@@ -253,14 +259,27 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
                        " paikkaa ei ole tyhjiä (" + EiTyhjätLyhyesti(paikat) + ").");
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
-  // Said only once the simulated chip's state file holds the erased chip too.
+  // Said only once the simulated chip's state file holds the erased chip
+  // too, and only what was seen: all 3FFF from a chip that did not name
+  // itself is also what a missing chip with its data line high reads.
+  std::string teksti;
+  if (!asetukset.tarkistus) {
+    teksti =
+        "Kontrolleri tyhjennetty; vain konfiguraatiosana luettiin (3FFF), muuta ei "
+        "tarkistettu.";
+  } else if (oma) {
+    teksti = "Kontrolleri tyhjennetty ja tarkistettu: " + MallinNimi(*oma) + " on tyhjä.";
+  } else {
+    teksti = "Kontrolleri tyhjennetty ja tarkistettu " + MallinNimi(malli) +
+             ":n kokoiselta alueelta: jokainen paikka on tyhjä.";
+  }
+  if (tunnistus.tulos == Tunnistustulos::EiVoiTietää && TodellinenSiru(yhteys, ympäristö)) {
+    teksti +=
+        " Kontrolleria ei tunnistettu ennen tyhjennystä (jokainen tunnistesana oli 3FFF), "
+        "joten sama tulos syntyy myös ilman kontrolleria, jos datalinja on ylhäällä.";
+  }
   return Päätä(paluu::kValmis, kKeskeytetty, yhteys, asetukset, ympäristö, [&] {
-    ympäristö.ulos << (asetukset.tarkistus
-                           ? "Kontrolleri tyhjennetty ja tarkistettu: " + MallinNimi(malli) +
-                                 " on tyhjä."
-                           : std::string("Kontrolleri tyhjennetty; konfiguraatiosana on 3FFF."))
-                   << '\n'
-                   << std::flush;
+    ympäristö.ulos << teksti << '\n' << std::flush;
   });
 }
 
