@@ -1,5 +1,6 @@
 #include "cli/komennot.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "cli/sirukomennot.h"
 #include "cli/tiedot.h"
 #include "cli/yhteys.h"
+#include "device/kuvan_rajat.h"
 #include "device/lue.h"
 #include "device/ohjelmoi.h"
 #include "device/tunnistus.h"
@@ -18,6 +20,10 @@
 #include "hex/tallenna.h"
 #include "link/linkki.h"
 #include "sim/simuloitu_siru.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace sirutin::cli {
 
@@ -33,11 +39,24 @@ int Tiedot(const Asetukset& asetukset, Ympäristö& ympäristö) {
 }
 
 int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
+  if (auto viesti = TilaOnTyönTiedosto(asetukset)) {
+    ympäristö.virheet << *viesti << '\n' << std::flush;
+    return paluu::kVääräKäyttö;
+  }
   auto tila = std::make_unique<OhjelmoijaTila>();
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  if (!LataaHexTiedosto(*tila, ikkuna, asetukset.tiedosto)) return paluu::kEpäonnistui;
+  Lataustiedot lataus;
+  if (!LataaHexTiedosto(*tila, ikkuna, asetukset.tiedosto, &lataus)) return paluu::kEpäonnistui;
+  // Before the port is opened: a file the chosen controller cannot hold.
+  const int ryhmä = asetukset.ValittuKontrolleri();
+  if (auto viesti = KuvaMuistinUlkopuolella(*tila, kRajat[ryhmä].OhjelmaLoppu + 1,
+                                            kRajat[ryhmä].DataLoppu + 1, RyhmänNimi(ryhmä))) {
+    ikkuna.Virheviesti(*viesti);
+    return paluu::kEpäonnistui;
+  }
+  if (!lataus.loppuTietue) ympäristö.virheet << kLoppuTietuePuuttuu << '\n' << std::flush;
 
   Yhteys yhteys(*asetukset.portti, ympäristö);
   const bool todellinen = TodellinenSiru(yhteys, ympäristö);
@@ -59,6 +78,14 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
     }
   } else if (yhteys.siru() != nullptr) {
     malli = yhteys.siru()->malli();
+  }
+  // ... nor one the chip in the socket cannot hold (a forced write).
+  if (malli) {
+    if (auto viesti = KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*malli),
+                                              MallinDataKoko(*malli), MallinNimi(*malli))) {
+      ikkuna.Virheviesti(*viesti);
+      return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+    }
   }
   if (auto varoitus = SuojausVaroitus(
           *tila, ikkuna, malli.value_or(RyhmänMalli(asetukset.ValittuKontrolleri())))) {
@@ -100,6 +127,15 @@ std::optional<std::string> TallennuspaikanVika(const Asetukset& asetukset) {
   }
   const fs::path kansio = polku.has_parent_path() ? polku.parent_path() : fs::path(".");
   if (!fs::is_directory(kansio, virhe)) return "Kansiota " + kansio.string() + " ei ole.";
+#ifndef _WIN32
+  // The save writes a temporary file next to the target and renames it: the
+  // folder must take new files. Asked without creating anything, before a
+  // read that may take minutes.
+  if (access(kansio.c_str(), W_OK | X_OK) != 0) {
+    return "Kansioon " + kansio.string() +
+           " ei voi tallentaa: " + std::error_code(errno, std::generic_category()).message();
+  }
+#endif
   return std::nullopt;
 }
 
@@ -110,6 +146,10 @@ std::string SuojattuEiTallenneta(const std::string& suojaus) {
 }
 
 int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
+  if (auto viesti = TilaOnTyönTiedosto(asetukset)) {
+    ympäristö.virheet << *viesti << '\n' << std::flush;
+    return paluu::kVääräKäyttö;
+  }
   if (auto vika = TallennuspaikanVika(asetukset)) {
     ympäristö.virheet << *vika << '\n' << std::flush;
     return paluu::kEpäonnistui;
@@ -119,6 +159,7 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
   Yhteys yhteys(*asetukset.portti, ympäristö);
+  yhteys.VainLuku();
   // The read command's own text: the window shows it (through Resetoi) when
   // a read cannot open the port.
   if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;

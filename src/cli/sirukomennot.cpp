@@ -69,13 +69,13 @@ void Rivi(std::ostream& ulos, const std::string& nimi, const std::string& arvo) 
 // Reads the whole chip of `malli` (or only its configuration word) after a
 // reset of its own, with the progress bar.
 LuvunTulos LueKokonaan(OhjelmoijaTila& tila, Linkki& linkki, PääteIkkuna& ikkuna, Malli malli,
-                       bool vainKonfiguraatio) {
+                       bool vainKonfiguraatio, const std::string& toiminto = "Luku") {
   const Lukualue alue = vainKonfiguraatio
                             ? Lukualue::Konfiguraatiosana()
                             : Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli));
   if (!AloitaOhjelmointitila(linkki)) return LuvunTulos::Epäonnistui;
   ikkuna.AloitaToiminto();
-  const LuvunTulos tulos = LueAlue(tila, linkki, ikkuna, alue, true);
+  const LuvunTulos tulos = LueAlue(tila, linkki, ikkuna, alue, true, toiminto);
   ikkuna.LopetaToiminto();
   return tulos;
 }
@@ -90,6 +90,7 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
   Yhteys yhteys(*asetukset.portti, ympäristö);
+  yhteys.VainLuku();
   if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Tunnistus keskeytetty.";
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
@@ -154,6 +155,10 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
 // --- vertaa --------------------------------------------------------------------
 
 int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
+  if (auto viesti = TilaOnTyönTiedosto(asetukset)) {
+    ympäristö.virheet << *viesti << '\n' << std::flush;
+    return paluu::kVääräKäyttö;
+  }
   auto tiedosto = std::make_unique<OhjelmoijaTila>();
   VirheVirta viestit(ympäristö.virheet);
   if (!LataaHexTiedosto(*tiedosto, viestit, asetukset.tiedosto)) return paluu::kEpäonnistui;
@@ -163,6 +168,7 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
   Yhteys yhteys(*asetukset.portti, ympäristö);
+  yhteys.VainLuku();
   if (!Valmistele(yhteys, *siru, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Vertailu keskeytetty.";
   // The chip's own model on a real port; else the selected controller's.
@@ -229,7 +235,7 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
   // The words that name the chip stay readable under code protection: the
   // erase takes the wait of the chip's family, and the check its size.
   Tunnistus tunnistus;
-  const LuvunTulos tunnistettu = TunnistaSiru(*tila, linkki, ikkuna, tunnistus);
+  const LuvunTulos tunnistettu = TunnistaSiru(*tila, linkki, ikkuna, tunnistus, "Tyhjennys");
   if (tunnistettu != LuvunTulos::Valmis) {
     return Päätä(LuvunKoodi(tunnistettu), kKeskeytetty, yhteys, asetukset, ympäristö);
   }
@@ -249,7 +255,8 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
   }
 
   ikkuna.AsetaOtsikko("Tarkistetaan");
-  const LuvunTulos luku = LueKokonaan(*tila, linkki, ikkuna, malli, !asetukset.tarkistus);
+  const LuvunTulos luku =
+      LueKokonaan(*tila, linkki, ikkuna, malli, !asetukset.tarkistus, "Tyhjennys");
   if (luku != LuvunTulos::Valmis) {
     return Päätä(LuvunKoodi(luku), kKeskeytetty, yhteys, asetukset, ympäristö);
   }
@@ -306,7 +313,7 @@ std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkk
   tila->PorttiNumero = porttiNumero;
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
   Tunnistus tunnistus;
-  const LuvunTulos tulos = TunnistaSiru(*tila, linkki, ikkuna, tunnistus);
+  const LuvunTulos tulos = TunnistaSiru(*tila, linkki, ikkuna, tunnistus, "Ohjelmointi");
   if (tulos != LuvunTulos::Valmis) return LuvunKoodi(tulos);
   malli = tunnistus.malli;
   const KirjoituksenTarkistus tarkistus =

@@ -1,6 +1,8 @@
 #include "cli/yhteys.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "cli/paate_ikkuna.h"
 #include "cli/sim_tila.h"
@@ -161,7 +163,7 @@ bool Yhteys::LataaTila(Viestit& viestit) {
 }
 
 bool Yhteys::TallennaTila(std::ostream& virheet) {
-  if (!siru_ || valinta_.tilaTiedosto.empty()) return true;
+  if (!siru_ || valinta_.tilaTiedosto.empty() || vainLuku_) return true;
   std::string syy;
   if (TallennaSirunTila(*siru_, valinta_.tilaTiedosto, &syy)) return true;
   virheet << "Simuloidun sirun tilaa ei voi tallentaa tiedostoon " << valinta_.tilaTiedosto << ": "
@@ -177,6 +179,31 @@ bool Yhteys::Avaa(OhjelmoijaTila& tila, Viestit& viestit, const std::string& vie
   if (p.Avaa()) return true;
   viestit.Virheviesti(PorttiVirhe(viesti, p.Syy(), sarja_ && sarja_->LupaPuuttui()));
   return false;
+}
+
+// The same file under two names: the same inode when both exist, else the
+// same path once resolved.
+static bool SamaTiedosto(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code virhe;
+  if (fs::exists(a, virhe) && fs::exists(b, virhe)) return fs::equivalent(a, b, virhe);
+  // Absolute first: a relative path none of whose parts exists stays relative.
+  const fs::path pa = fs::weakly_canonical(fs::absolute(a, virhe), virhe);
+  if (virhe) return false;
+  const fs::path pb = fs::weakly_canonical(fs::absolute(b, virhe), virhe);
+  return !virhe && pa == pb;
+}
+
+// The simulated chip's state file is saved after every job: it must not be
+// the file the job reads or writes, which it would replace.
+std::optional<std::string> TilaOnTyönTiedosto(const Asetukset& asetukset) {
+  if (!asetukset.portti || asetukset.portti->tilaTiedosto.empty() || asetukset.tiedosto.empty()) {
+    return std::nullopt;
+  }
+  const std::string& tila = asetukset.portti->tilaTiedosto;
+  if (!SamaTiedosto(tila, asetukset.tiedosto)) return std::nullopt;
+  return "Simuloidun sirun tilatiedosto " + tila + " on sama tiedosto kuin " + asetukset.tiedosto +
+         ", jonka sirutin-cli tallentaisi sen päälle. Anna tilalle toinen tiedosto.";
 }
 
 bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympäristö) {
