@@ -1,5 +1,6 @@
 #include "cli/komennot.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "cli/sirukomennot.h"
 #include "cli/tiedot.h"
 #include "cli/yhteys.h"
+#include "device/kuvan_rajat.h"
 #include "device/lue.h"
 #include "device/ohjelmoi.h"
 #include "device/tunnistus.h"
@@ -18,6 +20,10 @@
 #include "hex/tallenna.h"
 #include "link/linkki.h"
 #include "sim/simuloitu_siru.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace sirutin::cli {
 
@@ -33,13 +39,26 @@ int Tiedot(const Asetukset& asetukset, Ympäristö& ympäristö) {
 }
 
 int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
+  if (auto viesti = TilaOnTyönTiedosto(asetukset)) {
+    ympäristö.virheet << *viesti << '\n' << std::flush;
+    return paluu::kVääräKäyttö;
+  }
   auto tila = std::make_unique<OhjelmoijaTila>();
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  if (!LataaHexTiedosto(*tila, ikkuna, asetukset.tiedosto)) return paluu::kEpäonnistui;
+  Lataustiedot lataus;
+  if (!LataaHexTiedosto(*tila, ikkuna, asetukset.tiedosto, &lataus)) return paluu::kEpäonnistui;
+  // Before the port is opened: a file the chosen controller cannot hold.
+  const int ryhmä = asetukset.ValittuKontrolleri();
+  if (auto viesti = KuvaMuistinUlkopuolella(*tila, kRajat[ryhmä].OhjelmaLoppu + 1,
+                                            kRajat[ryhmä].DataLoppu + 1, RyhmänNimi(ryhmä))) {
+    ikkuna.Virheviesti(*viesti);
+    return paluu::kEpäonnistui;
+  }
+  if (!lataus.loppuTietue) ympäristö.virheet << kLoppuTietuePuuttuu << '\n' << std::flush;
 
-  Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  Yhteys yhteys(*asetukset.portti, ympäristö);
   const bool todellinen = TodellinenSiru(yhteys, ympäristö);
   if (todellinen) {
     if (auto viesti = KontrolleriPuuttuu(*tila, asetukset)) {
@@ -60,9 +79,24 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   } else if (yhteys.siru() != nullptr) {
     malli = yhteys.siru()->malli();
   }
+  // ... nor one the chip in the socket cannot hold (a forced write).
+  if (malli) {
+    if (auto viesti = KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*malli),
+                                              MallinDataKoko(*malli), MallinNimi(*malli))) {
+      ikkuna.Virheviesti(*viesti);
+      return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+    }
+  }
   if (auto varoitus = SuojausVaroitus(
           *tila, ikkuna, malli.value_or(RyhmänMalli(asetukset.ValittuKontrolleri())))) {
     ympäristö.virheet << *varoitus << '\n' << std::flush;
+  }
+  // The chip's own burn delay, whatever the option chosen (--pakota, a
+  // wrong --kontrolleri); the longest of any chip when it did not name itself.
+  if (malli) {
+    linkki.AsetaPolttoviive(static_cast<uint16_t>(MallinPolttoviive(*malli)));
+  } else if (todellinen) {
+    linkki.AsetaPolttoviive(static_cast<uint16_t>(PisinPolttoviive()));
   }
 
   ikkuna.AsetaOtsikko("Kirjoitetaan");
@@ -93,10 +127,29 @@ std::optional<std::string> TallennuspaikanVika(const Asetukset& asetukset) {
   }
   const fs::path kansio = polku.has_parent_path() ? polku.parent_path() : fs::path(".");
   if (!fs::is_directory(kansio, virhe)) return "Kansiota " + kansio.string() + " ei ole.";
+#ifndef _WIN32
+  // The save writes a temporary file next to the target and renames it: the
+  // folder must take new files. Asked without creating anything, before a
+  // read that may take minutes.
+  if (access(kansio.c_str(), W_OK | X_OK) != 0) {
+    return "Kansioon " + kansio.string() +
+           " ei voi tallentaa: " + std::error_code(errno, std::generic_category()).message();
+  }
+#endif
   return std::nullopt;
 }
 
+std::string SuojattuEiTallenneta(const std::string& suojaus) {
+  return "Kontrolleri on koodisuojattu (" + suojaus +
+         "): suojatut paikat luetaan nollina. Tiedostoa ei tallenneta; anna "
+         "--tallenna-suojattu, jos haluat tallentaa sen silti.";
+}
+
 int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
+  if (auto viesti = TilaOnTyönTiedosto(asetukset)) {
+    ympäristö.virheet << *viesti << '\n' << std::flush;
+    return paluu::kVääräKäyttö;
+  }
   if (auto vika = TallennuspaikanVika(asetukset)) {
     ympäristö.virheet << *vika << '\n' << std::flush;
     return paluu::kEpäonnistui;
@@ -105,17 +158,48 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  Yhteys yhteys(*asetukset.portti, ympäristö);
+  yhteys.VainLuku();
   // The read command's own text: the window shows it (through Resetoi) when
   // a read cannot open the port.
   if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+
+  constexpr const char* kKeskeytetty = "Luku keskeytetty.";
+  // The chip's own model on a real port: the read takes its size.
+  Malli malli = yhteys.siru() != nullptr ? yhteys.siru()->malli()
+                                         : RyhmänMalli(asetukset.ValittuKontrolleri());
+  if (TodellinenSiru(yhteys, ympäristö)) {
+    uint16_t konfig = 0;
+    if (auto koodi =
+            TunnistaLuettava(yhteys, tila->PorttiNumero, ikkuna, asetukset, malli, konfig)) {
+      return Päätä(*koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
+    }
+    ikkuna.AsetaKontrolleri(MallinRyhmä(malli));
+    // Known before the read: a protected chip's zeros are not worth its time.
+    if (auto suojaus = Suojaus(malli, konfig); suojaus && !asetukset.tallennaSuojattu) {
+      ikkuna.Virheviesti(SuojattuEiTallenneta(*suojaus));
+      return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+    }
+  }
 
   ikkuna.AsetaOtsikko("Luetaan");
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
   const LuvunTulos tulos = LueKontrolleri(*tila, linkki, ikkuna);
 
   int koodi = paluu::kEpäonnistui;
+  std::optional<std::string> suojaus;
   if (tulos == LuvunTulos::Valmis) {
+    suojaus = Suojaus(malli, static_cast<uint16_t>(tila->KonfigMuisti[osoite::kKonfigSana].Arvo));
+  }
+  // Zeros everywhere are no chip; a protected chip's zeros are saved only
+  // when asked for.
+  if (tulos != LuvunTulos::Valmis) {
+    if (tulos == LuvunTulos::Keskeytetty) koodi = paluu::kKeskeytetty;
+  } else if (KaikkiNollia(*tila)) {
+    ikkuna.Virheviesti(kEiVastaustaViesti);
+  } else if (suojaus && !asetukset.tallennaSuojattu) {
+    ikkuna.Virheviesti(SuojattuEiTallenneta(*suojaus));
+  } else {
     std::string syy;
     if (TallennaTiedosto(*tila, asetukset.tiedosto, &syy)) {
       koodi = paluu::kValmis;
@@ -124,10 +208,13 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
                         << '\n'
                         << std::flush;
     }
-  } else if (tulos == LuvunTulos::Keskeytetty) {
-    koodi = paluu::kKeskeytetty;
   }
-  return Päätä(koodi, "Luku keskeytetty.", yhteys, asetukset, ympäristö, [&] {
+  return Päätä(koodi, kKeskeytetty, yhteys, asetukset, ympäristö, [&] {
+    if (suojaus) {
+      ympäristö.virheet << "Huomio: kontrolleri on koodisuojattu (" << *suojaus
+                        << "): suojatut paikat on tallennettu nollina.\n"
+                        << std::flush;
+    }
     ympäristö.ulos << "Kontrolleri luettu tiedostoon " << asetukset.tiedosto << '\n' << std::flush;
   });
 }

@@ -4,11 +4,17 @@
 // checking the chip), lue the window's read command followed by the save;
 // tunnista, vertaa and tyhjennä (sirukomennot.h) go beyond the window.
 
+#include <functional>
 #include <ostream>
 #include <string>
 
 #include "cli/komentorivi.h"
 #include "link/kello.h"
+
+namespace sirutin {
+class SimuloituFtdi;
+class SimuloituSiru;
+}  // namespace sirutin
 
 namespace sirutin::cli {
 
@@ -30,6 +36,9 @@ struct Ympäristö {
   // Tests only: the simulated chip goes through the checks that kirjoita
   // makes on a real port.
   bool simuloituTodellisena = false;
+  // Tests only: called with the simulated chip and its FTDI adapter (nullptr
+  // on a sim: port) once a job has closed its port, to see what it left.
+  std::function<void(const SimuloituSiru&, const SimuloituFtdi*)> portinJälkeen = nullptr;
 };
 
 // Runs the parsed command line; returns the exit status.

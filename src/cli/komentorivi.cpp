@@ -83,7 +83,7 @@ struct Valitsin {
   bool arvollinen;
   unsigned komennot;
 };
-constexpr std::array<Valitsin, 13> kValitsimet{{
+constexpr std::array<Valitsin, 14> kValitsimet{{
     {"--portti", true, kSirutyöt},
     {"--kontrolleri", true, kSirutyöt},
     {"--oskillaattori", true, kKirjoita},
@@ -91,6 +91,7 @@ constexpr std::array<Valitsin, 13> kValitsimet{{
     {"--ei-varmistusta", false, kKirjoita},
     {"--korjaus", false, kKirjoita},
     {"--korvaa", false, kLue},
+    {"--tallenna-suojattu", false, kLue},
     {"--hiljaa", false, kSirutyöt},
     {"--tyhjyys", false, Bitti(Komento::Tunnista)},
     {"--pakota", false, kKirjoita},
@@ -251,6 +252,8 @@ Jäsennys Jäsennä(const std::vector<std::string>& sanat) {
       asetukset.korjaus = true;
     } else if (nimi == "--korvaa") {
       asetukset.korvaa = true;
+    } else if (nimi == "--tallenna-suojattu") {
+      asetukset.tallennaSuojattu = true;
     } else if (nimi == "--hiljaa") {
       asetukset.hiljaa = true;
     } else if (nimi == "--tyhjyys") {

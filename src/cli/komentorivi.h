@@ -39,6 +39,7 @@ struct Asetukset {
   bool varmistus = true;
   bool korjaus = false;
   bool korvaa = false;
+  bool tallennaSuojattu = false;  // lue: save a code-protected chip's zeros too
   bool hiljaa = false;
   bool tyhjyys = false;  // tunnista: read the whole chip and tell whether it is blank
   bool pakota = false;   // kirjoita: write even when the chip names another model

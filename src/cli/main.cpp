@@ -14,6 +14,7 @@
 
 #include "cli/komennot.h"
 #include "cli/komentorivi.h"
+#include "cli/paate_ikkuna.h"
 
 namespace {
 
@@ -42,5 +43,14 @@ int main(int argc, char** argv) {
     return paluu::kVääräKäyttö;
   }
   Ympäristö ympäristö{std::cout, std::cerr, VirheetPäätteelle()};
-  return Suorita(*jäsennys.asetukset, ympäristö);
+  const int koodi = Suorita(*jäsennys.asetukset, ympäristö);
+  // The job stopped at a request to end and closed its port: now end by the
+  // signal itself, as the sender expects.
+  if (const int signaali = CtrlC::Lopetussignaali(); signaali != 0) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::signal(signaali, SIG_DFL);
+    std::raise(signaali);
+  }
+  return koodi;
 }

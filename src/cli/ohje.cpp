@@ -23,7 +23,7 @@ std::string OhjeTeksti() {
                        [--watchdog] [--ei-varmistusta] [--korjaus] [--pakota]
                        [--hiljaa] [--tilasto] [--ftdi-tahti T]
   sirutin-cli lue TIEDOSTO --portti P [--kontrolleri K] [--korvaa]
-                       [--hiljaa] [--tilasto] [--ftdi-tahti T]
+                       [--tallenna-suojattu] [--hiljaa] [--tilasto] [--ftdi-tahti T]
   sirutin-cli tunnista --portti P [--kontrolleri K] [--tyhjyys]
                        [--hiljaa] [--tilasto] [--ftdi-tahti T]
   sirutin-cli vertaa TIEDOSTO --portti P [--kontrolleri K]
@@ -57,13 +57,17 @@ Valitsimet:
                       sim-ftdi:MALLI[:TILA] (sama simuloidun FTDI-sovittimen takana)
   --kontrolleri K     16F84, 16F870, 16F871, 16F872, 16F873, 16F874, 16F876
                       tai 16F877; oletus on simuloidun sirun malli, muuten
-                      16F870/1/2
+                      16F870/1/2. Todellisella portilla lue ja vertaa
+                      käyttävät tunnistettua kontrolleria; jos sitä ei voi
+                      tunnistaa, --kontrolleri on annettava
   --oskillaattori O   LP, XT, HS tai RC (oletus XT)
   --watchdog          watchdog käytössä
   --ei-varmistusta    kirjoitettuja sanoja ei lueta takaisin ja verrata
   --korjaus           virheellinen ohjelmasana korjataan käymällä
                       ohjelmamuisti uudelleen läpi
   --korvaa            lue: olemassa oleva tiedosto saa korvautua
+  --tallenna-suojattu lue: tallentaa koodisuojatunkin kontrollerin, jonka
+                      suojatut paikat luetaan nollina
   --pakota            kirjoita: kirjoittaa, vaikka kontrolleri on toista
                       mallia kuin --kontrolleri
   --tyhjyys           tunnista: lukee koko kontrollerin ja kertoo, onko se
@@ -114,8 +118,10 @@ ohjaa linjoja bittitilassa, jolloin kokonainen varmistettu sana kulkee yhtenä
 USB-siirtona. ftdi käyttää ensimmäistä löytyvää sovitinta, ftdi:SARJANUMERO
 valitsee sovittimen sarjanumerolla (ks. sirutin-cli portit).
 
-Ctrl-C keskeyttää kirjoituksen tai luvun kuten edistymisikkunan
-keskeytyspainike; toinen Ctrl-C lopettaa ohjelman heti.
+Ctrl-C, SIGTERM ja SIGHUP keskeyttävät työn kuten edistymisikkunan
+keskeytyspainike: seuraavaa sanaa ei enää kirjoiteta, ja portti suljetaan
+tavalliseen tapaan (FTDI-sovitin palaa sarjatilaan). Jos portti ei vastaa,
+toinen Ctrl-C lopettaa ohjelman sekunnin kuluttua.
 
 Paluuarvo: 0 valmis, 1 työ epäonnistui (tiedosto, portti, varmistus,
 tarkistus; vertaa: eroja; tyhjennä: kontrolleri ei ole tyhjä), 2 väärä

@@ -1,6 +1,12 @@
 #include "cli/paate_ikkuna.h"
 
 #include <csignal>
+#include <iterator>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <unistd.h>
+#endif
 
 namespace sirutin::cli {
 
@@ -8,33 +14,69 @@ namespace {
 
 // Written by the signal handler, read between words: the one type that a
 // handler may write and the program may read without a race.
-volatile std::sig_atomic_t painettu = 0;
+volatile std::sig_atomic_t pyyntöjä = 0;         // stop requests so far
+volatile std::sig_atomic_t lopetussignaali = 0;  // SIGTERM or SIGHUP, once one came
 
-extern "C" void KäsitteleCtrlC(int) {
-  painettu = 1;
-  // signal() is async-signal-safe: the next Ctrl-C gets the default action.
-  std::signal(SIGINT, SIG_DFL);
+// The signals that stop a job: Ctrl-C, and the requests to end that a
+// session or a service manager sends.
+constexpr int kSignaalit[] = {
+    SIGINT,
+    SIGTERM,
+#ifdef SIGHUP
+    SIGHUP,
+#endif
+};
+
+// A port that hangs inside a transfer never reaches the next look at the
+// request. After a second request, or a request to end, SIGALRM's default
+// action ends the program this long after it, closed port or not.
+constexpr unsigned kHätäaikaSekunteina = 1;
+
+extern "C" void KäsitteleSignaali(int signaali) {
+  if (signaali != SIGINT) lopetussignaali = signaali;
+  pyyntöjä = pyyntöjä + 1;
+#ifndef _WIN32
+  if (pyyntöjä > 1 || signaali != SIGINT) alarm(kHätäaikaSekunteina);  // async-signal-safe
+#endif
 }
 
 using Käsittelijä = void (*)(int);
-Käsittelijä edellinen = SIG_DFL;
+Käsittelijä edelliset[std::size(kSignaalit)] = {};
 
 constexpr int kPalkinLeveys = 30;
 
 }  // namespace
 
 CtrlC::CtrlC() {
-  painettu = 0;
-  edellinen = std::signal(SIGINT, KäsitteleCtrlC);
-  if (edellinen == SIG_ERR) edellinen = SIG_DFL;
+  pyyntöjä = 0;
+  lopetussignaali = 0;
+  for (size_t i = 0; i < std::size(kSignaalit); ++i) {
+    edelliset[i] = std::signal(kSignaalit[i], KäsitteleSignaali);
+    if (edelliset[i] == SIG_ERR) edelliset[i] = SIG_DFL;
+  }
+#ifndef _WIN32
+  // A signal the parent left blocked would wait for ever; a stop request
+  // that came before the job began still stops it at its first look.
+  sigset_t joukko;
+  sigemptyset(&joukko);
+  for (int signaali : kSignaalit) sigaddset(&joukko, signaali);
+  sigprocmask(SIG_UNBLOCK, &joukko, nullptr);
+#endif
 }
 
 CtrlC::~CtrlC() {
-  std::signal(SIGINT, edellinen);
+#ifndef _WIN32
+  alarm(0);  // the port is closed: the program ends by itself now
+#endif
+  for (size_t i = 0; i < std::size(kSignaalit); ++i) std::signal(kSignaalit[i], edelliset[i]);
 }
 
 bool CtrlC::Painettu() {
-  return painettu != 0;
+  return pyyntöjä != 0;
+}
+
+int CtrlC::Lopetussignaali() {
+  return lopetussignaali;
 }
 
 void Edistymispalkki::AsetaMaksimi(int maksimi) {

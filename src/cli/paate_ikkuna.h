@@ -13,11 +13,14 @@
 
 namespace sirutin::cli {
 
-// Ctrl-C while the object lives asks the running sequence to stop, like the
-// progress window's button. The handler only sets a flag; the terminal window
-// turns it into Keskeytys where the window's events would run. A second
-// Ctrl-C ends the program at once (the handler puts the default back), for a
-// port that hangs in the middle of a wait.
+// Ctrl-C, SIGTERM or SIGHUP while the object lives asks the running
+// sequence to stop, like the progress window's button. The handler only sets
+// a flag; the terminal window turns it into Keskeytys where the window's
+// events would run, and the sequences look at it after every word and in
+// their long waits, so the job ends within a word and the port is closed
+// the ordinary way (an FTDI adapter back in UART mode with its serial driver,
+// a serial port's lock released). A second request or a request to end also
+// arms a one-second alarm that ends the program should the port hang.
 class CtrlC {
  public:
   CtrlC();
@@ -26,6 +29,9 @@ class CtrlC {
   CtrlC& operator=(const CtrlC&) = delete;
 
   static bool Painettu();
+  // SIGTERM or SIGHUP when one of them stopped the last job, else 0: the
+  // program ends by it once everything is closed, as its sender expects.
+  static int Lopetussignaali();
 };
 
 // The progress line: "Kirjoitetaan [########            ]  40%". Drawn over
@@ -71,6 +77,8 @@ class PääteIkkuna final : public Ikkuna {
               std::ostream& virheet, bool palkki);
 
   void AsetaOtsikko(std::string otsikko) { palkki_.AsetaOtsikko(std::move(otsikko)); }
+  // The controller option from now on: the identified chip's, for a read.
+  void AsetaKontrolleri(int ryhmä) { kontrolleri_ = ryhmä; }
 
   // Valinnat: fixed for the whole run by the options.
   bool optPIC(int i) const override { return i == kontrolleri_; }

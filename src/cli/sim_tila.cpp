@@ -134,11 +134,13 @@ std::unique_ptr<OhjelmoijaTila> SirunKuva(const SimuloituSiru& siru) {
 
 }  // namespace
 
-bool LataaHexTiedosto(OhjelmoijaTila& tila, Viestit& viestit, const std::string& tiedosto) {
+bool LataaHexTiedosto(OhjelmoijaTila& tila, Viestit& viestit, const std::string& tiedosto,
+                      Lataustiedot* tiedot) {
   Talteen talteen;
-  Lataustiedot tiedot;
-  if (LataaTiedosto(tila, talteen, tiedosto, &tiedot)) return true;
-  viestit.Virheviesti(SyynKanssa(talteen.viesti, tiedot.syy));
+  Lataustiedot omat;
+  Lataustiedot& t = tiedot != nullptr ? *tiedot : omat;
+  if (LataaTiedosto(tila, talteen, tiedosto, &t)) return true;
+  viestit.Virheviesti(SyynKanssa(talteen.viesti, t.syy));
   return false;
 }
 

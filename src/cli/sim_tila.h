@@ -8,6 +8,8 @@
 #include <istream>
 #include <string>
 
+#include "hex/lataa.h"
+
 #include "sim/simuloitu_siru.h"
 #include "state/ohjelmoija_tila.h"
 #include "state/viestit.h"
@@ -17,7 +19,9 @@ namespace sirutin::cli {
 // Loads the user's HEX file as the window does, with the window's messages.
 // When the file cannot be opened or read, the message gets the system's
 // cause on a line of its own ("Syy: ..."), as a refused port's message does.
-bool LataaHexTiedosto(OhjelmoijaTila& tila, Viestit& viestit, const std::string& tiedosto);
+// `tiedot`, when given, gets what the load tells beyond its result.
+bool LataaHexTiedosto(OhjelmoijaTila& tila, Viestit& viestit, const std::string& tiedosto,
+                      Lataustiedot* tiedot = nullptr);
 
 // Puts the words of `tiedosto` into the chip. A missing file is an erased
 // chip and leaves it as it is. A file that would not give the chip back

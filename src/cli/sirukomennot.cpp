@@ -76,13 +76,13 @@ void LinjanopeusRivi(std::ostream& ulos, const Yhteys& yhteys) {
 // Reads the whole chip of `malli` (or only its configuration word) after a
 // reset of its own, with the progress bar.
 LuvunTulos LueKokonaan(OhjelmoijaTila& tila, Linkki& linkki, PääteIkkuna& ikkuna, Malli malli,
-                       bool vainKonfiguraatio) {
+                       bool vainKonfiguraatio, const std::string& toiminto = "Luku") {
   const Lukualue alue = vainKonfiguraatio
                             ? Lukualue::Konfiguraatiosana()
                             : Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli));
   if (!AloitaOhjelmointitila(linkki)) return LuvunTulos::Epäonnistui;
   ikkuna.AloitaToiminto();
-  const LuvunTulos tulos = LueAlue(tila, linkki, ikkuna, alue, true);
+  const LuvunTulos tulos = LueAlue(tila, linkki, ikkuna, alue, true, toiminto);
   ikkuna.LopetaToiminto();
   return tulos;
 }
@@ -96,7 +96,8 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  Yhteys yhteys(*asetukset.portti, ympäristö);
+  yhteys.VainLuku();
   if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Tunnistus keskeytetty.";
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
@@ -163,6 +164,10 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
 // --- vertaa --------------------------------------------------------------------
 
 int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
+  if (auto viesti = TilaOnTyönTiedosto(asetukset)) {
+    ympäristö.virheet << *viesti << '\n' << std::flush;
+    return paluu::kVääräKäyttö;
+  }
   auto tiedosto = std::make_unique<OhjelmoijaTila>();
   VirheVirta viestit(ympäristö.virheet);
   if (!LataaHexTiedosto(*tiedosto, viestit, asetukset.tiedosto)) return paluu::kEpäonnistui;
@@ -171,15 +176,28 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*siru, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  Yhteys yhteys(*asetukset.portti, ympäristö);
+  yhteys.VainLuku();
   if (!Valmistele(yhteys, *siru, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Vertailu keskeytetty.";
+  // The chip's own model on a real port; else the selected controller's.
+  Malli malli = yhteys.siru() != nullptr ? yhteys.siru()->malli()
+                                         : RyhmänMalli(asetukset.ValittuKontrolleri());
+  // The EEPROM as far as the write writes it: up to the selected controller's
+  // end, or the identified chip's.
+  int dataLoppu = kRajat[asetukset.ValittuKontrolleri()].DataLoppu;
+  if (TodellinenSiru(yhteys, ympäristö)) {
+    uint16_t konfig = 0;
+    if (auto koodi =
+            TunnistaLuettava(yhteys, siru->PorttiNumero, ikkuna, asetukset, malli, konfig)) {
+      return Päätä(*koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
+    }
+    dataLoppu = MallinDataKoko(malli) - 1;
+  }
   Linkki linkki(yhteys.portti(), yhteys.kello(), *siru, ikkuna);
   if (!AloitaOhjelmointitila(linkki)) {
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
-  // The EEPROM as far as the write writes it: up to the selected controller's end.
-  const int dataLoppu = kRajat[asetukset.ValittuKontrolleri()].DataLoppu;
   ikkuna.AsetaOtsikko("Verrataan");
   ikkuna.AloitaToiminto();
   const LuvunTulos luku =
@@ -189,6 +207,15 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
     return Päätä(LuvunKoodi(luku), kKeskeytetty, yhteys, asetukset, ympäristö);
   }
 
+  if (KaikkiNollia(*siru)) {
+    ikkuna.Virheviesti(kEiVastaustaViesti);
+    return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
+  const auto& konfig = siru->KonfigMuisti[osoite::kKonfigSana];
+  if (auto suojaus = Suojaus(malli, static_cast<uint16_t>(konfig.Arvo))) {
+    ikkuna.Virheviesti("Huomio: kontrolleri on koodisuojattu (" + *suojaus +
+                       "): suojatut paikat luetaan nollina.");
+  }
   const std::vector<Ero> erot = Erot(*tiedosto, *siru);
   std::ostream& ulos = ympäristö.ulos;
   Rivi(ulos, "eroja", std::to_string(erot.size()));
@@ -209,7 +236,7 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  Yhteys yhteys(*asetukset.portti, ympäristö.simuloidunKello);
+  Yhteys yhteys(*asetukset.portti, ympäristö);
   if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Tyhjennys keskeytetty.";
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
@@ -217,7 +244,7 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
   // The words that name the chip stay readable under code protection: the
   // erase takes the wait of the chip's family, and the check its size.
   Tunnistus tunnistus;
-  const LuvunTulos tunnistettu = TunnistaSiru(*tila, linkki, ikkuna, tunnistus);
+  const LuvunTulos tunnistettu = TunnistaSiru(*tila, linkki, ikkuna, tunnistus, "Tyhjennys");
   if (tunnistettu != LuvunTulos::Valmis) {
     return Päätä(LuvunKoodi(tunnistettu), kKeskeytetty, yhteys, asetukset, ympäristö);
   }
@@ -226,12 +253,19 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
   const Malli malli = TyönMalli(tunnistus, TunnettuRyhmä(asetukset));
-  if (!TyhjennäSiru(linkki, ikkuna, static_cast<int32_t>(MallinPoistoaika(malli)))) {
+  // The erase waits as long as the chip needs: its own time when it has
+  // named itself (or is the simulated one), never a chosen group's; else the
+  // longest of any chip it could be.
+  std::optional<Malli> oma = tunnistus.malli;
+  if (!oma && !TodellinenSiru(yhteys, ympäristö)) oma = yhteys.siru()->malli();
+  const uint32_t poistoaika = oma ? MallinPoistoaika(*oma) : PisinPoistoaika();
+  if (!TyhjennäSiru(linkki, ikkuna, static_cast<int32_t>(poistoaika))) {
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
 
   ikkuna.AsetaOtsikko("Tarkistetaan");
-  const LuvunTulos luku = LueKokonaan(*tila, linkki, ikkuna, malli, !asetukset.tarkistus);
+  const LuvunTulos luku =
+      LueKokonaan(*tila, linkki, ikkuna, malli, !asetukset.tarkistus, "Tyhjennys");
   if (luku != LuvunTulos::Valmis) {
     return Päätä(LuvunKoodi(luku), kKeskeytetty, yhteys, asetukset, ympäristö);
   }
@@ -241,14 +275,27 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
                        " paikkaa ei ole tyhjiä (" + EiTyhjätLyhyesti(paikat) + ").");
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
-  // Said only once the simulated chip's state file holds the erased chip too.
+  // Said only once the simulated chip's state file holds the erased chip
+  // too, and only what was seen: all 3FFF from a chip that did not name
+  // itself is also what a missing chip with its data line high reads.
+  std::string teksti;
+  if (!asetukset.tarkistus) {
+    teksti =
+        "Kontrolleri tyhjennetty; vain konfiguraatiosana luettiin (3FFF), muuta ei "
+        "tarkistettu.";
+  } else if (oma) {
+    teksti = "Kontrolleri tyhjennetty ja tarkistettu: " + MallinNimi(*oma) + " on tyhjä.";
+  } else {
+    teksti = "Kontrolleri tyhjennetty ja tarkistettu " + MallinNimi(malli) +
+             ":n kokoiselta alueelta: jokainen paikka on tyhjä.";
+  }
+  if (tunnistus.tulos == Tunnistustulos::EiVoiTietää && TodellinenSiru(yhteys, ympäristö)) {
+    teksti +=
+        " Kontrolleria ei tunnistettu ennen tyhjennystä (jokainen tunnistesana oli 3FFF), "
+        "joten sama tulos syntyy myös ilman kontrolleria, jos datalinja on ylhäällä.";
+  }
   return Päätä(paluu::kValmis, kKeskeytetty, yhteys, asetukset, ympäristö, [&] {
-    ympäristö.ulos << (asetukset.tarkistus
-                           ? "Kontrolleri tyhjennetty ja tarkistettu: " + MallinNimi(malli) +
-                                 " on tyhjä."
-                           : std::string("Kontrolleri tyhjennetty; konfiguraatiosana on 3FFF."))
-                   << '\n'
-                   << std::flush;
+    ympäristö.ulos << teksti << '\n' << std::flush;
   });
 }
 
@@ -275,7 +322,7 @@ std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkk
   tila->PorttiNumero = porttiNumero;
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
   Tunnistus tunnistus;
-  const LuvunTulos tulos = TunnistaSiru(*tila, linkki, ikkuna, tunnistus);
+  const LuvunTulos tulos = TunnistaSiru(*tila, linkki, ikkuna, tunnistus, "Ohjelmointi");
   if (tulos != LuvunTulos::Valmis) return LuvunKoodi(tulos);
   malli = tunnistus.malli;
   const KirjoituksenTarkistus tarkistus =
@@ -307,6 +354,56 @@ std::optional<std::string> SuojausVaroitus(const OhjelmoijaTila& tila, const Val
          ":n koodisuojauksen päälle (" + SuojauksenKuvaus(malli, sana) +
          "). Suojattuja paikkoja ei voi sen jälkeen lukea eikä kirjoittaa ennen kuin koko "
          "kontrolleri on tyhjennetty (sirutin-cli tyhjennä).";
+}
+
+// --- lue's and vertaa's checks ------------------------------------------------
+
+std::optional<int> TunnistaLuettava(Yhteys& yhteys, int16_t porttiNumero, PääteIkkuna& ikkuna,
+                                    const Asetukset& asetukset, Malli& malli, uint16_t& konfig) {
+  auto tila = std::make_unique<OhjelmoijaTila>();
+  tila->PorttiNumero = porttiNumero;
+  Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
+  Tunnistus tunnistus;
+  const LuvunTulos tulos = TunnistaSiru(*tila, linkki, ikkuna, tunnistus);
+  if (tulos != LuvunTulos::Valmis) return LuvunKoodi(tulos);
+  if (tunnistus.tulos == Tunnistustulos::EiVastausta) {
+    ikkuna.Virheviesti(kEiVastaustaViesti);
+    return paluu::kEpäonnistui;
+  }
+  if (!tunnistus.malli && !asetukset.kontrolleri) {
+    ikkuna.Virheviesti("Kontrolleria ei voi tunnistaa sen tunnistesanoista (" +
+                       LaitteenKuvaus(tunnistus) +
+                       "), joten sen kokoa ei tiedetä. Anna kontrolleri valitsimella "
+                       "--kontrolleri.");
+    return paluu::kVääräKäyttö;
+  }
+  malli = TyönMalli(tunnistus, asetukset.kontrolleri);
+  konfig = tunnistus.sanat.konfig;
+  return std::nullopt;
+}
+
+bool KaikkiNollia(const OhjelmoijaTila& luettu) {
+  bool jotain = false;
+  auto nolla = [&jotain](const MuistiPaikka& p) {
+    if (!p.Asetettu) return true;
+    jotain = true;
+    return p.Arvo == 0;
+  };
+  for (const auto& p : luettu.OhjelmaMuisti) {
+    if (!nolla(p)) return false;
+  }
+  for (const auto& p : luettu.KonfigMuisti) {
+    if (!nolla(p)) return false;
+  }
+  for (const auto& p : luettu.DataMuisti) {
+    if (!nolla(p)) return false;
+  }
+  return jotain;
+}
+
+std::optional<std::string> Suojaus(Malli malli, uint16_t konfig) {
+  if (!Suojaava(malli, konfig)) return std::nullopt;
+  return SuojauksenKuvaus(malli, konfig);
 }
 
 // --- figures -------------------------------------------------------------------

@@ -42,6 +42,21 @@ std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkk
 std::optional<std::string> SuojausVaroitus(const OhjelmoijaTila& tila, const Valinnat& valinnat,
                                            Malli malli);
 
+// On a real port, before a read or a comparison: identifies the chip with a
+// reset of its own and gives the model the job goes by (its size and its
+// protection) and the configuration word. A chip that answers with zeros is
+// refused (exit 1); one whose words do not name it needs --kontrolleri
+// (exit 2). The exit status of a refusal, or nothing to go on.
+std::optional<int> TunnistaLuettava(Yhteys& yhteys, int16_t porttiNumero, PääteIkkuna& ikkuna,
+                                    const Asetukset& asetukset, Malli& malli, uint16_t& konfig);
+// Every location a read took reads 0: nothing answered (no chip, no power,
+// a broken cable); a chip's configuration word is never all zero after an
+// erase and its ID words stay readable under protection.
+bool KaikkiNollia(const OhjelmoijaTila& luettu);
+// When configuration word `konfig` protects `malli`: the protected range,
+// "ohjelmamuisti 0000-1FFF, data-EEPROM"; else nothing.
+std::optional<std::string> Suojaus(Malli malli, uint16_t konfig);
+
 // "linjaoperaatio:" as tunnista prints it: the mean time of one line
 // operation and what a full write and read of `malli` would take at it.
 std::string LinjaoperaatioRivi(double operaatioSekunteina, Malli malli);

@@ -1,6 +1,8 @@
 #include "cli/yhteys.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "cli/paate_ikkuna.h"
 #include "cli/portit.h"
@@ -57,7 +59,9 @@ void VirheVirta::Virheviesti(const std::string& viesti) {
   virta_ << PäätteenRivit(viesti) << '\n' << std::flush;
 }
 
-Yhteys::Yhteys(const PorttiValinta& valinta, Kello* simuloidunKello) : valinta_(valinta) {
+Yhteys::Yhteys(const PorttiValinta& valinta, const Ympäristö& ympäristö)
+    : valinta_(valinta), portinJälkeen_(ympäristö.portinJälkeen) {
+  Kello* simuloidunKello = ympäristö.simuloidunKello;
   const long tahti = valinta.tahti > 0 ? valinta.tahti : FtdiPortti::kOletusTahti;
   if (valinta.Simuloitu()) {
     const bool ftdi = valinta.laji == PorttiValinta::Laji::SimuloituFtdi;
@@ -105,10 +109,14 @@ Yhteys::Yhteys(const PorttiValinta& valinta, Kello* simuloidunKello) : valinta_(
   alku_ = kello_->GetTickCount();
 }
 
-// The FTDI port first: it closes its adapter, which closes the chip's port.
+// Every job ends with its port closed, however it ended: the serial port's
+// lock released, an FTDI adapter back in UART mode with its serial driver
+// (which closes the chip's port behind the simulated one).
 Yhteys::~Yhteys() {
+  Varsinainen().Sulje();
   laskuri_.reset();
   ftdi_.reset();
+  if (portinJälkeen_ && siru_) portinJälkeen_(*siru_, sovitin_);
 }
 
 Portti& Yhteys::Varsinainen() {
@@ -146,7 +154,7 @@ bool Yhteys::LataaTila(Viestit& viestit) {
 }
 
 bool Yhteys::TallennaTila(std::ostream& virheet) {
-  if (!siru_ || valinta_.tilaTiedosto.empty()) return true;
+  if (!siru_ || valinta_.tilaTiedosto.empty() || vainLuku_) return true;
   std::string syy;
   if (TallennaSirunTila(*siru_, valinta_.tilaTiedosto, &syy)) return true;
   virheet << "Simuloidun sirun tilaa ei voi tallentaa tiedostoon " << valinta_.tilaTiedosto << ": "
@@ -173,6 +181,31 @@ bool Yhteys::KantaaCts() const {
   if (valinta_.laji == PorttiValinta::Laji::Laite) return !CdcAcm(valinta_.laite, "/sys/class/tty");
 #endif
   return true;
+}
+
+// The same file under two names: the same inode when both exist, else the
+// same path once resolved.
+static bool SamaTiedosto(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code virhe;
+  if (fs::exists(a, virhe) && fs::exists(b, virhe)) return fs::equivalent(a, b, virhe);
+  // Absolute first: a relative path none of whose parts exists stays relative.
+  const fs::path pa = fs::weakly_canonical(fs::absolute(a, virhe), virhe);
+  if (virhe) return false;
+  const fs::path pb = fs::weakly_canonical(fs::absolute(b, virhe), virhe);
+  return !virhe && pa == pb;
+}
+
+// The simulated chip's state file is saved after every job: it must not be
+// the file the job reads or writes, which it would replace.
+std::optional<std::string> TilaOnTyönTiedosto(const Asetukset& asetukset) {
+  if (!asetukset.portti || asetukset.portti->tilaTiedosto.empty() || asetukset.tiedosto.empty()) {
+    return std::nullopt;
+  }
+  const std::string& tila = asetukset.portti->tilaTiedosto;
+  if (!SamaTiedosto(tila, asetukset.tiedosto)) return std::nullopt;
+  return "Simuloidun sirun tilatiedosto " + tila + " on sama tiedosto kuin " + asetukset.tiedosto +
+         ", jonka sirutin-cli tallentaisi sen päälle. Anna tilalle toinen tiedosto.";
 }
 
 bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympäristö) {

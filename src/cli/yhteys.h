@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -41,10 +42,10 @@ class VirheVirta final : public Viestit {
 // The port of a job with its clock.
 class Yhteys {
  public:
-  // `simuloidunKello`: the clock of a simulated chip, nullptr = one of its
-  // own; behind a simulated FTDI adapter it must be a SiirrettäväKello (any
-  // other is replaced by one of its own).
-  Yhteys(const PorttiValinta& valinta, Kello* simuloidunKello);
+  // The environment's simuloidunKello: the clock of a simulated chip,
+  // nullptr = one of its own; behind a simulated FTDI adapter it must be a
+  // SiirrettäväKello (any other is replaced by one of its own).
+  Yhteys(const PorttiValinta& valinta, const Ympäristö& ympäristö);
   ~Yhteys();
   Yhteys(const Yhteys&) = delete;
   Yhteys& operator=(const Yhteys&) = delete;
@@ -73,6 +74,10 @@ class Yhteys {
   // The simulated chip's memory back to its state file, whatever the job's
   // outcome: an aborted or failed write leaves a real chip partly written too.
   bool TallennaTila(std::ostream& virheet);
+  // The job only reads the chip: its memory stays as the state file has it,
+  // and the file is left alone (a save that failed could only spoil the
+  // job's true answer).
+  void VainLuku() { vainLuku_ = true; }
 
   // Opens the port as the window's write command does: with the selected
   // number when it is closed. On failure shows `viesti` with the cause.
@@ -102,7 +107,14 @@ class Yhteys {
   std::unique_ptr<FtdiPortti> ftdi_;
   std::unique_ptr<Laskuri> laskuri_;
   uint32_t alku_ = 0;
+  bool vainLuku_ = false;
+  std::function<void(const SimuloituSiru&, const SimuloituFtdi*)> portinJälkeen_;
 };
+
+// The simulated chip's state file is saved after every job: it must not be
+// the file the job reads or writes (the same inode, or the same path once
+// resolved), which it would replace. The refusal, or nothing.
+std::optional<std::string> TilaOnTyönTiedosto(const Asetukset& asetukset);
 
 bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympäristö);
 

@@ -1,5 +1,6 @@
 #include "device/ohjelmoi.h"
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,18 @@ constexpr int16_t kKonfigPohja87x = 0x3F30;  // 16F87x: the same, brown-out and 
 constexpr int16_t kVahtikoira = 4;           // WDTE
 constexpr int32_t kAlkuviive = 1000;         // after the first reset
 constexpr int32_t kKorjausviive = 500;       // after the reset of a correction
+// Correction rewrites a word that did not verify, and with it every set word
+// before it. Flash program memory wears with each erase/write cycle: the
+// data sheets give the 16F84 and the 16F87x on the order of a thousand
+// cycles as the guaranteed minimum. A cell that fails three rewrites in a row
+// is worn, stuck or not driven right (a wrong line rate on a USB adapter);
+// more rewrites cannot mend it and would only wear the words before it, so
+// the fourth failure of one word ends the write. The passes are bounded too:
+// words that fail now and then, each fewer than four times, would otherwise
+// keep the pass running. Ten passes cost every word at most eleven cycles in
+// a job, about one per cent of that minimum.
+constexpr int kUudelleenkirjoituksiaSanalle = 3;
+constexpr int kKorjauskierroksia = 10;
 // From 0x2007 to 0x27FF: the counter then stands at 0x2800, whose low eight
 // bits (the EEPROM address) are 0.
 constexpr int kDatanVälikäskyt = 0x2800 - 0x2007;
@@ -39,7 +52,7 @@ class Kirjoitus {
     Palkki(tila_, ikkuna_, palkki::kKirjoitus);
     ikkuna_.SalliTapahtumat();
     ikkuna_.NäytäKorjaukset(false);
-    linkki_.Viive(kAlkuviive);
+    if (!linkki_.KeskeytettäväViive(kAlkuviive)) return *Keskeytä();
 
     if (auto tulos = OhjelmaMuisti()) return *tulos;
     if (auto tulos = Konfiguraatio()) return *tulos;
@@ -64,6 +77,19 @@ class Kirjoitus {
   }
 
   void Askel() { Palkki(tila_, ikkuna_, palkki::kAskel); }
+
+  // The abort request, looked at after every written location and before the
+  // configuration word: a stop asked for is never followed by another word
+  // burnt, least of all by a protecting configuration word. The link lets
+  // the window events run at the end of every word it sends and reads.
+  Tulos Keskeytä() {
+    ikkuna_.SuljeEdistyminen();
+    return KirjoituksenTulos::Keskeytetty;
+  }
+  Tulos Pysäytetty() {
+    if (!tila_.Keskeytys) return std::nullopt;
+    return Keskeytä();
+  }
 
   // A failed line operation ends the write at the word where it happened.
   Tulos PorttiVika() {
@@ -97,6 +123,18 @@ class Kirjoitus {
               return Epäonnistui("Virhe osoitteen " + HeksaJaDesimaali(a) +
                                  " ohjelmoinnissa. Ohjelmointi keskeytetään.");
             }
+            if (++epäonnistumiset_[a] > kUudelleenkirjoituksiaSanalle) {
+              return Epäonnistui("Virhe osoitteen " + HeksaJaDesimaali(a) +
+                                 " ohjelmoinnissa: sana ei varmistunut " +
+                                 std::to_string(kUudelleenkirjoituksiaSanalle) +
+                                 " uudelleenkirjoituksen jälkeenkään. Ohjelmointi keskeytetään.");
+            }
+            if (++kierrokset_ > kKorjauskierroksia) {
+              return Epäonnistui("Virhe osoitteen " + HeksaJaDesimaali(a) +
+                                 " ohjelmoinnissa: korjauksia tarvittiin jo " +
+                                 std::to_string(kKorjauskierroksia) +
+                                 " kierrosta. Ohjelmointi keskeytetään.");
+            }
             // Correction: reset and go through the program memory again from
             // address 0, where the reset left the chip's counter, so that
             // every set word, address 0 included, is written again.
@@ -104,14 +142,11 @@ class Kirjoitus {
             ikkuna_.NäytäKorjaukset(true);
             ikkuna_.AsetaKorjaukset(std::to_string(korjaukset_));
             Palkki(tila_, ikkuna_, palkki::kKirjoitus);
-            linkki_.Viive(kKorjausviive);
+            if (!linkki_.KeskeytettäväViive(kKorjausviive)) return Keskeytä();
             alusta = true;
           }
         }
-        if (tila_.Keskeytys) {
-          ikkuna_.SuljeEdistyminen();
-          return KirjoituksenTulos::Keskeytetty;
-        }
+        if (auto pysähdys = Pysäytetty()) return pysähdys;
       }
       if (alusta) {
         a = 0;
@@ -134,11 +169,15 @@ class Kirjoitus {
       linkki_.LähetäKomento(komento::kSeuraavaOsoite);
       Askel();
       if (auto vika = PorttiVika()) return vika;
+      if (auto pysähdys = Pysäytetty()) return pysähdys;
     }
     for (int i = 0; i < 3; ++i) {  // 0x2004-0x2006 are passed over
       linkki_.LähetäKomento(komento::kSeuraavaOsoite);
       Askel();
     }
+    // The last look before the word that may turn code protection on.
+    ikkuna_.SalliTapahtumat();
+    if (auto pysähdys = Pysäytetty()) return pysähdys;
     const int16_t sana = Konfiguraatiosana();
     KirjoitaSana(komento::kLataaOhjelma, sana);
     if (auto vika = PorttiVika()) return vika;
@@ -176,6 +215,7 @@ class Kirjoitus {
     for (int h = 0; h <= loppu; ++h) {
       const MuistiPaikka& paikka = tila_.DataMuisti[h];
       if (paikka.Asetettu) {
+        if (auto pysähdys = Pysäytetty()) return pysähdys;
         KirjoitaSana(komento::kLataaData, paikka.Arvo);
         if (auto vika = PorttiVika()) return vika;
         if (ikkuna_.chkVarmista() == 1) {
@@ -199,6 +239,8 @@ class Kirjoitus {
   Linkki& linkki_;
   Ikkuna& ikkuna_;
   int16_t korjaukset_ = 0;
+  std::map<int, int> epäonnistumiset_;  // failed read-backs by program address
+  int kierrokset_ = 0;                  // correction passes begun
 };
 
 }  // namespace

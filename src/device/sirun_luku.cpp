@@ -47,8 +47,9 @@ struct Kävely {
 class AlueenLuku {
  public:
   AlueenLuku(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Lukualue& alue,
-             bool edistyminen)
-      : tila_(tila),
+             bool edistyminen, std::string toiminto)
+      : toiminto_(std::move(toiminto)),
+        tila_(tila),
         linkki_(linkki),
         ikkuna_(ikkuna),
         alue_(alue),
@@ -100,7 +101,7 @@ class AlueenLuku {
     ++askeleet_;
     if (edistyminen_) Edistyminen();
     if (linkki_.Vikaantunut()) {
-      IlmoitaPorttiVika(linkki_, ikkuna_, "Luku");
+      IlmoitaPorttiVika(linkki_, ikkuna_, toiminto_);
       return LuvunTulos::Epäonnistui;
     }
     if (tila_.Keskeytys) return LuvunTulos::Keskeytetty;
@@ -117,6 +118,7 @@ class AlueenLuku {
     }
   }
 
+  std::string toiminto_;  // the job, as a failed port names it
   OhjelmoijaTila& tila_;
   Linkki& linkki_;
   Ikkuna& ikkuna_;
@@ -182,8 +184,8 @@ bool AloitaOhjelmointitila(Linkki& linkki) {
 }
 
 LuvunTulos LueAlue(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Lukualue& alue,
-                   bool edistyminen) {
-  const LuvunTulos tulos = AlueenLuku(tila, linkki, ikkuna, alue, edistyminen).Aja();
+                   bool edistyminen, const std::string& toiminto) {
+  const LuvunTulos tulos = AlueenLuku(tila, linkki, ikkuna, alue, edistyminen, toiminto).Aja();
   linkki.Lähetä();  // the last increment may still be pending
   return tulos;
 }

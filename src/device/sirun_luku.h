@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "device/lue.h"
@@ -50,9 +51,10 @@ bool AloitaOhjelmointitila(Linkki& linkki);
 // entry read is set, unmasked as the chip returned it) from a chip that
 // AloitaOhjelmointitila has just put at address 0. After every location the
 // link is looked at for a failed line and `tila.Keskeytys` for an abort. With
-// `edistyminen` the progress figures go to `ikkuna`.
+// `edistyminen` the progress figures go to `ikkuna`. A failed port's message
+// names `toiminto`, the job the read is part of.
 LuvunTulos LueAlue(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Lukualue& alue,
-                   bool edistyminen);
+                   bool edistyminen, const std::string& toiminto = "Luku");
 
 // The line operations LueAlue sends for `alue`.
 long AlueenOperaatiot(const Lukualue& alue);

@@ -70,10 +70,10 @@ Tunnisteet TunnisteetKuvasta(const OhjelmoijaTila& luettu) {
   return sanat;
 }
 
-LuvunTulos TunnistaSiru(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
-                        Tunnistus& tunnistus) {
+LuvunTulos TunnistaSiru(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Tunnistus& tunnistus,
+                        const std::string& toiminto) {
   if (!AloitaOhjelmointitila(linkki)) return LuvunTulos::Epäonnistui;
-  const LuvunTulos tulos = LueAlue(tila, linkki, ikkuna, Lukualue::Tunnisteet(), false);
+  const LuvunTulos tulos = LueAlue(tila, linkki, ikkuna, Lukualue::Tunnisteet(), false, toiminto);
   if (tulos == LuvunTulos::Valmis) tunnistus = TulkitseTunnisteet(TunnisteetKuvasta(tila));
   return tulos;
 }

@@ -47,7 +47,10 @@ Tunnisteet TunnisteetKuvasta(const OhjelmoijaTila& luettu);
 // Resets the chip and reads its identification words (through `tila`'s images,
 // which are cleared) into `tunnistus`. Epäonnistui when the port failed (the
 // message has been shown); Keskeytetty on an abort request.
-LuvunTulos TunnistaSiru(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Tunnistus& tunnistus);
+// A failed port's message names `toiminto`, the job the identification is
+// part of.
+LuvunTulos TunnistaSiru(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Tunnistus& tunnistus,
+                        const std::string& toiminto = "Luku");
 
 // The `laite:` line's value: "16F877, revisio 3", or what cannot be told.
 std::string LaitteenKuvaus(const Tunnistus& tunnistus);

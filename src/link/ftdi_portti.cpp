@@ -228,9 +228,16 @@ bool FtdiPortti::Avaa() {
     return true;
   }
   std::string syy = laite_.Teksti();
+  const int usb = laite_.UsbVirhe();
   laite_.Sulje();
-  if (laite_.UsbVirhe() == ftdi_koodi::kUsbPääsy)
-    return Epäonnistui(Vika::EiLupaa, EiLupaaTeksti());
+  if (usb == ftdi_koodi::kUsbPääsy) return Epäonnistui(Vika::EiLupaa, EiLupaaTeksti());
+  // The library's text can be stale ("all fine") when the USB call itself
+  // failed: an adapter pulled out says so by its code.
+  if (usb == ftdi_koodi::kUsbEiLaitetta || usb == ftdi_koodi::kLaitePoissa) {
+    syy = "sovitin irrotettiin";
+  } else if (syy.empty() || syy == "all fine") {
+    syy = "sovitin ei vastannut";
+  }
   return Epäonnistui(Vika::Muu, "FTDI-sovitinta ei saa bittitilaan: " + syy);
 }
 

@@ -1,5 +1,6 @@
 #include "link/linkki.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace sirutin {
@@ -97,8 +98,26 @@ void Linkki::Viive(int32_t Odota) {
   }
 }
 
+bool Linkki::KeskeytettäväViive(int32_t Odota) {
+  Lähetä();
+  if (tila_.Keskeytys) return false;
+  const uint32_t alku = kello_.GetTickCount();
+  int64_t kysely = kPollausväli;  // the next look at the window events
+  for (;;) {
+    const int64_t kulunut = static_cast<uint32_t>(kello_.GetTickCount() - alku);
+    if (kulunut > Odota) return true;
+    if (kulunut >= kysely) {
+      kysely = kulunut + kPollausväli;
+      ikkuna_.SalliTapahtumat();
+      if (tila_.Keskeytys) return false;
+    }
+    const int64_t jäljellä = Odota - kulunut + 1;
+    kello_.Torku(static_cast<uint32_t>(std::min(jäljellä, kysely - kulunut)));
+  }
+}
+
 void Linkki::Polttoviive() {
-  const uint16_t viive = ikkuna_.optPIC(0) ? 20 : 5;
+  const uint16_t viive = polttoviive_ != 0 ? polttoviive_ : ikkuna_.optPIC(0) ? 20 : 5;
   if (portti_.Virta() == nullptr) {
     Viive(viive);
     return;

@@ -75,11 +75,21 @@ class Linkki {
   // Sends what is pending, then busy waits until more than `Odota`
   // milliseconds have passed, wrap-safe.
   void Viive(int32_t Odota);
-  // The wait after a Begin Erase/Programming Cycle: 20 ms with the 16F84
-  // option selected at the moment of the call, else 5 ms. A port that waits
+  // Viive that lets the window events run every kPollausväli ms of it (not
+  // at its start) and ends early, false, when the job has been asked to stop
+  // (Keskeytys). A sequence's long waits (a second after the reset) would
+  // otherwise keep an abort waiting.
+  bool KeskeytettäväViive(int32_t Odota);
+  static constexpr uint32_t kPollausväli = 50;
+  // The wait after a Begin Erase/Programming Cycle: the one set with
+  // AsetaPolttoviive, else 20 ms with the 16F84 option selected at the
+  // moment of the call, else 5 ms. A port that waits
   // in its own stream gets it as an Odota step of the pending program;
   // any other port waits with Viive.
   void Polttoviive();
+  // A burn delay of `ms` whatever the option: the one of the chip that has
+  // named itself. 0 goes back to the option's.
+  void AsetaPolttoviive(uint16_t ms) { polttoviive_ = ms; }
 
   // Waits until the reset byte has left the port and the chip has come out of
   // reset: the zero byte holds the chip in reset for about 30 ms at 300 bit/s,
@@ -154,6 +164,7 @@ class Linkki {
   OhjelmoijaTila& tila_;
   Ikkuna& ikkuna_;
   LinjaOhjelma odottava_;
+  uint16_t polttoviive_ = 0;    // 0: by the controller option
   std::vector<bool> näytteet_;  // samples of the programs sent since LueSana began
 };
 

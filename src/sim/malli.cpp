@@ -1,5 +1,6 @@
 #include "sim/malli.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -93,6 +94,22 @@ std::optional<Malli> MalliLaiteTunnuksesta(uint16_t sana) {
 
 uint32_t MallinPoistoaika(Malli malli) {
   return MallinRyhmä(malli) == 0 ? 10 : 8;
+}
+
+uint32_t MallinPolttoviive(Malli malli) {
+  return MallinRyhmä(malli) == 0 ? 20 : 5;
+}
+
+uint32_t PisinPoistoaika() {
+  uint32_t pisin = 0;
+  for (const auto& t : kMallit) pisin = std::max(pisin, MallinPoistoaika(t.malli));
+  return pisin;
+}
+
+uint32_t PisinPolttoviive() {
+  uint32_t pisin = 0;
+  for (const auto& t : kMallit) pisin = std::max(pisin, MallinPolttoviive(t.malli));
+  return pisin;
 }
 
 bool OhjelmaSuojattu(Malli malli, uint16_t konfig, int osoite, const SuojausTulkinta& tulkinta) {

@@ -52,6 +52,13 @@ std::optional<Malli> MalliLaiteTunnuksesta(uint16_t sana);
 // milliseconds: 10 on the 16F84/84A, 8 on the 16F87x (the data sheets'
 // longest erase).
 uint32_t MallinPoistoaika(Malli malli);
+// The wait the programmer gives a word's erase+write cycle, in milliseconds:
+// 20 on the 16F84/84A (twice its typical 10), 5 on the 16F87x (typical 4).
+uint32_t MallinPolttoviive(Malli malli);
+// The longest of the waits above over every model: for a chip that has not
+// named itself, which must get a wait that is long enough whatever it is.
+uint32_t PisinPoistoaika();
+uint32_t PisinPolttoviive();
 
 // Where the chips' documents leave code protection open, the reading chosen.
 struct SuojausTulkinta {

@@ -24,8 +24,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "device/kuvan_rajat.h"
 #include "device/lue.h"
 #include "device/ohjelmoi.h"
+#include "device/tunnistus.h"
 #include "hex/lataa.h"
 #include "hex/tallenna.h"
 #include "link/sarjaportti.h"
@@ -503,6 +505,9 @@ void Form1::SalliLukittavat(bool sallittu) {
                      static_cast<QWidget*>(Frame2_)}) {
     w->setEnabled(sallittu);
   }
+  // Only a whole image is written: after a stopped or failed read the write
+  // stays disabled until a file is loaded or a read completes.
+  if (sallittu && !kuvaKokonainen_) cmdOhjelmoi_->setEnabled(false);
 }
 
 void Form1::ToimintoPäättyi() {
@@ -514,8 +519,8 @@ void Form1::ToimintoPäättyi() {
 void Form1::closeEvent(QCloseEvent* tapahtuma) {
   if (toiminnassa_) {
     // The click handler is still on the stack: ask the operation to stop and
-    // close when it returns. The write looks at the request only in its
-    // program pass, so its configuration and data parts run to their end.
+    // close when it returns. The write stops at its next written location,
+    // and never goes on to the configuration word once asked.
     tila_.Keskeytys = true;
     suljePyydetty_ = true;
     tapahtuma->ignore();
@@ -550,12 +555,16 @@ void Form1::optOskClick(int indeksi) {
 
 void Form1::cmdTiedostoClick() {
   cmdOhjelmoi_->setEnabled(false);
+  kuvaKokonainen_ = false;
   txtTiedosto_->clear();
   txtTavut_->clear();
   const std::optional<QString> nimi =
       dialogit_.AvaaTiedosto(this, Teksti(tila_.OletusPolku), QString::fromUtf8(kTiedostoSuodatin));
   if (!nimi) return;
-  if (!LataaTiedosto(tila_, *this, TiedostoJärjestelmälle(*nimi))) return;
+  Lataustiedot lataus;
+  if (!LataaTiedosto(tila_, *this, TiedostoJärjestelmälle(*nimi), &lataus)) return;
+  kuvaKokonainen_ = true;
+  loppuTietuePuuttuu_ = !lataus.loppuTietue;
   txtTiedosto_->setText(QDir::toNativeSeparators(*nimi));
   tila_.OletusPolku = TiedostonKansio(*nimi).toStdString();
   tila_.TavuMaara = int32_t{tila_.DataMaara} + tila_.OhjelmaLoppu + 9;
@@ -565,6 +574,23 @@ void Form1::cmdTiedostoClick() {
 }
 
 void Form1::cmdOhjelmoiClick() {
+  // The selected controller must hold the whole image: a word beyond it would
+  // land on a lower address, an EEPROM byte beyond it would be left out.
+  for (int ryhmä = 0; ryhmä < static_cast<int>(kRajat.size()); ++ryhmä) {
+    if (!optPIC(ryhmä)) continue;
+    if (auto viesti = KuvaMuistinUlkopuolella(tila_, kRajat[ryhmä].OhjelmaLoppu + 1,
+                                              kRajat[ryhmä].DataLoppu + 1, RyhmänNimi(ryhmä))) {
+      Virheviesti(*viesti);
+      return;
+    }
+  }
+  if (loppuTietuePuuttuu_) {
+    const QString kysymys =
+        QString::fromUtf8(kLoppuTietuePuuttuu) + QStringLiteral("\n\nKirjoitetaanko silti?");
+    if (dialogit_.Kysymys(this, QStringLiteral("Varmista!"), kysymys) != Dialogit::Vastaus::Kyllä) {
+      return;
+    }
+  }
   // An open port was opened with PorttiNumero: choosing another entry closes it.
   if (!portti_->PortOpen()) {
     portti_->CommPort(tila_.PorttiNumero);
@@ -585,8 +611,17 @@ void Form1::cmdOhjelmoiClick() {
 }
 
 void Form1::cmdLueClick() {
+  // The read overwrites the images from its first word.
+  kuvaKokonainen_ = false;
   const LuvunTulos tulos = LueKontrolleri(tila_, *linkki_, *this);
   portti_->VapautaFtdi();
+  if (tulos == LuvunTulos::Valmis) {
+    kuvaKokonainen_ = true;
+    loppuTietuePuuttuu_ = false;
+    cmdOhjelmoi_->setEnabled(true);
+  } else {
+    cmdOhjelmoi_->setEnabled(false);
+  }
   if (tulos == LuvunTulos::Valmis && !suljePyydetty_) {
     // Asked until the images are saved or the user cancels: a long read is
     // never lost to a name that cannot be written.

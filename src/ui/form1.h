@@ -188,6 +188,11 @@ class Form1 final : public QWidget, public Ikkuna {
   std::unique_ptr<Form2> form2_;
   bool toiminnassa_ = false;
   bool suljePyydetty_ = false;
+  // The images hold a whole chip or a loaded file: only then may they be
+  // written. A stopped or failed read leaves part of a chip in them.
+  bool kuvaKokonainen_ = false;
+  // The loaded file ended without its end-of-file record.
+  bool loppuTietuePuuttuu_ = false;
   // The progress window has been waited for until it is on screen.
   bool edistyminenNäytöllä_ = false;
   bool näytetty_ = false;

@@ -190,6 +190,118 @@ INSTANTIATE_TEST_SUITE_P(Simuloitu, KirjoitaJaLue,
                                            0x3F72}),
                          [](const auto& info) { return std::string("PIC") + info.param.malli; });
 
+// A verified write means the chip equals the file: a file the controller
+// cannot hold is refused before the port is opened, naming the first
+// location outside, and a file cut short is said before it is written.
+struct RajaTapaus {
+  const char* nimi;
+  std::string sisältö;
+  const char* portti;
+  std::vector<std::string> valitsimet;
+  int koodi;
+  std::string virheissä;
+};
+
+void PrintTo(const RajaTapaus& t, std::ostream* virta) {
+  *virta << t.nimi;
+}
+
+class KirjoitaRajat : public ::testing::TestWithParam<RajaTapaus> {};
+
+TEST_P(KirjoitaRajat, TiedostoKirjoitetaanVainKokonaan) {
+  const RajaTapaus& t = GetParam();
+  TilapäinenKansio kansio;
+  KirjoitaTiedosto(kansio / "kuva.hex", t.sisältö);
+  std::vector<std::string> sanat{"kirjoita", "kuva.hex", "--portti",
+                                 std::string(t.portti) + ":siru.hex"};
+  sanat.insert(sanat.end(), t.valitsimet.begin(), t.valitsimet.end());
+  const Ajo ajo = AjaCli(sanat, kansio.polku());
+  EXPECT_EQ(ajo.koodi, t.koodi) << ajo.virheet;
+  EXPECT_THAT(ajo.virheet, HasSubstr(t.virheissä));
+  if (t.koodi != 0) {
+    EXPECT_EQ(ajo.ulos, "");
+    // The chip was never touched: its state (an erased chip) still reads 3FFF.
+    if (fs::exists(kansio / "siru.hex")) {
+      EXPECT_EQ(Lataa(kansio / "siru.hex")->OhjelmaMuisti[0].Arvo, 0x3FFF);
+    }
+  } else {
+    EXPECT_EQ(Lataa(kansio / "siru.hex")->OhjelmaMuisti[0].Arvo, 0x2805);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tiedostot, KirjoitaRajat,
+    ::testing::Values(
+        // Used to land on 0FF8 of a 16F873.
+        RajaTapaus{"SanaSirunUlkopuolella",
+                   Tietue(0, {0x05, 0x28}) + Tietue(2 * 0x1FF8, {0x22, 0x22}) + ":00000001FF\r\n",
+                   "sim:16F873",
+                   {},
+                   1,
+                   "osoitteessa 1FF8, mutta 16F873/4:n ohjelmamuisti on 0000-0FFF"},
+        // A 16F877 file past the 16F870/1/2's EEPROM, the default on a real port.
+        RajaTapaus{
+            "DataValitunUlkopuolella",
+            Tietue(0, {0x05, 0x28}) + Tietue(0x4200 + 2 * 0x40, {0x11, 0}) + ":00000001FF\r\n",
+            "sim:16F877",
+            {"--kontrolleri", "16F870"},
+            1,
+            "osoitteessa 2140, mutta 16F870/1/2:n data-EEPROM on 2100-213F"},
+        // --kontrolleri lets it past the first check; the chip in the socket does not.
+        RajaTapaus{"SanaSirunUlkopuolellaPakotettuna",
+                   Tietue(0, {0x05, 0x28}) + Tietue(2 * 0x0400, {0x22, 0x22}) + ":00000001FF\r\n",
+                   "sim:16F84",
+                   {"--kontrolleri", "16F877"},
+                   1,
+                   "osoitteessa 0400, mutta 16F84:n ohjelmamuisti on 0000-03FF"},
+        RajaTapaus{"LoppumerkintaPuuttuu",
+                   Tietue(0, {0x05, 0x28}),
+                   "sim:16F84",
+                   {},
+                   0,
+                   "puuttuu loppumerkintä"}),
+    [](const auto& info) { return std::string(info.param.nimi); });
+
+// The simulated chip's state is saved after the job: a state file that is
+// the job's own file (by any name) is refused before anything is read.
+TEST(Tilatiedosto, TyönOmaTiedostoHylätään) {
+  TilapäinenKansio kansio;
+  const std::string kuva = Kuva{{{0, 0x2805}}, {}, 0x3FF1, {}}.Hex();
+  KirjoitaTiedosto(kansio / "kuva.hex", kuva);
+  ASSERT_EQ(link((kansio / "kuva.hex").c_str(), (kansio / "linkki.hex").c_str()), 0);
+  const std::vector<std::string> tapaukset[] = {
+      {"kirjoita", "kuva.hex", "--portti", "sim:16F877:kuva.hex"},
+      {"kirjoita", "kuva.hex", "--portti", "sim:16F877:./kuva.hex"},
+      {"kirjoita", "kuva.hex", "--portti", "sim-ftdi:16F877:linkki.hex"},
+      {"vertaa", "linkki.hex", "--portti", "sim:16F877:kuva.hex"},
+      {"lue", "uusi.hex", "--portti", "sim:16F877:./uusi.hex"},
+  };
+  for (const auto& sanat : tapaukset) {
+    SCOPED_TRACE(sanat[0] + " " + sanat[1] + " " + sanat[3]);
+    const Ajo ajo = AjaCli(sanat, kansio.polku());
+    EXPECT_EQ(ajo.koodi, 2);
+    EXPECT_THAT(ajo.virheet, HasSubstr("on sama tiedosto kuin"));
+    EXPECT_EQ(ajo.ulos, "");
+    EXPECT_EQ(LueTiedosto(kansio / "kuva.hex"), kuva);
+  }
+  EXPECT_FALSE(fs::exists(kansio / "uusi.hex"));
+}
+
+// A folder that cannot take the file is found before the chip is read.
+TEST(Lue, KansioJohonEiVoiTallentaaHylätäänEnnenLukua) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+  TilapäinenKansio kansio;
+  fs::create_directory(kansio / "suljettu");
+  fs::permissions(kansio / "suljettu", fs::perms::owner_read | fs::perms::owner_exec);
+  const Ajo ajo =
+      AjaCli({"lue", "suljettu/a.hex", "--portti", "sim:16F877", "--tilasto"}, kansio.polku());
+  fs::permissions(kansio / "suljettu", fs::perms::owner_all);
+  EXPECT_EQ(ajo.koodi, 1);
+  EXPECT_THAT(ajo.virheet, HasSubstr("Kansioon suljettu ei voi tallentaa"));
+  EXPECT_EQ(ajo.ulos, "");  // not even the figures: no port was opened
+  EXPECT_FALSE(fs::exists(kansio / "suljettu/a.hex"));
+}
+
 TEST(Kirjoita, SiruSäilyyAjostaToiseen) {
   TilapäinenKansio kansio;
   Kuva ensimmäinen, toinen;

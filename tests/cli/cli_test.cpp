@@ -13,7 +13,10 @@
 #include "cli/paate_ikkuna.h"
 #include "cli_ajo.h"
 #include "hex/lataa.h"
+#include "link/ftdi_laite.h"
 #include "link/kello.h"
+#include "sim/simuloitu_ftdi.h"
+#include "sim/simuloitu_siru.h"
 
 namespace sirutin::cli {
 namespace {
@@ -241,77 +244,122 @@ TEST(PorttiVirhe, LuvanPuuteNeuvooRyhmän) {
 
 // --- Ctrl-C ------------------------------------------------------------------------
 
-// The simulated chip's clock, which presses Ctrl-C (raises SIGINT in this
-// process) once the job's time passes `hetki` ms.
-class CtrlCKello final : public Kello {
+// The simulated chip's clock, which sends `signaalit` to this process once
+// the job's time passes `hetki` ms: Ctrl-C, or what a session or a service
+// manager sends. It can be moved, so it serves behind the simulated FTDI
+// adapter too.
+class SignaaliKello final : public SiirrettäväKello {
  public:
-  explicit CtrlCKello(uint32_t hetki) : hetki_(hetki) {}
+  SignaaliKello(uint32_t hetki, std::vector<int> signaalit)
+      : hetki_(hetki), signaalit_(std::move(signaalit)) {}
   uint32_t GetTickCount() override {
-    if (!painettu_ && nyt_ >= hetki_) {
-      painettu_ = true;
-      std::raise(SIGINT);
+    if (!lähetetty_ && nyt_ >= hetki_) {
+      lähetetty_ = true;
+      for (int signaali : signaalit_) std::raise(signaali);
     }
     return nyt_;
   }
   void Torku(uint32_t jäljellä) override { nyt_ += jäljellä > 0 ? jäljellä : 1; }
-  bool painettu() const { return painettu_; }
+  void Siirrä(uint32_t ms) override { nyt_ += ms; }
+  bool lähetetty() const { return lähetetty_; }
 
  private:
   uint32_t hetki_;
+  std::vector<int> signaalit_;
   uint32_t nyt_ = 0;
-  bool painettu_ = false;
+  bool lähetetty_ = false;
 };
 
-// A 16F84 image: program words 0-49 and every EEPROM byte. The write waits
-// 1000 ms after the reset and 20 ms after each word, so its program pass runs
-// from about 1 s to 2 s and its data pass from about 2 s to 3.3 s.
+// A 16F84 image: program words 0-49, every EEPROM byte and a configuration
+// word that turns code protection on. The write waits 1000 ms after the
+// reset and 20 ms after each word, so its program pass runs from about 1 s
+// to 2 s, the ID words to about 2.08 s, and its data pass from about 2.1 s
+// to 3.4 s.
+constexpr int kSuojaava84 = 0x000D;
 testi::Kuva Kuva84() {
   testi::Kuva kuva;
   for (int a = 0; a < 50; ++a) kuva.ohjelma[a] = 0x1000 + a;
   for (int h = 0; h < 64; ++h) kuva.data[h] = h;
+  kuva.konfig = kSuojaava84;
   return kuva;
 }
 
-TEST(Keskeytys, KeskeyttääKirjoituksenSeuraavallaKyselyllä) {
-  const struct {
-    uint32_t hetki;
-    int koodi;
-    bool viimeinenSanaKirjoitettu;
-  } tapaukset[] = {
-      {1500, paluu::kKeskeytetty, false},
-      // Past the program pass the write no longer looks at the request.
-      {2600, paluu::kValmis, true},
-  };
-  for (const auto& t : tapaukset) {
-    SCOPED_TRACE(t.hetki);
-    testi::TilapäinenKansio kansio;
-    testi::KirjoitaTiedosto(kansio / "kuva.hex", Kuva84().Hex());
-    const Jäsennys j = Jäsennä(
-        {"kirjoita", kansio / "kuva.hex", "--portti", "sim:16F84:" + (kansio / "siru.hex")});
-    ASSERT_TRUE(j.asetukset) << j.virhe;
-    CtrlCKello kello(t.hetki);
-    std::ostringstream ulos, virheet;
-    Ympäristö ympäristö{ulos, virheet, false, &kello};
+struct PysäytysTapaus {
+  const char* nimi;
+  const char* portti;  // sim or sim-ftdi
+  uint32_t hetki;
+  std::vector<int> signaalit;
+  bool sana0;   // word 0 was written
+  bool konfig;  // the protecting configuration word was written
+};
 
-    EXPECT_EQ(Suorita(*j.asetukset, ympäristö), t.koodi) << virheet.str();
-    EXPECT_TRUE(kello.painettu());
-    if (t.koodi == paluu::kKeskeytetty) {
-      EXPECT_EQ(ulos.str(), "");
-      EXPECT_EQ(virheet.str(), "Kirjoitus keskeytetty.\n");
-    } else {
-      EXPECT_EQ(ulos.str(), "Mikrokontrollerin ohjelmointi suoritettu\n");
-    }
-    // The chip's state is saved either way: partly written after an abort.
-    OhjelmoijaTila siru;
-    testi::HiljaisetViestit viestit;
-    ASSERT_TRUE(LataaTiedosto(siru, viestit, kansio / "siru.hex"));
-    EXPECT_EQ(siru.OhjelmaMuisti[0].Arvo, 0x1000);
-    EXPECT_EQ(siru.OhjelmaMuisti[49].Arvo == 0x1000 + 49, t.viimeinenSanaKirjoitettu);
-  }
-  // The handler is gone with the job: the default action is back.
-  const auto nykyinen = std::signal(SIGINT, SIG_DFL);
-  EXPECT_EQ(nykyinen, SIG_DFL);
+void PrintTo(const PysäytysTapaus& t, std::ostream* virta) {
+  *virta << t.nimi;
 }
+
+class Pysäytys : public ::testing::TestWithParam<PysäytysTapaus> {};
+
+// Every request stops the write at the next location: nothing more is burnt,
+// the protecting configuration word least of all, the port is closed the
+// ordinary way (the adapter back in UART mode with its driver) and the
+// chip's state is saved.
+TEST_P(Pysäytys, KirjoitusLoppuuSeuraavassaPaikassaJaPorttiSuljetaan) {
+  const PysäytysTapaus& t = GetParam();
+  testi::TilapäinenKansio kansio;
+  testi::KirjoitaTiedosto(kansio / "kuva.hex", Kuva84().Hex());
+  const Jäsennys j = Jäsennä({"kirjoita", kansio / "kuva.hex", "--portti",
+                              std::string(t.portti) + ":16F84:" + (kansio / "siru.hex")});
+  ASSERT_TRUE(j.asetukset) << j.virhe;
+  SignaaliKello kello(t.hetki, t.signaalit);
+  std::ostringstream ulos, virheet;
+  Ympäristö ympäristö{ulos, virheet, false, &kello};
+  bool suljettu = false;
+  ympäristö.portinJälkeen = [&](const SimuloituSiru& siru, const SimuloituFtdi* sovitin) {
+    suljettu = true;
+    EXPECT_FALSE(siru.PortOpen());
+    EXPECT_THAT(siru.Rikkeet(), ::testing::IsEmpty());
+    ASSERT_EQ(sovitin != nullptr, std::string(t.portti) == "sim-ftdi");
+    if (sovitin != nullptr) {
+      EXPECT_FALSE(sovitin->Auki());
+      EXPECT_FALSE(sovitin->AjuriIrrotettu());
+      EXPECT_EQ(sovitin->Tila(), ftdi_tila::kSarja);
+    }
+  };
+
+  EXPECT_EQ(Suorita(*j.asetukset, ympäristö), paluu::kKeskeytetty) << virheet.str();
+  EXPECT_TRUE(kello.lähetetty());
+  EXPECT_TRUE(suljettu);
+  EXPECT_EQ(ulos.str(), "");
+  EXPECT_THAT(virheet.str(), ::testing::EndsWith("Kirjoitus keskeytetty.\n"));
+  const int lopetus = t.signaalit.back() == SIGINT ? 0 : t.signaalit.back();
+  EXPECT_EQ(CtrlC::Lopetussignaali(), lopetus);
+
+  OhjelmoijaTila siru;
+  testi::HiljaisetViestit viestit;
+  ASSERT_TRUE(LataaTiedosto(siru, viestit, kansio / "siru.hex"));
+  EXPECT_EQ(siru.OhjelmaMuisti[0].Arvo, t.sana0 ? 0x1000 : 0x3FFF);
+  EXPECT_EQ(siru.KonfigMuisti[osoite::kKonfigSana].Arvo, t.konfig ? kSuojaava84 : 0x3FFF);
+  EXPECT_EQ(siru.DataMuisti[63].Arvo, 0xFF);  // the last byte never comes
+  // The handlers are gone with the job: the default actions are back.
+  for (int signaali : {SIGINT, SIGTERM, SIGHUP}) {
+    const auto nykyinen = std::signal(signaali, SIG_DFL);
+    EXPECT_EQ(nykyinen, SIG_DFL) << signaali;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signaalit, Pysäytys,
+    ::testing::Values(
+        PysäytysTapaus{"CtrlCAlkuodotuksessa", "sim", 300, {SIGINT}, false, false},
+        PysäytysTapaus{"CtrlCAlkuodotuksessaFtdi", "sim-ftdi", 300, {SIGINT}, false, false},
+        PysäytysTapaus{"SigtermOhjelmamuistissa", "sim", 1500, {SIGTERM}, true, false},
+        PysäytysTapaus{"SighupOhjelmamuistissaFtdi", "sim-ftdi", 1500, {SIGHUP}, true, false},
+        PysäytysTapaus{"KaksiCtrlCTunnussanoissa", "sim", 2030, {SIGINT, SIGINT}, true, false},
+        PysäytysTapaus{"SigtermTunnussanoissaFtdi", "sim-ftdi", 2030, {SIGTERM}, true, false},
+        // Past the configuration word the data pass still stops.
+        PysäytysTapaus{"CtrlCDatamuistissa", "sim", 2600, {SIGINT}, true, true},
+        PysäytysTapaus{"CtrlCDatamuistissaFtdi", "sim-ftdi", 2600, {SIGINT}, true, true}),
+    [](const auto& info) { return std::string(info.param.nimi); });
 
 TEST(Keskeytys, KeskeyttääLuvunEikäTallenna) {
   testi::TilapäinenKansio kansio;
@@ -319,7 +367,7 @@ TEST(Keskeytys, KeskeyttääLuvunEikäTallenna) {
   ASSERT_TRUE(j.asetukset) << j.virhe;
   // The read waits only for the reset byte (about 70 ms): the request comes
   // in the program memory pass.
-  CtrlCKello kello(50);
+  SignaaliKello kello(50, {SIGINT});
   std::ostringstream ulos, virheet;
   Ympäristö ympäristö{ulos, virheet, false, &kello};
   EXPECT_EQ(Suorita(*j.asetukset, ympäristö), paluu::kKeskeytetty);

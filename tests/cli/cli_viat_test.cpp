@@ -141,25 +141,24 @@ TEST(Tiedostokoko, TallennusEpäonnistuuViestein) {
 }
 
 // The write succeeds but the chip's state cannot be saved: the job failed,
-// and standard output must not say otherwise. The read's success text waits
-// for the state too.
+// and standard output must not say otherwise. A read leaves the state file
+// alone (the chip's memory did not change), so its answer and its exit
+// status agree under the same limit.
 TEST(Tiedostokoko, TilanTallennusVirheEiTulostaOnnistumista) {
   TilapäinenKansio kansio;
   KirjoitaTiedosto(kansio / "kuva.hex", kKuva);
   const std::string tallennusVirhe =
       "Simuloidun sirun tilaa ei voi tallentaa tiedostoon siru.hex: " +
       Syy(std::errc::file_too_large) + "\n";
-  for (const std::vector<std::string>& argumentit :
-       {std::vector<std::string>{"kirjoita", "kuva.hex", "--portti", "sim:16F877:siru.hex"},
-        std::vector<std::string>{"lue", "pieni.hex", "--portti", "sim:16F877:siru.hex",
-                                 "--kontrolleri", "16F84"}}) {
-    SCOPED_TRACE(argumentit[0]);
-    const Ajo ajo = Aja(argumentit, kansio, 8192);
-    EXPECT_EQ(ajo.koodi, 1);
-    EXPECT_EQ(ajo.ulos, "");
-    EXPECT_THAT(ajo.virheet, HasSubstr(tallennusVirhe));
-  }
-  // The read's own file (a 16F84's worth) was saved before the state failed.
+  const Ajo kirjoitus =
+      Aja({"kirjoita", "kuva.hex", "--portti", "sim:16F877:siru.hex"}, kansio, 8192);
+  EXPECT_EQ(kirjoitus.koodi, 1);
+  EXPECT_EQ(kirjoitus.ulos, "");
+  EXPECT_THAT(kirjoitus.virheet, HasSubstr(tallennusVirhe));
+
+  const Ajo luku = Aja({"lue", "pieni.hex", "--portti", "sim:16F84:siru84.hex"}, kansio, 8192);
+  EXPECT_EQ(luku.koodi, 0) << luku.virheet;
+  EXPECT_EQ(luku.ulos, "Kontrolleri luettu tiedostoon pieni.hex\n");
   EXPECT_EQ(Tiedostot(kansio), (std::vector<std::string>{"kuva.hex", "pieni.hex"}));
 
   // Without the limit the same write says it succeeded.

@@ -205,7 +205,10 @@ TEST(Tyhjennä, EiTarkistustaLukeeVainKonfiguraatiosanan) {
   const Ajo ajo = AjaCli({"tyhjennä", "--portti", Portti(kansio, "16F877"), "--ei-tarkistusta"},
                          kansio.polku());
   EXPECT_EQ(ajo.koodi, 0) << ajo.virheet;
-  EXPECT_EQ(ajo.ulos, "Kontrolleri tyhjennetty; konfiguraatiosana on 3FFF.\n");
+  // Says what was read, and that nothing else was.
+  EXPECT_EQ(ajo.ulos,
+            "Kontrolleri tyhjennetty; vain konfiguraatiosana luettiin (3FFF), muuta ei "
+            "tarkistettu.\n");
   EXPECT_EQ(Lataa(kansio / "siru.hex")->OhjelmaMuisti[0].Arvo, 0x3FFF);
 }
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "cli/komennot.h"
@@ -91,7 +92,7 @@ TEST(KirjoitaTodellisessa, SiruTarkistetaanEnnenKirjoitusta) {
        {"--kontrolleri", "16F84"},
        paluu::kEpäonnistui,
        {"on 16F877, mutta valittu kontrolleri on 16F84"}},
-      // The 16F84A takes the 16F877's shorter burn delay: the forced write goes through.
+      // The forced write goes through, with the 16F84A's own burn delay.
       {"16F84A", std::nullopt, {"--kontrolleri", "16F877", "--pakota"}, paluu::kValmis, {}},
       // A blank 16F84 has no device ID, which no 16F87x lacks.
       {"16F84",
@@ -172,6 +173,124 @@ TEST(KirjoitaTodellisessa, SuojaavastaSanastaVaroitetaanJokaisessaPortissa) {
   Ympäristö ympäristö2{ulos2, virheet2, false};
   EXPECT_EQ(Suorita(*iso.asetukset, ympäristö2), paluu::kValmis);
   EXPECT_EQ(virheet2.str(), "");
+}
+
+// --- lue and vertaa on a real port ---------------------------------------------------------
+
+struct LukuTapaus {
+  const char* nimi;
+  const char* malli;
+  std::optional<int> sirunKonfig;
+  std::vector<std::string> valitsimet;
+  int koodi;
+  std::vector<std::string> viestissä;  // on standard error
+  int ohjelmaLoppu;                    // of the saved file; -1: no file
+};
+
+void PrintTo(const LukuTapaus& t, std::ostream* virta) {
+  *virta << t.nimi;
+}
+
+class LueTodellisessa : public ::testing::TestWithParam<LukuTapaus> {};
+
+// The read goes by the chip that names itself, refuses one it cannot size
+// and keeps a protected chip's zeros out of a file unless asked.
+TEST_P(LueTodellisessa, LukeeTunnistetunSirunJaHylkääEpävarman) {
+  const LukuTapaus& t = GetParam();
+  testi::TilapäinenKansio kansio;
+  testi::Kuva siru;
+  siru.ohjelma = {{0, 0x2805}};
+  if (t.sirunKonfig) siru.konfig = *t.sirunKonfig;
+  if (t.sirunKonfig || std::string(t.malli) != "16F84") Siru(kansio, siru);
+  std::vector<std::string> sanat{"lue", kansio / "luettu.hex", "--portti",
+                                 std::string("sim:") + t.malli + ":" + (kansio / "siru.hex")};
+  sanat.insert(sanat.end(), t.valitsimet.begin(), t.valitsimet.end());
+  const Ajettu ajo = AjaTodellisena(sanat);
+  EXPECT_EQ(ajo.koodi, t.koodi) << ajo.virheet;
+  for (const auto& osa : t.viestissä) EXPECT_THAT(ajo.virheet, HasSubstr(osa));
+  if (t.ohjelmaLoppu < 0) {
+    EXPECT_FALSE(testi::fs::exists(kansio / "luettu.hex"));
+    EXPECT_EQ(ajo.ulos, "");
+  } else {
+    EXPECT_EQ(testi::Lataa(kansio / "luettu.hex")->OhjelmaLoppu, t.ohjelmaLoppu);
+    EXPECT_THAT(ajo.ulos, HasSubstr("Kontrolleri luettu"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tapaukset, LueTodellisessa,
+    ::testing::Values(
+        // Without --kontrolleri the 16F870/1/2 size used to be read from a 16F877.
+        LukuTapaus{"NamesItself", "16F877", std::nullopt, {}, paluu::kValmis, {}, 8191},
+        LukuTapaus{"NamesItselfAgainstTheOption",
+                   "16F873",
+                   std::nullopt,
+                   {"--kontrolleri", "16F84"},
+                   paluu::kValmis,
+                   {},
+                   4095},
+        // A blank 16F84 reads 3FFF everywhere, as does no chip with the data line high.
+        LukuTapaus{"Unidentified",
+                   "16F84",
+                   std::nullopt,
+                   {},
+                   paluu::kVääräKäyttö,
+                   {"ei voi tunnistaa", "--kontrolleri"},
+                   -1},
+        LukuTapaus{"UnidentifiedWithKontrolleri",
+                   "16F84",
+                   std::nullopt,
+                   {"--kontrolleri", "16F84"},
+                   paluu::kValmis,
+                   {},
+                   1023},
+        LukuTapaus{"Protected",
+                   "16F877",
+                   0x2F21,
+                   {},
+                   paluu::kEpäonnistui,
+                   {"koodisuojattu", "1F00-1FFF", "--tallenna-suojattu"},
+                   -1},
+        LukuTapaus{"ProtectedAskedFor",
+                   "16F877",
+                   0x2F21,
+                   {"--tallenna-suojattu"},
+                   paluu::kValmis,
+                   {"Huomio: kontrolleri on koodisuojattu", "1F00-1FFF", "nollina"},
+                   8191}),
+    [](const auto& info) { return std::string(info.param.nimi); });
+
+// Zeros everywhere are no answer, whatever the size read.
+TEST(KaikkiNollia, VainKunJokainenLuettuPaikkaOnNolla) {
+  const struct {
+    const char* nimi;
+    std::function<void(OhjelmoijaTila&)> luettu;
+    bool nollia;
+  } tapaukset[] = {
+      {"tyhjä kuva", [](OhjelmoijaTila&) {}, false},
+      {"nollia",
+       [](OhjelmoijaTila& t) {
+         t.OhjelmaMuisti[0] = {0, true};
+       },
+       true},
+      {"konfiguraatio",
+       [](OhjelmoijaTila& t) {
+         t.OhjelmaMuisti[0] = {0, true};
+         t.KonfigMuisti[osoite::kKonfigSana] = {0x3F31, true};
+       },
+       false},
+      {"data",
+       [](OhjelmoijaTila& t) {
+         t.OhjelmaMuisti[0] = {0, true};
+         t.DataMuisti[5] = {1, true};
+       },
+       false},
+  };
+  for (const auto& t : tapaukset) {
+    auto tila = std::make_unique<OhjelmoijaTila>();
+    t.luettu(*tila);
+    EXPECT_EQ(KaikkiNollia(*tila), t.nollia) << t.nimi;
+  }
 }
 
 // --- figures ----------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <tuple>
 
 #include "laite_testi.h"
@@ -19,6 +21,8 @@ using testi::Polku;
 const auto kPolut = ::testing::Values(Polku::Sarja, Polku::Ftdi);
 
 constexpr const char* kValmis = "Mikrokontrollerin ohjelmointi suoritettu";
+// The second after the first reset lets the window events run every 50 ms.
+constexpr int kAlkuodotuksenTapahtumat = 1000 / Linkki::kPollausväli;
 
 // Every test runs on both paths: the chip as the serial port, and behind the
 // FTDI backend on the simulated adapter.
@@ -106,6 +110,80 @@ TEST_P(KirjoitusTesti, CorrectionRewritesFromAddressZeroAndCountsEachFailure) {
   EXPECT_EQ(tila.PalkkiLaskuri, 20 + 9);
   EXPECT_EQ(ikkuna.prosentit.back(), "100%");
 }
+
+// Correction is bounded: a word is rewritten at most three times, and at
+// most ten correction passes are made, so a worn or stuck cell ends the write
+// with its address instead of wearing the chip without end.
+struct KorjausRaja {
+  const char* nimi;
+  std::function<void(SimuloituSiru&)> vika;
+  std::optional<std::string> virhe;  // none: the write succeeds
+  int korjauksia;                    // failed read-backs counted
+  int ohjelmointeja;                 // programming cycles in all
+};
+
+class KorjausRajaTesti : public ::testing::TestWithParam<std::tuple<KorjausRaja, Polku>> {};
+
+TEST_P(KorjausRajaTesti, EndsAtTheBoundAndNamesTheWord) {
+  const auto& [t, polku] = GetParam();
+  LaiteTesti l(Malli::PIC16F877, polku);
+  for (int i = 0; i <= 20; ++i) l.tila.OhjelmaMuisti[i] = {static_cast<int16_t>(0x100 + i), true};
+  l.tila.OhjelmaLoppu = 20;
+  l.ikkuna.korjaus = 1;
+  t.vika(l.siru);
+  const KirjoituksenTulos tulos = Ohjelmoi(l.tila, l.linkki, l.ikkuna);
+  if (t.virhe) {
+    EXPECT_EQ(tulos, KirjoituksenTulos::Epäonnistui);
+    EXPECT_EQ(l.ikkuna.virheet, std::vector<std::string>{*t.virhe});
+    EXPECT_TRUE(l.ikkuna.valmiit.empty());
+    EXPECT_EQ(l.siru.KonfigSana(0x2007), 0x3FFF);  // nothing after the program pass
+  } else {
+    EXPECT_EQ(tulos, KirjoituksenTulos::Valmis);
+    EXPECT_EQ(l.ikkuna.valmiit,
+              std::vector<std::string>{std::string(kValmis) + "\r\n" +
+                                       std::to_string(t.korjauksia) + " virhettä korjattu"});
+  }
+  EXPECT_EQ(l.Komentoja(komento::kAloitaOhjelmointi), t.ohjelmointeja);
+  EXPECT_TRUE(l.siru.Rikkeet().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rajat, KorjausRajaTesti,
+    ::testing::Combine(
+        ::testing::Values(
+            // Words 0-5 four times over, then the stop.
+            KorjausRaja{"StuckWord", [](SimuloituSiru& s) { s.JumitaBitit(5, 0x0001, 0x0000); },
+                        "Virhe osoitteen 5 (5) ohjelmoinnissa: sana ei varmistunut 3 "
+                        "uudelleenkirjoituksen jälkeenkään. Ohjelmointi keskeytetään.",
+                        4, 6 * 4},
+            KorjausRaja{"StuckResetVector",
+                        [](SimuloituSiru& s) { s.JumitaBitit(0, 0x0100, 0x0000); },
+                        "Virhe osoitteen 0 (0) ohjelmoinnissa: sana ei varmistunut 3 "
+                        "uudelleenkirjoituksen jälkeenkään. Ohjelmointi keskeytetään.",
+                        4, 4},
+            // The third rewrite takes: the write ends well.
+            KorjausRaja{"WordMendedByTheLastRewrite",
+                        [](SimuloituSiru& s) { s.EpäonnistuKertaa(5, 3); }, std::nullopt, 3,
+                        6 * 3 + 21 + 4 + 1},
+            // Ten words failing once each: ten passes, the bound itself.
+            KorjausRaja{"TenPasses",
+                        [](SimuloituSiru& s) {
+                          for (int a = 0; a < 10; ++a) s.EpäonnistuKertaa(a, 1);
+                        },
+                        std::nullopt, 10, 55 + 21 + 4 + 1},
+            // An eleventh pass is not begun.
+            KorjausRaja{"ElevenPasses",
+                        [](SimuloituSiru& s) {
+                          for (int a = 0; a < 11; ++a) s.EpäonnistuKertaa(a, 1);
+                        },
+                        "Virhe osoitteen A (10) ohjelmoinnissa: korjauksia tarvittiin jo 10 "
+                        "kierrosta. Ohjelmointi keskeytetään.",
+                        11, 66}),
+        kPolut),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).nimi) +
+             testi::PolunNimi({std::get<1>(info.param), info.index});
+    });
 
 TEST_P(KirjoitusTesti, WordWithBitsAboveFourteenNeverVerifies) {
   PieniKuva(3);
@@ -226,7 +304,7 @@ TEST_P(KirjoitusTesti, DataVerifiesTheByteWhateverTheImageHoldsAbove) {
 TEST_P(KirjoitusTesti, AbortInTheProgramPassStopsAfterTheCurrentWord) {
   PieniKuva(100);
   ikkuna.tapahtumassa = [&](int n) {
-    if (n == 20) tila.Keskeytys = true;
+    if (n == kAlkuodotuksenTapahtumat + 20) tila.Keskeytys = true;
   };
   EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Keskeytetty);
   EXPECT_TRUE(ikkuna.virheet.empty());
@@ -238,24 +316,66 @@ TEST_P(KirjoitusTesti, AbortInTheProgramPassStopsAfterTheCurrentWord) {
   EXPECT_EQ(siru.OhjelmaSana(50), 0x3FFF);
 }
 
-TEST_P(KirjoitusTesti, AbortAfterTheProgramPassHasNoEffect) {
+TEST_P(KirjoitusTesti, AbortInTheFirstWaitWritesNothing) {
   PieniKuva(3);
-  tila.DataMuisti[0] = {1, true};
-  tila.DataMaara = 1;
-  // Events run once at the start and twice per verified word: the tenth is
-  // Load Configuration's word, the first of the configuration part.
   ikkuna.tapahtumassa = [&](int n) {
-    if (n == 1 + 4 * 2 + 1) tila.Keskeytys = true;
+    if (n == 1 + kAlkuodotuksenTapahtumat / 2) tila.Keskeytys = true;
   };
-  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Valmis);
-  EXPECT_TRUE(tila.Keskeytys);
-  EXPECT_EQ(ikkuna.valmiit.size(), 1u);
+  EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Keskeytetty);
+  EXPECT_EQ(ikkuna.tapahtumia, 1 + kAlkuodotuksenTapahtumat / 2);  // no later look was needed
+  EXPECT_EQ(Komentoja(komento::kAloitaOhjelmointi), 0);
+  EXPECT_EQ(ikkuna.edistymisenSulkemisia, 1);
 }
+
+// Where an abort after the program pass stops the write: at the next written
+// location, and always before the configuration word once asked before it.
+struct MyöhäinenKeskeytys {
+  const char* nimi;
+  int tapahtuma;  // counted from the end of the program pass
+  bool konfiguraatio;
+};
+
+class MyöhäinenKeskeytysTesti
+    : public ::testing::TestWithParam<std::tuple<MyöhäinenKeskeytys, Polku>> {};
+
+TEST_P(MyöhäinenKeskeytysTesti, StopsAtTheNextWrittenLocation) {
+  const auto& [t, polku] = GetParam();
+  LaiteTesti l(Malli::PIC16F877, polku);
+  for (int i = 0; i <= 3; ++i) l.tila.OhjelmaMuisti[i] = {static_cast<int16_t>(0x100 + i), true};
+  l.tila.OhjelmaLoppu = 3;
+  l.tila.KonfigMuisti[osoite::kKonfigSana] = {0x3F3A, true};
+  l.tila.DataMuisti[0] = {0x42, true};
+  l.tila.DataMaara = 1;
+  // Events run once at the start, in the first wait and twice per verified
+  // word: the program pass ends at this one.
+  const int ohjelmanJälkeen = 1 + kAlkuodotuksenTapahtumat + 4 * 2;
+  l.ikkuna.tapahtumassa = [&](int n) {
+    if (n == ohjelmanJälkeen + t.tapahtuma) l.tila.Keskeytys = true;
+  };
+  EXPECT_EQ(Ohjelmoi(l.tila, l.linkki, l.ikkuna), KirjoituksenTulos::Keskeytetty);
+  EXPECT_TRUE(l.ikkuna.valmiit.empty());
+  EXPECT_EQ(l.siru.KonfigSana(0x2007), t.konfiguraatio ? 0x3F3A : 0x3FFF);
+  EXPECT_EQ(l.siru.DataTavu(0), 0xFF);  // the byte whose poll came after it is never written
+  EXPECT_TRUE(l.siru.Rikkeet().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kohdat, MyöhäinenKeskeytysTesti,
+    ::testing::Combine(::testing::Values(MyöhäinenKeskeytys{"LoadConfiguration", 1, false},
+                                         MyöhäinenKeskeytys{"LastIdWord", 5, false},
+                                         MyöhäinenKeskeytys{"BeforeTheConfigurationWord", 6, false},
+                                         MyöhäinenKeskeytys{"ConfigurationReadBack", 8, true}),
+                       kPolut),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).nimi) +
+             testi::PolunNimi({std::get<1>(info.param), info.index});
+    });
 
 TEST_P(KirjoitusTesti, UntickingVerifyStopsTheReadBacksFromTheNextWord) {
   PieniKuva(9);
   ikkuna.tapahtumassa = [&](int n) {
-    if (n == 1 + 2 * 3) ikkuna.varmista = 0;  // after the third word's read-back
+    // after the third word's read-back
+    if (n == 1 + kAlkuodotuksenTapahtumat + 2 * 3) ikkuna.varmista = 0;
   };
   EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Valmis);
   EXPECT_EQ(Komentoja(4), 3);  // no configuration read-back either

@@ -137,6 +137,21 @@ TEST(SirunTunnistus, Blank16F84AndNoChipAtAll) {
   }
 }
 
+// A port that fails in the identification of a write or an erase names that
+// job, not a read the user never asked for.
+TEST(SirunTunnistus, FailedPortNamesTheJobItIsPartOf) {
+  for (const char* toiminto : {"Luku", "Ohjelmointi", "Tyhjennys"}) {
+    SCOPED_TRACE(toiminto);
+    LaiteTesti t(Malli::PIC16F877);
+    t.Irrota(300);  // in the reads, past the reset
+    Tunnistus tunnistus;
+    EXPECT_EQ(TunnistaSiru(t.tila, t.linkki, t.ikkuna, tunnistus, toiminto),
+              LuvunTulos::Epäonnistui);
+    ASSERT_EQ(t.ikkuna.virheet.size(), 1u);
+    EXPECT_THAT(t.ikkuna.virheet[0], HasSubstr(std::string(". ") + toiminto + " keskeytetään."));
+  }
+}
+
 TEST(SirunTunnistus, PortThatCannotOpenFails) {
   LaiteTesti t(Malli::PIC16F877);
   t.tila.PorttiNumero = 0;

@@ -244,8 +244,11 @@ TEST_F(IkkunaTesti, EstäNapitJaSalliNapit) {
     EXPECT_TRUE(Valinta(n)->isEnabled()) << n;
   }
   f.SalliNapit();
-  // The write button too, with no file loaded.
-  for (const char* n : seitsemän) EXPECT_TRUE(Löydä<QWidget>(n)->isEnabled()) << n;
+  // All but the write button: with no file loaded and no chip read there is
+  // nothing whole to write.
+  for (const char* n : seitsemän) {
+    EXPECT_EQ(Löydä<QWidget>(n)->isEnabled(), std::string(n) != "cmdOhjelmoi") << n;
+  }
   EXPECT_TRUE(Optio("optPIC(1)")->isEnabled());
 }
 

@@ -117,15 +117,16 @@ class ToimintoTesti : public IkkunaTesti {
     }
   }
 
-  // The window is back at rest after an operation.
-  void IkkunaLevossa() {
+  // The window is back at rest after an operation. After a stopped or failed
+  // read the images hold part of a chip, and the write stays disabled.
+  void IkkunaLevossa(bool kirjoitusSallittu = true) {
     EXPECT_EQ(ikkuna->edistyminen(), nullptr);
     EXPECT_FALSE(ikkuna->toiminnassa());
     EXPECT_EQ(ikkuna->cursor().shape(), Qt::ArrowCursor);
-    for (const char* n :
-         {"cmdTiedosto", "cmdOhjelmoi", "cmdLoppu", "cmdLue", "cmbPortti", "Frame1", "Frame2"}) {
+    for (const char* n : {"cmdTiedosto", "cmdLoppu", "cmdLue", "cmbPortti", "Frame1", "Frame2"}) {
       EXPECT_TRUE(Löydä<QWidget>(n)->isEnabled()) << n;
     }
+    EXPECT_EQ(Löydä<QWidget>("cmdOhjelmoi")->isEnabled(), kirjoitusSallittu);
   }
 
   bool KirjoitusValmis() const {
@@ -371,13 +372,67 @@ TEST_F(ToimintoTesti, KeskeytysLuvunAikana) {
   EXPECT_EQ(f.tila().DataMaara, 7);
   EXPECT_TRUE(f.tila().OhjelmaMuisti[0].Asetettu);
   EXPECT_FALSE(f.tila().OhjelmaMuisti[1023].Asetettu);
-  IkkunaLevossa();
+  IkkunaLevossa(false);
 }
+
+// The window writes only what the chip can equal: a file with a word beyond
+// the selected controller, or one that may have been cut short unless the
+// user says so, leaves the chip untouched.
+struct KirjoitusEstetty {
+  const char* nimi;
+  const char* sisältö;                       // HEX records
+  std::optional<Dialogit::Vastaus> vastaus;  // to the question, when one is asked
+  const char* virheessä;                     // nullptr: no error message
+  bool kirjoitettu;
+};
+
+class KirjoitusEstettyTesti : public ToimintoTesti,
+                              public ::testing::WithParamInterface<KirjoitusEstetty> {};
+
+TEST_P(KirjoitusEstettyTesti, SiruJääKoskematta) {
+  const KirjoitusEstetty& t = GetParam();
+  const QString nimi = Polku("a.hex");
+  {
+    QFile tiedosto(nimi);
+    ASSERT_TRUE(tiedosto.open(QIODevice::WriteOnly));
+    tiedosto.write(t.sisältö);
+  }
+  KäynnistäJaLataa(nimi);  // the 16F84 option: 1024 words, 64 EEPROM bytes
+  if (t.vastaus) dialogit.vastaukset.push_back(*t.vastaus);
+  Nappi("cmdOhjelmoi")->click();
+  EXPECT_EQ(dialogit.kysymykset.size(), t.vastaus ? 1u : 0u);
+  if (t.virheessä != nullptr) {
+    ASSERT_EQ(dialogit.Virheet().size(), 1u);
+    EXPECT_TRUE(dialogit.Virheet()[0].contains(QString::fromUtf8(t.virheessä)))
+        << dialogit.Virheet()[0].toStdString();
+  } else {
+    EXPECT_TRUE(dialogit.Virheet().empty());
+  }
+  EXPECT_EQ(KirjoitusValmis(), t.kirjoitettu);
+  EXPECT_EQ(portti->siru.OhjelmaSana(0) == 0x2805, t.kirjoitettu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tiedostot, KirjoitusEstettyTesti,
+    ::testing::Values(
+        // Word 0 = 2805 and word 0x400, one past the 16F84's memory.
+        KirjoitusEstetty{"SanaMuistinUlkopuolella",
+                         ":020000000528D1\r\n:020800002222B2\r\n:00000001FF\r\n", std::nullopt,
+                         "osoitteessa 0400", false},
+        // EEPROM byte 0x40 (2140), one past the 16F84's.
+        KirjoitusEstetty{"DataMuistinUlkopuolella",
+                         ":020000000528D1\r\n:0242800011002B\r\n:00000001FF\r\n", std::nullopt,
+                         "osoitteessa 2140", false},
+        KirjoitusEstetty{"LoppumerkintaPuuttuuEi", ":020000000528D1\r\n", Dialogit::Vastaus::Ei,
+                         nullptr, false},
+        KirjoitusEstetty{"LoppumerkintaPuuttuuKylla", ":020000000528D1\r\n",
+                         Dialogit::Vastaus::Kyllä, nullptr, true}),
+    [](const auto& info) { return std::string(info.param.nimi); });
 
 struct SulkeminenKesken {
   const char* nimi;
   bool luku;
-  bool datassa;  // close during the write's data part, which runs on
+  bool datassa;  // close during the write's data part
 };
 
 class SulkeminenToiminnonAikana : public ToimintoTesti,
@@ -410,15 +465,13 @@ TEST_P(SulkeminenToiminnonAikana, KeskeyttääJaSulkee) {
   EXPECT_TRUE(dialogit.tallennusDialogit.empty());
   EXPECT_EQ(dialogit.piippauksia, 0);
   EXPECT_EQ(LuettuVarasto()->allKeys(), avaimetEnnen);  // nothing saved
-  IkkunaLevossa();
+  IkkunaLevossa(!t.luku);
   if (t.luku) {
     EXPECT_TRUE(f.tila().Keskeytys);
     EXPECT_FALSE(f.tila().OhjelmaMuisti[1023].Asetettu);
   } else if (t.datassa) {
-    // Once the data part has begun the write runs to its end.
-    for (int h = 0; h < f.tila().DataMaara; ++h) {
-      EXPECT_EQ(portti->siru.DataTavu(h), f.tila().DataMuisti[h].Arvo & 0xFF) << h;
-    }
+    // The data part stops at its next byte too: the last is never written.
+    EXPECT_EQ(portti->siru.DataTavu(f.tila().DataMaara - 1), 0xFF);
   } else {
     // The program pass stops at the next word.
     EXPECT_EQ(portti->siru.OhjelmaSana(0), 0x0123);
