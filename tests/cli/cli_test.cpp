@@ -14,6 +14,7 @@
 #include "cli_ajo.h"
 #include "hex/lataa.h"
 #include "link/ftdi_laite.h"
+#include "link/ftdi_portti.h"
 #include "link/kello.h"
 #include "sim/simuloitu_ftdi.h"
 #include "sim/simuloitu_siru.h"
@@ -347,18 +348,27 @@ TEST_P(Pysäytys, KirjoitusLoppuuSeuraavassaPaikassaJaPorttiSuljetaan) {
   }
 }
 
+// The FTDI adapter's opening first measures its byte rate: kMittauksia rounds
+// of a short and a long exchange, each with its round trip, before the reset.
+constexpr uint32_t kFtdiMittaus =
+    FtdiPortti::kMittauksia * (FtdiPortti::kLyhytMittausMs + FtdiPortti::kPitkäMittausMs + 2);
+
 INSTANTIATE_TEST_SUITE_P(
     Signaalit, Pysäytys,
     ::testing::Values(
         PysäytysTapaus{"CtrlCAlkuodotuksessa", "sim", 300, {SIGINT}, false, false},
-        PysäytysTapaus{"CtrlCAlkuodotuksessaFtdi", "sim-ftdi", 300, {SIGINT}, false, false},
+        PysäytysTapaus{"CtrlCAlkuodotuksessaFtdi", "sim-ftdi", kFtdiMittaus + 300, {SIGINT}, false,
+                       false},
         PysäytysTapaus{"SigtermOhjelmamuistissa", "sim", 1500, {SIGTERM}, true, false},
-        PysäytysTapaus{"SighupOhjelmamuistissaFtdi", "sim-ftdi", 1500, {SIGHUP}, true, false},
+        PysäytysTapaus{"SighupOhjelmamuistissaFtdi", "sim-ftdi", kFtdiMittaus + 1500, {SIGHUP},
+                       true, false},
         PysäytysTapaus{"KaksiCtrlCTunnussanoissa", "sim", 2030, {SIGINT, SIGINT}, true, false},
-        PysäytysTapaus{"SigtermTunnussanoissaFtdi", "sim-ftdi", 2030, {SIGTERM}, true, false},
+        PysäytysTapaus{"SigtermTunnussanoissaFtdi", "sim-ftdi", kFtdiMittaus + 2030, {SIGTERM}, true,
+                       false},
         // Past the configuration word the data pass still stops.
         PysäytysTapaus{"CtrlCDatamuistissa", "sim", 2600, {SIGINT}, true, true},
-        PysäytysTapaus{"CtrlCDatamuistissaFtdi", "sim-ftdi", 2600, {SIGINT}, true, true}),
+        PysäytysTapaus{"CtrlCDatamuistissaFtdi", "sim-ftdi", kFtdiMittaus + 2600, {SIGINT}, true,
+                       true}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
 TEST(Keskeytys, KeskeyttääLuvunEikäTallenna) {
