@@ -90,7 +90,7 @@ void Linkki::Viive(int32_t Odota) {
 }
 
 void Linkki::Polttoviive() {
-  const uint16_t viive = ikkuna_.optPIC(0) ? 20 : 5;
+  const uint16_t viive = ValittuRyhmä(ikkuna_).polttoviive;
   if (!portti_.OdottaaVirrassa()) {
     Viive(viive);
     return;

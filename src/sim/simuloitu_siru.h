@@ -89,7 +89,7 @@
 
 #include "link/kello.h"
 #include "link/portti.h"
-#include "sim/malli.h"
+#include "piirit/malli.h"
 
 namespace sirutin {
 
