@@ -72,7 +72,7 @@ uint32_t MallinOhjelmointiaika(Malli malli) {
   return Millisekunteina(PiirinRivi(malli).tyypillinen.ohjelma);
 }
 uint16_t MallinKonfigYkköset(Malli malli) {
-  const KonfigSana& k = PiirinRivi(malli).konfig[0];
+  const KonfigKuvaus& k = PiirinRivi(malli).konfig[0];
   return static_cast<uint16_t>(k.tyhjä & ~k.toteutetut & 0x3FFF);
 }
 

@@ -72,14 +72,12 @@ enum class Datasuojaus {
   CpdBitti         // its own bit (dataSuojausBitti), 0 protects
 };
 
-// Where Increment Address takes the PC.
+// Where Increment Address takes the PC. Configuration space is implemented
+// from 0x2000 to konfigLoppu; past it the low bits reach program memory.
 enum class PcKierto {
-  // 0x1FFF -> 0x0000; in configuration space bit 13 stays set up to 0x3FFF
-  // (16F84/84A, 16F87x as the simulated chip has always done).
+  // 0x1FFF -> 0x0000; in configuration space bit 13 stays set, 0x3FFF ->
+  // 0x2000 (16F84/84A, 16F87x, 16F87xA, 629/675).
   Nollaan,
-  // 0x1FFF -> 0x0000; configuration space implemented up to konfigLoppu, past
-  // it the low bits reach user memory (16F87xA, 629/675).
-  NollaanKonfigRajattu,
   // To 0x0000 at the end of implemented memory; Increment never sets bit 13
   // (627A/628A/648A, DS41196G §2.1).
   MuistinLopussa,
@@ -89,7 +87,7 @@ enum class PcKierto {
 };
 
 // One configuration word.
-struct KonfigSana {
+struct KonfigKuvaus {
   uint16_t osoite;      // 0x2007 or 0x2008
   uint16_t toteutetut;  // the bits the chip stores
   uint16_t tyhjä;       // what an erased word reads (unimplemented bits as they read)
@@ -114,7 +112,7 @@ struct Piiri {
   // The window's controller option of the same size that may write the chip,
   // -1 when no option has its size.
   int ryhmä;
-  std::array<KonfigSana, 2> konfig;  // konfigMäärä of them
+  std::array<KonfigKuvaus, 2> konfig;  // konfigMäärä of them
   int konfigMäärä;
   Suojaustapa suojaus;
   int suojausBitti;  // YksiBitti: the CP bit
@@ -137,11 +135,11 @@ struct Piiri {
 
 namespace piiri {
 
-constexpr KonfigSana Konfig(uint16_t toteutetut, uint16_t tyhjä, uint16_t vertailu) {
+constexpr KonfigKuvaus Konfig(uint16_t toteutetut, uint16_t tyhjä, uint16_t vertailu) {
   return {0x2007, toteutetut, tyhjä, vertailu};
 }
-constexpr KonfigSana kToinen88{0x2008, 0x0003, 0x3FFF, 0x0003};  // 87/88: IESO, FCMEN
-constexpr KonfigSana kEiToista{0, 0, 0, 0};
+constexpr KonfigKuvaus kToinen88{0x2008, 0x0003, 0x3FFF, 0x0003};  // 87/88: IESO, FCMEN
+constexpr KonfigKuvaus kEiToista{0, 0, 0, 0};
 
 // DS30262E: 16F84 20 ms at most, 16F84A 8; the bulk erase waits 10 ms.
 constexpr Ajat k84Maks{20000, 20000, 10000, 0};
@@ -241,7 +239,7 @@ constexpr Piiri Rivi675(Malli m, const char* n, uint16_t id) {
           k675Tyyp,
           0x3FF,
           0x3000,
-          PcKierto::NollaanKonfigRajattu,
+          PcKierto::Nollaan,
           0x201F,
           5,
           0x0006,
@@ -268,7 +266,7 @@ constexpr Piiri Rivi87xA(Malli m, const char* n, uint16_t id, int ohjelma, int d
           k87xATyyp,
           -1,
           0,
-          PcKierto::NollaanKonfigRajattu,
+          PcKierto::Nollaan,
           0x200F,
           -1,
           0,
@@ -296,7 +294,7 @@ constexpr Piiri Rivi87x(Malli m, const char* n, uint16_t id, int ohjelma, int da
           -1,
           0,
           PcKierto::Nollaan,
-          0x3FFF,
+          0x200F,
           -1,
           0,
           0};
@@ -325,7 +323,7 @@ inline constexpr std::array<Piiri, 24> kPiirit{{
      -1,
      0,
      PcKierto::Nollaan,
-     0x3FFF,
+     0x200F,
      -1,
      0,
      0},
@@ -348,7 +346,7 @@ inline constexpr std::array<Piiri, 24> kPiirit{{
      -1,
      0,
      PcKierto::Nollaan,
-     0x3FFF,
+     0x200F,
      -1,
      0,
      0},

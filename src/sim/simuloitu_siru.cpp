@@ -14,8 +14,7 @@ constexpr int32_t kResetinKesto = 30;
 constexpr int32_t kTavunKesto = 34;
 
 constexpr int kKonfigAlku = 0x2000;
-constexpr int kKonfigLoppu = 0x200F;  // beyond it the counter reaches program memory again
-constexpr uint16_t kSana = 0x3FFF;    // 14 bits; also the erased program word
+constexpr uint16_t kSana = 0x3FFF;  // 14 bits; also the erased program word
 constexpr uint8_t kTyhjäTavu = 0xFF;
 
 // Milliseconds from `alku` to `nyt` on the wrapping 32-bit counter; negative
@@ -43,6 +42,7 @@ constexpr int kKonfigSana = 0x2007;
 SimuloituSiru::SimuloituSiru(Malli malli, Kello& kello)
     : kello_(kello),
       malli_(malli),
+      rivi_(PiirinRivi(malli)),
       ohjelma_(MallinOhjelmaKoko(malli), kSana),
       tunnukset_{kSana, kSana, kSana, kSana},
       konfig_(kSana),
@@ -53,7 +53,17 @@ SimuloituSiru::SimuloituSiru(Malli malli, Kello& kello)
       jumiMaski_(ohjelma_.size(), 0),
       jumiArvo_(ohjelma_.size(), 0),
       epäonnistumisia_(ohjelma_.size(), 0),
-      viallisetTavut_(data_.size(), false) {}
+      viallisetTavut_(data_.size(), false) {
+  salvat_.fill(kSana);
+  if (!UusiPerhe()) return;
+  konfig_ = rivi_.konfig[0].tyhjä;
+  konfig2_ = rivi_.konfig[1].tyhjä;
+  if (rivi_.oscCal >= 0) {
+    ohjelma_[rivi_.oscCal] = kTehtaanOscCal;
+    konfig_ = static_cast<uint16_t>((konfig_ & ~rivi_.bandGap) | kTehtaanBandGap);
+  }
+  suojaKonfig_ = konfig_;
+}
 
 // ---------------------------------------------------------------------------
 // The port.
@@ -180,6 +190,9 @@ bool SimuloituSiru::Output() {
     resetissä_ = true;
     resetinAlku_ = alku;
     resetinKelloKirjattu_ = false;
+    if (yhteys_ == Yhteys::Siru && odotus_.päällä) {
+      Rike(nyt, "reset ennen ohjelmoinnin lopetuskomentoa");
+    }
     if (yhteys_ == Yhteys::Siru && poisto_ != Poisto::Ei) {
       const bool loppu = poisto_ == Poisto::Loppu1 || poisto_ == Poisto::Loppu7;
       Rike(nyt, loppu ? "poistomenettely jäi kesken: reset ennen komentoja 0x01 ja 0x07"
@@ -246,6 +259,8 @@ void SimuloituSiru::PäätäReset(uint32_t nyt) {
     Rike(resetinAlku_ + kResetinKesto,
          "reset päättyi kellon tai datan ollessa ylhäällä: ei ohjelmointitilaa");
     ohjelmointitila_ = false;
+  } else if (OmaKoodiKäy(malli_, KonfigLuettuna(7))) {
+    ohjelmointitila_ = false;  // MCLR is no reset: the chip runs its own code
   } else {
     ohjelmointitila_ = true;
     suojaKonfig_ = konfig_;  // read on entry, as at power-up
@@ -254,7 +269,10 @@ void SimuloituSiru::PäätäReset(uint32_t nyt) {
 
 bool SimuloituSiru::Ohjelmointitilassa() const {
   if (yhteys_ != Yhteys::Siru) return false;
-  if (resetissä_) return ResetinLoppuOhi(kello_.GetTickCount()) && !rts_ && !dtr_;
+  if (resetissä_) {
+    return ResetinLoppuOhi(kello_.GetTickCount()) && !rts_ && !dtr_ &&
+           !OmaKoodiKäy(malli_, KonfigLuettuna(7));
+  }
   return ohjelmointitila_;
 }
 
@@ -278,6 +296,9 @@ void SimuloituSiru::UnohdaTila() {
   poisto_ = Poisto::Ei;
   poistoKoodi_ = 0;
   jakso_ = Jakso{};
+  salvat_.fill(kSana);
+  bulkKomento_ = 0;
+  odotus_ = Odotus{};
 }
 
 void SimuloituSiru::Reuna(bool nouseva, uint32_t nyt) {
@@ -367,6 +388,10 @@ void SimuloituSiru::Pura(int koodi, uint32_t nyt) {
     komennot_.push_back({koodi, std::nullopt, pc_});
     komentoIndeksi_ = static_cast<long>(komennot_.size()) - 1;
   }
+  if (UusiPerhe()) {
+    PuraPerhe(koodi, nyt);
+    return;
+  }
   if (PoistoAskel(koodi, nyt)) return;
   switch (koodi) {
     case kLataaKonfig:
@@ -379,18 +404,7 @@ void SimuloituSiru::Pura(int koodi, uint32_t nyt) {
       break;
     case kLueOhjelma:
     case kLueData:
-      if (JaksoKäynnissä(nyt)) {
-        luettava_ = kSana;
-      } else if (koodi == kLueOhjelma) {
-        luettava_ = LueOhjelmaPC(pc_);
-      } else {
-        const uint8_t tavu = DataSuojattuNyt() ? 0 : data_[pc_ & (DataKoko() - 1)];
-        luettava_ = static_cast<uint16_t>(tavu | datanYläbitit_);
-      }
-      if (komentoIndeksi_ >= 0) komennot_[komentoIndeksi_].data = luettava_;
-      vaihe_ = Vaihe::Luku;
-      nousevia_ = 0;
-      kiistaKirjattu_ = false;
+      AloitaLuku(koodi, nyt);
       break;
     case kSeuraavaOsoite:
       // Bit 13 is sticky: configuration space wraps within itself.
@@ -407,6 +421,21 @@ void SimuloituSiru::Pura(int koodi, uint32_t nyt) {
       break;
     }
   }
+}
+
+void SimuloituSiru::AloitaLuku(int koodi, uint32_t nyt) {
+  if (JaksoKäynnissä(nyt)) {
+    luettava_ = kSana;
+  } else if (koodi == kLueOhjelma) {
+    luettava_ = LueOhjelmaPC(pc_);
+  } else {
+    const uint8_t tavu = DataSuojattuNyt() ? 0 : data_[pc_ & (DataKoko() - 1)];
+    luettava_ = static_cast<uint16_t>(tavu | datanYläbitit_);
+  }
+  if (komentoIndeksi_ >= 0) komennot_[komentoIndeksi_].data = luettava_;
+  vaihe_ = Vaihe::Luku;
+  nousevia_ = 0;
+  kiistaKirjattu_ = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -552,6 +581,7 @@ void SimuloituSiru::ViimeisteleLataus() {
   const uint16_t sana = kerätty_ & kSana;
   salpaData_ = latausKoodi_ == kLataaData;
   salpa_ = salpaData_ ? (sana & 0xFF) : sana;
+  if (!salpaData_ && Salpoja() > 1) salvat_[pc_ & (Salpoja() - 1)] = sana;
   if (komentoIndeksi_ >= 0) komennot_[komentoIndeksi_].data = sana;
   komentoIndeksi_ = -1;
 }
@@ -610,8 +640,10 @@ void SimuloituSiru::AloitaJakso(uint32_t nyt) {
 // A bulk erase cut short leaves every memory as it was.
 void SimuloituSiru::RikoJakso(uint32_t nyt, const char* syy) {
   const bool poisto = jakso_.kohde == Kohde::Poisto;
-  Rike(nyt, std::string(syy) +
-                (poisto ? ": poisto jäi kesken, muistit ennallaan" : ": kirjoitus jäi kesken"));
+  Rike(nyt, std::string(syy) + (poisto ? ": poisto jäi kesken, muistit ennallaan"
+                                : jakso_.kohde == Kohde::Perhe
+                                    ? ": kirjoitus tai poisto jäi kesken, muistit ennallaan"
+                                    : ": kirjoitus jäi kesken"));
   jakso_.rikottu = true;
   switch (jakso_.kohde) {
     case Kohde::Ohjelma:
@@ -636,6 +668,9 @@ void SimuloituSiru::RikoJakso(uint32_t nyt, const char* syy) {
       suojaKonfig_ = ennenPoistoa_.suojaKonfig;
       data_ = ennenPoistoa_.data;
       break;
+    case Kohde::Perhe:
+      Palauta();
+      break;
     case Kohde::Ei:
       break;
   }
@@ -645,7 +680,7 @@ void SimuloituSiru::RikoJakso(uint32_t nyt, const char* syy) {
 // Memory.
 
 int SimuloituSiru::KonfigIndeksi(int pc) const {
-  return pc >= kKonfigAlku && pc <= kKonfigLoppu ? pc - kKonfigAlku : -1;
+  return pc >= kKonfigAlku && pc <= rivi_.konfigLoppu ? pc - kKonfigAlku : -1;
 }
 
 // Program memory decodes only the low address bits, also when the counter
@@ -663,7 +698,7 @@ uint16_t SimuloituSiru::LueOhjelmaPC(int pc) const {
 uint16_t SimuloituSiru::LueKonfig(int indeksi) const {
   if (indeksi < 4) return tunnukset_[indeksi];
   if (indeksi == 6) return LaiteTunnusRevisiolla(malli_, revisio_);
-  if (indeksi == 7) return konfig_ | MallinKonfigYkköset(malli_);
+  if (indeksi == 7 || (indeksi == 8 && rivi_.konfigMäärä == 2)) return KonfigLuettuna(indeksi);
   return kSana;  // reserved
 }
 
@@ -675,7 +710,8 @@ uint16_t SimuloituSiru::LueSolu(int solu) const {
 uint16_t SimuloituSiru::VoimassaOlevaKonfig() const {
   // A reset that has just ended reads the word even before the next operation.
   const uint16_t sana = resetissä_ && Ohjelmointitilassa() ? konfig_ : suojaKonfig_;
-  return sana | MallinKonfigYkköset(malli_);
+  const KonfigKuvaus& k = rivi_.konfig[0];
+  return static_cast<uint16_t>((sana & k.toteutetut) | (k.tyhjä & ~k.toteutetut));
 }
 
 bool SimuloituSiru::OhjelmaSuojattuNyt(int osoite) const {
@@ -707,6 +743,7 @@ void SimuloituSiru::AsetaKonfigSana(int osoite, uint16_t sana) {
   const int k = KonfigIndeksi(osoite);
   if (k >= 0 && k < 4) tunnukset_[k] = sana & kSana;
   if (k == 7) suojaKonfig_ = konfig_ = sana & kSana;
+  if (k == 8 && rivi_.konfigMäärä == 2) konfig2_ = sana & kSana;
 }
 
 uint8_t SimuloituSiru::DataTavu(int osoite) const {
