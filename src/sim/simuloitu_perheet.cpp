@@ -216,11 +216,12 @@ void SimuloituSiru::KirjoitaPerhe(bool poistaEnsin, uint32_t nyt) {
   }
   const int salpoja = Salpoja();
   if (const int k = KonfigIndeksi(pc_); k >= 0) {
-    const int alku = k & ~(salpoja - 1);
-    for (int i = 0; i < salpoja; ++i) {
-      const int indeksi = alku + i;
-      const uint16_t sana = salpoja > 1 ? salvat_[i] : salpa_;
-      if (indeksi < 4) {
+    // The ID words take the latches of their block when the PC is among them.
+    if (k < 4) {
+      const int alku = k & ~(salpoja - 1);
+      for (int i = 0; i < salpoja && alku + i < 4; ++i) {
+        const int indeksi = alku + i;
+        const uint16_t sana = salpoja > 1 ? salvat_[indeksi & (salpoja - 1)] : salpa_;
         tunnukset_[indeksi] =
             poistaEnsin ? sana : Ohjelmoi(tunnukset_[indeksi], sana, nyt, "ID-sana");
       }
