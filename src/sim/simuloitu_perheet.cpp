@@ -263,7 +263,7 @@ void SimuloituSiru::KirjoitaPerhe(bool poistaEnsin, uint32_t nyt) {
 }
 
 void SimuloituSiru::AloitaOhjelmointi8(uint32_t nyt) {
-  const Ajat& ajat = rivi_.tyypillinen;
+  const Ajat& ajat = ajat_;
   const uint32_t kirjoitus = Ms(salpaData_ ? ajat.data : ajat.ohjelma);
   Tallenna();
   if (bulkKomento_ != 0) {
@@ -306,7 +306,7 @@ void SimuloituSiru::AloitaOhjelmointi8(uint32_t nyt) {
 }
 
 void SimuloituSiru::AloitaOhjelmointi18(uint32_t nyt) {
-  const Ajat& ajat = rivi_.tyypillinen;
+  const Ajat& ajat = ajat_;
   Tallenna();
   KirjoitaPerhe(false, nyt);
   OdotaLoppua(nyt, Ms(salpaData_ ? ajat.data : ajat.ohjelma), kVainOhjelmointi);
@@ -346,7 +346,7 @@ void SimuloituSiru::BulkPoisto(int koodi, uint32_t nyt) {
   } else {
     std::fill(data_.begin(), data_.end(), kTyhjäTavu);
   }
-  AloitaPerheJakso(nyt, Ms(rivi_.tyypillinen.bulkPoisto));
+  AloitaPerheJakso(nyt, Ms(ajat_.bulkPoisto));
 }
 
 // Chip Erase: everything, protection included; the ID words only with the PC
@@ -359,7 +359,7 @@ void SimuloituSiru::PiiriPoisto(uint32_t nyt) {
   konfig_ = rivi_.konfig[0].tyhjä;
   konfig2_ = rivi_.konfig[1].tyhjä;
   suojaKonfig_ = konfig_;
-  AloitaPerheJakso(nyt, Ms(rivi_.tyypillinen.piiriPoisto));
+  AloitaPerheJakso(nyt, Ms(ajat_.piiriPoisto));
 }
 
 }  // namespace sirutin

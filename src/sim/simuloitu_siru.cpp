@@ -45,6 +45,7 @@ SimuloituSiru::SimuloituSiru(Malli malli, Kello& kello)
       suojaKonfig_(kSana),
       ohjelmointiaika_(MallinOhjelmointiaika(malli)),
       poistoaika_(MallinPoistoaika(malli)),
+      ajat_(rivi_.tyypillinen),
       jumiMaski_(ohjelma_.size(), 0),
       jumiArvo_(ohjelma_.size(), 0),
       epäonnistumisia_(ohjelma_.size(), 0),

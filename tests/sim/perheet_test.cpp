@@ -234,6 +234,44 @@ TEST(Perheet, ClockDuringSelfTimedWriteIsRecordedAndUndone) {
   EXPECT_EQ(p.siru.OhjelmaSana(0), 0x3FFF);
 }
 
+// A slower chip (the documents' longest times) catches a wait that only the
+// typical chip forgives: a self-timed write is cut by the next clock, an
+// externally timed one is ended too soon.
+struct HidasTapaus {
+  const char* nimi;
+  Malli malli;
+  int16_t aloitus;
+  int16_t lopetus;  // 0 when self-timed
+  // Linkki::Viive(ms) lasts ms + 1 on the fake clock: enough for the typical
+  // chip, not for the slowest.
+  int odotus;
+};
+
+class HidasSiru : public ::testing::TestWithParam<HidasTapaus> {};
+
+TEST_P(HidasSiru, TypicalWaitFailsOnTheSlowestChip) {
+  const auto& t = GetParam();
+  for (const bool hidas : {false, true}) {
+    Penkki p(t.malli);
+    if (hidas) p.siru.AsetaAjat(PiirinRivi(t.malli).maksimi);
+    ASSERT_TRUE(p.Käynnistä());
+    p.Lataa(0x0123);
+    p.Komento(t.aloitus);
+    p.Odota(t.odotus);
+    if (t.lopetus) p.Komento(t.lopetus);
+    p.LueOhjelma();
+    EXPECT_EQ(p.siru.Rikkeet().empty(), !hidas) << hidas << "\n" << Rikkeet(p.siru);
+    EXPECT_EQ(p.siru.OhjelmaSana(0), hidas ? 0x3FFF : 0x0123) << hidas;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Perheet, HidasSiru,
+                         ::testing::Values(HidasTapaus{"F675", Malli::PIC12F675, kAloita, 0, 1},
+                                           HidasTapaus{"F877A", Malli::PIC16F877A, kAloita, 0, 5},
+                                           HidasTapaus{"F818", Malli::PIC16F818, kVainOhjelmointi,
+                                                       kLopeta, 0}),
+                         [](const auto& info) { return std::string(info.param.nimi); });
+
 // Commands a family does not have are recorded and ignored.
 struct KomentoTapaus {
   const char* nimi;
