@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/komentorivi.h"
-#include "sim/malli.h"
+#include "piirit/malli.h"
 #include "varmista.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "cli/sim_tila.h"
 #include "hex/lataa.h"
 #include "link/kello.h"
-#include "sim/malli.h"
+#include "piirit/malli.h"
 #include "sim/simuloitu_siru.h"
 #include "state/ohjelmoija_tila.h"
 #include "varmista.h"

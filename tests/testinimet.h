@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "sim/malli.h"
+#include "piirit/malli.h"
 
 namespace sirutin::testi {
 

@@ -126,7 +126,7 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
   // Written words or read locations: program memory, the ID words and the
   // configuration word, the data EEPROM.
   const int paikkoja = (rajat.OhjelmaLoppu + 1) + 5 + (rajat.DataLoppu + 1);
-  const double viive = MallinRyhmä(malli) == 0 ? 0.020 : 0.005;
+  const double viive = RyhmänRivi(MallinRyhmä(malli)).polttoviive / 1000.0;
   const double kierros = kierrosUs / 1e6;
   const double lattia = luku ? 0.034 + paikkoja * kierros : 1.0 + paikkoja * (viive + kierros);
 

@@ -25,7 +25,9 @@ bool AlkaaIsoinKirjaimin(std::string_view teksti, std::string_view alku) {
 
 std::optional<int> Kontrolleri(std::string_view arvo) {
   if (AlkaaIsoinKirjaimin(arvo, "PIC")) arvo.remove_prefix(3);
-  if (auto malli = MalliNimestä(arvo)) return MallinRyhmä(*malli);
+  // A chip of a size no option has names no option.
+  if (auto malli = MalliNimestä(arvo); malli && MallinRyhmä(*malli) >= 0)
+    return MallinRyhmä(*malli);
   return std::nullopt;
 }
 
@@ -129,7 +131,9 @@ std::optional<long> Tahti(const std::string& arvo) {
 
 int Asetukset::ValittuKontrolleri() const {
   if (kontrolleri) return *kontrolleri;
-  if (portti && portti->Simuloitu()) return MallinRyhmä(portti->malli);
+  if (portti && portti->Simuloitu() && MallinRyhmä(portti->malli) >= 0) {
+    return MallinRyhmä(portti->malli);
+  }
   return kOletusKontrolleri;
 }
 

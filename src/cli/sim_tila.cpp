@@ -8,7 +8,7 @@
 
 #include "hex/lataa.h"
 #include "hex/tallenna.h"
-#include "sim/malli.h"
+#include "piirit/malli.h"
 
 namespace sirutin::cli {
 

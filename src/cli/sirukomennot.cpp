@@ -51,7 +51,8 @@ std::string EiTyhjätLyhyesti(const std::vector<Ero>& paikat) {
 // else the simulated chip's.
 std::optional<int> TunnettuRyhmä(const Asetukset& asetukset) {
   if (asetukset.kontrolleri) return asetukset.kontrolleri;
-  if (asetukset.portti && asetukset.portti->Simuloitu()) {
+  if (asetukset.portti && asetukset.portti->Simuloitu() &&
+      MallinRyhmä(asetukset.portti->malli) >= 0) {
     return MallinRyhmä(asetukset.portti->malli);
   }
   return std::nullopt;

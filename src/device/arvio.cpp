@@ -21,6 +21,13 @@ constexpr long kLuvunVäli = 0x2800 - 0x2008;
 double Viive(double ms) {
   return ms + 0.5;
 }
+// Linkki::Polttoviive: the option's burn delay; a chip of a size no option
+// has waits its longest program write.
+double Polttoviive(Malli malli) {
+  const int ryhmä = MallinRyhmä(malli);
+  if (ryhmä >= 0) return RyhmänRivi(ryhmä).polttoviive;
+  return PiirinRivi(malli).maksimi.ohjelma / 1000.0;
+}
 // The wait for the reset byte: the byte itself (10 bits at 300 bit/s), then
 // one more byte time.
 constexpr double kResetinOdotus = 34 + 34.5;
@@ -31,7 +38,7 @@ constexpr double kAlkuviive = 1000;
 Työmäärä KirjoituksenTyömäärä(Malli malli) {
   const long sanat = MallinOhjelmaKoko(malli);
   const long tavut = MallinDataKoko(malli);
-  const double poltto = MallinRyhmä(malli) == 0 ? 20 : 5;  // Polttoviive
+  const double poltto = Polttoviive(malli);
   Työmäärä työ;
   // Program word: written, read back, then Increment Address.
   työ.linjaoperaatiot += sanat * (kKirjoitettuSana + kLuettuSana + kKomento);

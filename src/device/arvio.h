@@ -4,7 +4,7 @@
 // would take there (through a USB adapter each line operation is a USB
 // transfer of about a millisecond).
 
-#include "sim/malli.h"
+#include "piirit/malli.h"
 
 namespace sirutin {
 

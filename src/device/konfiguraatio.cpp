@@ -7,8 +7,6 @@ namespace sirutin {
 
 namespace {
 
-constexpr int kKonfigPohja84 = 0x3FF0;
-constexpr int kKonfigPohja87x = 0x3F30;
 constexpr int kVahtikoira = 4;
 
 const char* KylläEi(bool päällä) {
@@ -58,7 +56,7 @@ bool Suojaava(Malli malli, uint16_t sana) {
 int16_t KirjoitettavaKonfiguraatio(const OhjelmoijaTila& tila, const Valinnat& valinnat) {
   const MuistiPaikka& tiedostosta = tila.KonfigMuisti[osoite::kKonfigSana];
   if (tiedostosta.Asetettu) return tiedostosta.Arvo;
-  int sana = valinnat.optPIC(0) ? kKonfigPohja84 : kKonfigPohja87x;
+  int sana = ValittuRyhmä(valinnat).konfigPohja;
   if (valinnat.optOsk(1)) {
     sana += 1;
   } else if (valinnat.optOsk(2)) {

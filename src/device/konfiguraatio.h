@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/malli.h"
+#include "piirit/malli.h"
 #include "state/ohjelmoija_tila.h"
 #include "state/valinnat.h"
 

@@ -14,8 +14,6 @@ namespace {
 
 constexpr int16_t kTyhjäSana = 0x3FFF;       // Load Configuration's word when ID word 0 is not set
 constexpr int16_t kTyhjäTunnus = 0x3F8F;     // an ID word that the image does not give
-constexpr int16_t kKonfigPohja84 = 0x3FF0;   // 16F84: no protection, power-up timer on, LP
-constexpr int16_t kKonfigPohja87x = 0x3F30;  // 16F87x: the same, brown-out and LVP off
 constexpr int16_t kVahtikoira = 4;           // WDTE
 constexpr int32_t kAlkuviive = 1000;         // after the first reset
 constexpr int32_t kKorjausviive = 500;       // after the reset of a correction
@@ -192,7 +190,7 @@ class Kirjoitus {
   int16_t Konfiguraatiosana() const {
     const MuistiPaikka& tiedostosta = tila_.KonfigMuisti[osoite::kKonfigSana];
     if (tiedostosta.Asetettu) return tiedostosta.Arvo;
-    int sana = ikkuna_.optPIC(0) ? kKonfigPohja84 : kKonfigPohja87x;
+    int sana = ValittuRyhmä(ikkuna_).konfigPohja;
     if (ikkuna_.optOsk(1)) {
       sana += 1;
     } else if (ikkuna_.optOsk(2)) {

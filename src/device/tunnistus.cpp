@@ -15,11 +15,6 @@ const char* const kEiVastaustaViesti =
 namespace {
 
 constexpr uint16_t kTyhjä = 0x3FFF;
-constexpr uint16_t kRevisio = 0x1F;
-
-constexpr std::array<const char*, 4> kRyhmät{"16F84", "16F870/1/2", "16F873/4", "16F876/7"};
-constexpr std::array<Malli, 4> kRyhmienMallit{Malli::PIC16F84, Malli::PIC16F870, Malli::PIC16F873,
-                                              Malli::PIC16F876};
 
 std::string Heksa4(int arvo) {
   char puskuri[8];
@@ -34,10 +29,6 @@ bool Kaikki(const Tunnisteet& sanat, uint16_t arvo) {
   return sanat.laiteTunnus == arvo && sanat.konfig == arvo;
 }
 
-int RajattuRyhmä(int ryhmä) {
-  return ryhmä >= 0 && ryhmä < static_cast<int>(kRyhmät.size()) ? ryhmä : 1;
-}
-
 }  // namespace
 
 Tunnistus TulkitseTunnisteet(const Tunnisteet& sanat) {
@@ -48,7 +39,7 @@ Tunnistus TulkitseTunnisteet(const Tunnisteet& sanat) {
   } else if (auto malli = MalliLaiteTunnuksesta(sanat.laiteTunnus)) {
     t.tulos = Tunnistustulos::Malli;
     t.malli = malli;
-    t.revisio = sanat.laiteTunnus & kRevisio;
+    t.revisio = sanat.laiteTunnus & PiirinRivi(*malli).revisioMaski;
   } else if (sanat.laiteTunnus == kTyhjä) {
     if (Kaikki(sanat, kTyhjä)) {
       t.tulos = Tunnistustulos::EiVoiTietää;
@@ -97,11 +88,11 @@ std::string LaitteenKuvaus(const Tunnistus& t) {
 }
 
 std::string RyhmänNimi(int ryhmä) {
-  return kRyhmät[RajattuRyhmä(ryhmä)];
+  return RyhmänRivi(ryhmä).nimi;
 }
 
 Malli RyhmänMalli(int ryhmä) {
-  return kRyhmienMallit[RajattuRyhmä(ryhmä)];
+  return RyhmänRivi(ryhmä).ensimmäinen;
 }
 
 Malli TyönMalli(const Tunnistus& tunnistus, std::optional<int> ryhmä) {

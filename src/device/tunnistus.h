@@ -10,7 +10,7 @@
 
 #include "device/lue.h"
 #include "link/linkki.h"
-#include "sim/malli.h"
+#include "piirit/malli.h"
 #include "state/ikkuna.h"
 #include "state/ohjelmoija_tila.h"
 

@@ -117,7 +117,7 @@ bool Linkki::KeskeytettäväViive(int32_t Odota) {
 }
 
 void Linkki::Polttoviive() {
-  const uint16_t viive = polttoviive_ != 0 ? polttoviive_ : ikkuna_.optPIC(0) ? 20 : 5;
+  const uint16_t viive = polttoviive_ != 0 ? polttoviive_ : ValittuRyhmä(ikkuna_).polttoviive;
   if (portti_.Virta() == nullptr) {
     Viive(viive);
     return;

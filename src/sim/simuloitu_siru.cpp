@@ -14,8 +14,7 @@ constexpr int32_t kResetinKesto = 30;
 constexpr int32_t kTavunKesto = 34;
 
 constexpr int kKonfigAlku = 0x2000;
-constexpr int kKonfigLoppu = 0x200F;  // beyond it the counter reaches program memory again
-constexpr uint16_t kSana = 0x3FFF;    // 14 bits; also the erased program word
+constexpr uint16_t kSana = 0x3FFF;  // 14 bits; also the erased program word
 constexpr uint8_t kTyhjäTavu = 0xFF;
 
 // Milliseconds from `alku` to `nyt` on the wrapping 32-bit counter; negative
@@ -32,17 +31,13 @@ constexpr int kLueOhjelma = 4;
 constexpr int kLueData = 5;
 constexpr int kSeuraavaOsoite = 6;
 constexpr int kAloitaOhjelmointi = 8;
-constexpr int kPoistonAlku1 = 1;   // Bulk Erase Setup1
-constexpr int kPoistonAlku2 = 7;   // Bulk Erase Setup2
-constexpr int kPoistaOhjelma = 9;  // Bulk Erase Program Memory, 16F84/84A
-constexpr int kPoistaData = 0x0B;  // Bulk Erase Data Memory, 16F84/84A
-constexpr int kKonfigSana = 0x2007;
 
 }  // namespace
 
 SimuloituSiru::SimuloituSiru(Malli malli, Kello& kello)
     : kello_(kello),
       malli_(malli),
+      rivi_(PiirinRivi(malli)),
       ohjelma_(MallinOhjelmaKoko(malli), kSana),
       tunnukset_{kSana, kSana, kSana, kSana},
       konfig_(kSana),
@@ -50,10 +45,21 @@ SimuloituSiru::SimuloituSiru(Malli malli, Kello& kello)
       suojaKonfig_(kSana),
       ohjelmointiaika_(MallinOhjelmointiaika(malli)),
       poistoaika_(MallinPoistoaika(malli)),
+      ajat_(rivi_.tyypillinen),
       jumiMaski_(ohjelma_.size(), 0),
       jumiArvo_(ohjelma_.size(), 0),
       epäonnistumisia_(ohjelma_.size(), 0),
-      viallisetTavut_(data_.size(), false) {}
+      viallisetTavut_(data_.size(), false) {
+  salvat_.fill(kSana);
+  if (!UusiPerhe()) return;
+  konfig_ = rivi_.konfig[0].tyhjä;
+  konfig2_ = rivi_.konfig[1].tyhjä;
+  if (rivi_.oscCal >= 0) {
+    ohjelma_[rivi_.oscCal] = kTehtaanOscCal;
+    konfig_ = static_cast<uint16_t>((konfig_ & ~rivi_.bandGap) | kTehtaanBandGap);
+  }
+  suojaKonfig_ = konfig_;
+}
 
 // ---------------------------------------------------------------------------
 // The port.
@@ -180,6 +186,9 @@ bool SimuloituSiru::Output() {
     resetissä_ = true;
     resetinAlku_ = alku;
     resetinKelloKirjattu_ = false;
+    if (yhteys_ == Yhteys::Siru && odotus_.päällä) {
+      Rike(nyt, "reset ennen ohjelmoinnin lopetuskomentoa");
+    }
     if (yhteys_ == Yhteys::Siru && poisto_ != Poisto::Ei) {
       const bool loppu = poisto_ == Poisto::Loppu1 || poisto_ == Poisto::Loppu7;
       Rike(nyt, loppu ? "poistomenettely jäi kesken: reset ennen komentoja 0x01 ja 0x07"
@@ -246,6 +255,8 @@ void SimuloituSiru::PäätäReset(uint32_t nyt) {
     Rike(resetinAlku_ + kResetinKesto,
          "reset päättyi kellon tai datan ollessa ylhäällä: ei ohjelmointitilaa");
     ohjelmointitila_ = false;
+  } else if (OmaKoodiKäy(malli_, KonfigLuettuna(7))) {
+    ohjelmointitila_ = false;  // MCLR is no reset: the chip runs its own code
   } else {
     ohjelmointitila_ = true;
     suojaKonfig_ = konfig_;  // read on entry, as at power-up
@@ -254,7 +265,10 @@ void SimuloituSiru::PäätäReset(uint32_t nyt) {
 
 bool SimuloituSiru::Ohjelmointitilassa() const {
   if (yhteys_ != Yhteys::Siru) return false;
-  if (resetissä_) return ResetinLoppuOhi(kello_.GetTickCount()) && !rts_ && !dtr_;
+  if (resetissä_) {
+    return ResetinLoppuOhi(kello_.GetTickCount()) && !rts_ && !dtr_ &&
+           !OmaKoodiKäy(malli_, KonfigLuettuna(7));
+  }
   return ohjelmointitila_;
 }
 
@@ -278,6 +292,9 @@ void SimuloituSiru::UnohdaTila() {
   poisto_ = Poisto::Ei;
   poistoKoodi_ = 0;
   jakso_ = Jakso{};
+  salvat_.fill(kSana);
+  bulkKomento_ = 0;
+  odotus_ = Odotus{};
 }
 
 void SimuloituSiru::Reuna(bool nouseva, uint32_t nyt) {
@@ -367,6 +384,10 @@ void SimuloituSiru::Pura(int koodi, uint32_t nyt) {
     komennot_.push_back({koodi, std::nullopt, pc_});
     komentoIndeksi_ = static_cast<long>(komennot_.size()) - 1;
   }
+  if (UusiPerhe()) {
+    PuraPerhe(koodi, nyt);
+    return;
+  }
   if (PoistoAskel(koodi, nyt)) return;
   switch (koodi) {
     case kLataaKonfig:
@@ -379,18 +400,7 @@ void SimuloituSiru::Pura(int koodi, uint32_t nyt) {
       break;
     case kLueOhjelma:
     case kLueData:
-      if (JaksoKäynnissä(nyt)) {
-        luettava_ = kSana;
-      } else if (koodi == kLueOhjelma) {
-        luettava_ = LueOhjelmaPC(pc_);
-      } else {
-        const uint8_t tavu = DataSuojattuNyt() ? 0 : data_[pc_ & (DataKoko() - 1)];
-        luettava_ = static_cast<uint16_t>(tavu | datanYläbitit_);
-      }
-      if (komentoIndeksi_ >= 0) komennot_[komentoIndeksi_].data = luettava_;
-      vaihe_ = Vaihe::Luku;
-      nousevia_ = 0;
-      kiistaKirjattu_ = false;
+      AloitaLuku(koodi, nyt);
       break;
     case kSeuraavaOsoite:
       // Bit 13 is sticky: configuration space wraps within itself.
@@ -409,149 +419,26 @@ void SimuloituSiru::Pura(int koodi, uint32_t nyt) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// Bulk erase.
-
-void SimuloituSiru::PoistoRike(uint32_t nyt, const char* mitä, int koodi) {
-  char teksti[120];
-  std::snprintf(teksti, sizeof teksti, "%s: komento 0x%02X komennon 0x%02X jälkeen", mitä,
-                static_cast<unsigned>(koodi), static_cast<unsigned>(poistoKoodi_));
-  Rike(nyt, teksti);
-}
-
-bool SimuloituSiru::PoistoAskel(int koodi, uint32_t nyt) {
-  const Poisto vaihe = poisto_;
-  poisto_ = Poisto::Ei;
-  switch (vaihe) {
-    case Poisto::Ei:
-      break;
-    case Poisto::Alku1:
-      if (koodi == kPoistonAlku2) poisto_ = Poisto::Alku7;
-      break;
-    case Poisto::Alku7:
-    case Poisto::Ohjelma9:
-    case Poisto::Data0B:
-      if (koodi == kAloitaOhjelmointi) {
-        poistoKoodi_ = koodi;
-        AloitaPoisto(nyt, vaihe);
-        return true;
-      }
-      break;
-    case Poisto::Loppu1:
-      if (koodi == kPoistonAlku1) poisto_ = Poisto::Loppu7;
-      break;
-    case Poisto::Loppu7:
-      if (koodi == kPoistonAlku2) {
-        poistoKoodi_ = koodi;
-        return true;  // the procedure is complete
-      }
-      break;
+void SimuloituSiru::AloitaLuku(int koodi, uint32_t nyt) {
+  if (JaksoKäynnissä(nyt)) {
+    luettava_ = kSana;
+  } else if (koodi == kLueOhjelma) {
+    luettava_ = LueOhjelmaPC(pc_);
+  } else {
+    const uint8_t tavu = DataSuojattuNyt() ? 0 : data_[pc_ & (DataKoko() - 1)];
+    luettava_ = static_cast<uint16_t>(tavu | datanYläbitit_);
   }
-  if (poisto_ != Poisto::Ei) {
-    poistoKoodi_ = koodi;
-    return true;
-  }
-  if (vaihe == Poisto::Loppu1 || vaihe == Poisto::Loppu7) {
-    PoistoRike(nyt, "poistomenettely jäi kesken (puuttuu 0x01 0x07)", koodi);
-  } else if (vaihe != Poisto::Ei) {
-    PoistoRike(nyt, "poistomenettely väärässä järjestyksessä, ei poistoa", koodi);
-  }
-  poistoKoodi_ = koodi;
-  // No procedure under way, or the one under way has just been broken: the
-  // command may begin a new one.
-  const bool f84 = MallinRyhmä(malli_) == 0;
-  switch (koodi) {
-    case kPoistonAlku1:
-      poisto_ = Poisto::Alku1;
-      return true;
-    case kPoistaOhjelma:
-    case kPoistaData:
-      if (!f84) return false;  // not a command of the 16F87x
-      poisto_ = koodi == kPoistaOhjelma ? Poisto::Ohjelma9 : Poisto::Data0B;
-      return true;
-    case kPoistonAlku2:
-      if (vaihe == Poisto::Ei) Rike(nyt, "komento 0x07 ilman komentoa 0x01: ei poistoa");
-      return true;
-    case kAloitaOhjelmointi:
-      return vaihe != Poisto::Ei;  // a broken procedure's 8 writes nothing
-    default:
-      return false;
-  }
-}
-
-// Begin Erase/Programming at the end of a procedure's first half: what the
-// latch and the counter say is erased.
-void SimuloituSiru::AloitaPoisto(uint32_t nyt, Poisto vaihe) {
-  const bool f84 = MallinRyhmä(malli_) == 0;
-  const bool ohjelmaSalpa = !salpaData_ && salpa_ == kSana;
-  const bool dataSalpa = salpaData_ && salpa_ == kTyhjäTavu;
-  std::optional<Poistettava> mitä;
-  switch (vaihe) {
-    case Poisto::Alku7:
-      if (ohjelmaSalpa && pc_ == kKonfigSana) {
-        mitä = Poistettava::Kaikki;
-      } else if (!f84 && dataSalpa) {
-        mitä = Poistettava::Data;
-      } else if (!f84 && ohjelmaSalpa && pc_ < kKonfigAlku) {
-        mitä = Poistettava::Ohjelma;
-      }
-      break;
-    case Poisto::Ohjelma9:
-      if (ohjelmaSalpa) mitä = Poistettava::Ohjelma;
-      break;
-    case Poisto::Data0B:
-      if (dataSalpa) mitä = Poistettava::Data;
-      break;
-    default:
-      break;
-  }
-  if (!mitä) {
-    char teksti[120];
-    std::snprintf(teksti, sizeof teksti,
-                  "poistomenettely ei sovi salpaan (%s 0x%04X) ja osoitteeseen: ei poistoa",
-                  salpaData_ ? "data" : "ohjelma", static_cast<unsigned>(salpa_));
-    Rike(nyt, teksti);
-    return;
-  }
-  ennenPoistoa_.ohjelma = ohjelma_;
-  std::copy(std::begin(tunnukset_), std::end(tunnukset_), std::begin(ennenPoistoa_.tunnukset));
-  ennenPoistoa_.konfig = konfig_;
-  ennenPoistoa_.suojaKonfig = suojaKonfig_;
-  ennenPoistoa_.data = data_;
-  Poista(*mitä);
-  Jakso jakso;
-  jakso.olemassa = true;
-  jakso.alku = nyt;
-  jakso.kesto = poistoaika_;
-  jakso.kohde = Kohde::Poisto;
-  jakso_ = jakso;
-  if (vaihe == Poisto::Alku7) poisto_ = Poisto::Loppu1;
-}
-
-// Protected locations keep their contents except in an erase of the whole
-// chip, which also lifts the protection at once.
-void SimuloituSiru::Poista(Poistettava mitä) {
-  switch (mitä) {
-    case Poistettava::Ohjelma:
-      for (int solu = 0; solu < OhjelmaKoko(); ++solu)
-        if (!OhjelmaSuojattuNyt(solu)) ohjelma_[solu] = kSana;
-      break;
-    case Poistettava::Data:
-      if (!DataSuojattuNyt()) std::fill(data_.begin(), data_.end(), kTyhjäTavu);
-      break;
-    case Poistettava::Kaikki:
-      std::fill(ohjelma_.begin(), ohjelma_.end(), kSana);
-      std::fill(data_.begin(), data_.end(), kTyhjäTavu);
-      std::fill(std::begin(tunnukset_), std::end(tunnukset_), kSana);
-      konfig_ = suojaKonfig_ = kSana;
-      break;
-  }
+  if (komentoIndeksi_ >= 0) komennot_[komentoIndeksi_].data = luettava_;
+  vaihe_ = Vaihe::Luku;
+  nousevia_ = 0;
+  kiistaKirjattu_ = false;
 }
 
 void SimuloituSiru::ViimeisteleLataus() {
   const uint16_t sana = kerätty_ & kSana;
   salpaData_ = latausKoodi_ == kLataaData;
   salpa_ = salpaData_ ? (sana & 0xFF) : sana;
+  if (!salpaData_ && Salpoja() > 1) salvat_[pc_ & (Salpoja() - 1)] = sana;
   if (komentoIndeksi_ >= 0) komennot_[komentoIndeksi_].data = sana;
   komentoIndeksi_ = -1;
 }
@@ -610,8 +497,10 @@ void SimuloituSiru::AloitaJakso(uint32_t nyt) {
 // A bulk erase cut short leaves every memory as it was.
 void SimuloituSiru::RikoJakso(uint32_t nyt, const char* syy) {
   const bool poisto = jakso_.kohde == Kohde::Poisto;
-  Rike(nyt, std::string(syy) +
-                (poisto ? ": poisto jäi kesken, muistit ennallaan" : ": kirjoitus jäi kesken"));
+  Rike(nyt, std::string(syy) + (poisto ? ": poisto jäi kesken, muistit ennallaan"
+                                : jakso_.kohde == Kohde::Perhe
+                                    ? ": kirjoitus tai poisto jäi kesken, muistit ennallaan"
+                                    : ": kirjoitus jäi kesken"));
   jakso_.rikottu = true;
   switch (jakso_.kohde) {
     case Kohde::Ohjelma:
@@ -636,6 +525,9 @@ void SimuloituSiru::RikoJakso(uint32_t nyt, const char* syy) {
       suojaKonfig_ = ennenPoistoa_.suojaKonfig;
       data_ = ennenPoistoa_.data;
       break;
+    case Kohde::Perhe:
+      Palauta();
+      break;
     case Kohde::Ei:
       break;
   }
@@ -645,7 +537,7 @@ void SimuloituSiru::RikoJakso(uint32_t nyt, const char* syy) {
 // Memory.
 
 int SimuloituSiru::KonfigIndeksi(int pc) const {
-  return pc >= kKonfigAlku && pc <= kKonfigLoppu ? pc - kKonfigAlku : -1;
+  return pc >= kKonfigAlku && pc <= rivi_.konfigLoppu ? pc - kKonfigAlku : -1;
 }
 
 // Program memory decodes only the low address bits, also when the counter
@@ -663,7 +555,7 @@ uint16_t SimuloituSiru::LueOhjelmaPC(int pc) const {
 uint16_t SimuloituSiru::LueKonfig(int indeksi) const {
   if (indeksi < 4) return tunnukset_[indeksi];
   if (indeksi == 6) return LaiteTunnusRevisiolla(malli_, revisio_);
-  if (indeksi == 7) return konfig_ | MallinKonfigYkköset(malli_);
+  if (indeksi == 7 || (indeksi == 8 && rivi_.konfigMäärä == 2)) return KonfigLuettuna(indeksi);
   return kSana;  // reserved
 }
 
@@ -675,7 +567,8 @@ uint16_t SimuloituSiru::LueSolu(int solu) const {
 uint16_t SimuloituSiru::VoimassaOlevaKonfig() const {
   // A reset that has just ended reads the word even before the next operation.
   const uint16_t sana = resetissä_ && Ohjelmointitilassa() ? konfig_ : suojaKonfig_;
-  return sana | MallinKonfigYkköset(malli_);
+  const KonfigKuvaus& k = rivi_.konfig[0];
+  return static_cast<uint16_t>((sana & k.toteutetut) | (k.tyhjä & ~k.toteutetut));
 }
 
 bool SimuloituSiru::OhjelmaSuojattuNyt(int osoite) const {
@@ -707,6 +600,7 @@ void SimuloituSiru::AsetaKonfigSana(int osoite, uint16_t sana) {
   const int k = KonfigIndeksi(osoite);
   if (k >= 0 && k < 4) tunnukset_[k] = sana & kSana;
   if (k == 7) suojaKonfig_ = konfig_ = sana & kSana;
+  if (k == 8 && rivi_.konfigMäärä == 2) konfig2_ = sana & kSana;
 }
 
 uint8_t SimuloituSiru::DataTavu(int osoite) const {

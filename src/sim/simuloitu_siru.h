@@ -1,5 +1,5 @@
 #pragma once
-// A PIC16F84/84A or PIC16F870-877 in serial programming mode, sitting behind
+// A chip of the chip table in serial programming mode, sitting behind
 // the same port interface as the real programmer. It decodes the clock and
 // data lines into commands, holds the chip's memories, checks that the
 // programmer keeps to the protocol, can be made to fail like real hardware,
@@ -81,7 +81,28 @@
 //    limit or switch it off with AsetaLepoRaja.
 //  - Clocks that reach the chip while it is held in reset are a violation too
 //    (once per reset): the programmer must wait for the reset byte to go out.
+//
+// The newer families (every row whose write family is not Kirjoitustapa::
+// Sana84; simuloitu_perheet.cpp) follow their own command sets, driven by the
+// row: write latches (8 on the 87xA, the block fixed by the PC at Begin; 4 on
+// the 818/819 and 87/88), program-only writes where a bit can only go from 1
+// to 0 (a write that needs a 0 -> 1 is recorded), the 818/88 row erase and
+// every externally timed step waiting for End Programming (0x17, or 0x0A on
+// the 629/675; any other command first is recorded, an end sooner than the
+// row's typical time is recorded and undoes the step), bulk and chip erase,
+// both configuration words of the 87/88, the factory OSCCAL word and band-gap
+// bits of a new 629/675, the PC's wrap and the implemented configuration
+// space of the row. Commands the family does not have are recorded and
+// ignored. A chip whose configuration word has MCLRE = 0 with the internal
+// oscillator runs its own code and never enters programming mode. Where the
+// documents are silent the model chooses: a data byte of the 628A family is
+// programmed without an erase (as its program words are); Load Configuration
+// data of the 818/88 goes to the latches like any load; Bulk Erase while CP
+// (or CPD for the data) is on is recorded and erases nothing on the 87xA and
+// 818/88; Chip Erase with the PC in configuration space erases the ID words
+// too.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -89,7 +110,7 @@
 
 #include "link/kello.h"
 #include "link/portti.h"
-#include "sim/malli.h"
+#include "piirit/malli.h"
 
 namespace sirutin {
 
@@ -122,6 +143,11 @@ class SimuloituSiru final : public Portti {
 
   Malli malli() const { return malli_; }
 
+  // What a new 629/675 (and 630/676) holds from the factory: the OSCCAL word
+  // at 0x3FF (a RETLW) and the band-gap bits 13-12 of the configuration word.
+  static constexpr uint16_t kTehtaanOscCal = 0x3454;
+  static constexpr uint16_t kTehtaanBandGap = 0x2000;
+
   // Memory as the cells hold it (stuck bits applied), whatever the code
   // protection. Program and data addresses alias like the chip's own
   // decoding: only the low bits count. The setters store directly; setting
@@ -131,9 +157,10 @@ class SimuloituSiru final : public Portti {
   int DataKoko() const { return static_cast<int>(data_.size()); }
   uint16_t OhjelmaSana(int osoite) const;
   void AsetaOhjelmaSana(int osoite, uint16_t sana);
-  // 0x2000-0x200F; other addresses read 0x3FFF. Only the ID words and the
-  // configuration word can be set. 0x2006 reads the device ID with the
-  // revision.
+  // 0x2000 to the row's last implemented configuration address (0x200F or
+  // 0x201F); other addresses read 0x3FFF. Only the ID words and the
+  // configuration word(s) (0x2007, and 0x2008 on the 87/88) can be set.
+  // 0x2006 reads the device ID with the revision.
   uint16_t KonfigSana(int osoite) const;
   void AsetaKonfigSana(int osoite, uint16_t sana);
   uint8_t DataTavu(int osoite) const;
@@ -151,6 +178,11 @@ class SimuloituSiru final : public Portti {
   void AsetaOhjelmointiaika(uint32_t ms) { ohjelmointiaika_ = ms; }
   // Bulk erase cycle time in milliseconds; MallinPoistoaika by default.
   void AsetaPoistoaika(uint32_t ms) { poistoaika_ = ms; }
+  // The newer families' times in microseconds (self-timed steps last them,
+  // externally timed ones may not end sooner); the row's typical by default.
+  // The two setters above do not touch them.
+  void AsetaAjat(const Ajat& ajat) { ajat_ = ajat; }
+  const Ajat& PerheenAjat() const { return ajat_; }
   // Revision in bits 4-0 of the device ID (0x2006); default 0. No effect on
   // a 16F84, which reads 0x3FFF there.
   void AsetaRevisio(int revisio) { revisio_ = revisio & 0x1F; }
@@ -229,7 +261,8 @@ class SimuloituSiru final : public Portti {
 
  private:
   enum class Vaihe { Komento, Lataus, Luku };
-  enum class Kohde { Ei, Ohjelma, Konfig, Data, Poisto };
+  // Perhe: a write or erase of a newer family, undone from ennenPoistoa_ if cut short.
+  enum class Kohde { Ei, Ohjelma, Konfig, Data, Poisto, Perhe };
   // Steps of a bulk erase procedure taken so far: none; 1; 1 7; 9; 0x0B;
   // the erase begun after 1 7, waiting for the final 1; the final 1 taken.
   enum class Poisto { Ei, Alku1, Alku7, Ohjelma9, Data0B, Loppu1, Loppu7 };
@@ -261,7 +294,29 @@ class SimuloituSiru final : public Portti {
   void AloitaJakso(uint32_t nyt);
   void UnohdaTila();
 
-  // Where the counter points in configuration space (0x2000-0x200F), else -1.
+  // The newer families (simuloitu_perheet.cpp).
+  bool UusiPerhe() const { return rivi_.kirjoitus != Kirjoitustapa::Sana84; }
+  void PuraPerhe(int koodi, uint32_t nyt);
+  void AloitaLuku(int koodi, uint32_t nyt);
+  void SeuraavaOsoite();
+  int Salpoja() const;
+  void Tallenna();
+  void Palauta();
+  void AloitaPerheJakso(uint32_t nyt, uint32_t kesto);
+  void OdotaLoppua(uint32_t nyt, uint32_t kesto, int koodi);
+  void Lopeta(int koodi, uint32_t nyt);
+  void AloitaOhjelmointi8(uint32_t nyt);
+  void AloitaOhjelmointi18(uint32_t nyt);
+  void KirjoitaPerhe(bool poistaEnsin, uint32_t nyt);
+  uint16_t Ohjelmoi(uint16_t vanha, uint16_t uusi, uint32_t nyt, const char* mitä);
+  void BulkPoisto(int koodi, uint32_t nyt);
+  void PiiriPoisto(uint32_t nyt);
+  void RiviPoisto(uint32_t nyt);
+  uint16_t& KonfigViite(int indeksi);
+  uint16_t KonfigLuettuna(int indeksi) const;
+
+  // Where the counter points in configuration space (0x2000 to the row's
+  // last implemented address), else -1.
   int KonfigIndeksi(int pc) const;
   int OhjelmaSolu(int pc) const;
   uint16_t LueOhjelmaPC(int pc) const;
@@ -271,12 +326,14 @@ class SimuloituSiru final : public Portti {
 
   Kello& kello_;
   Malli malli_;
+  const Piiri& rivi_;
 
   // Memories: 14-bit program words, the ID words, the configuration word
   // (stored as written, unimplemented bits added on reading), EEPROM bytes.
   std::vector<uint16_t> ohjelma_;
   uint16_t tunnukset_[4];
   uint16_t konfig_;
+  uint16_t konfig2_ = 0x3FFF;  // 0x2008 of the 87/88
   std::vector<uint8_t> data_;
 
   // The configuration word the chip acts on (protection); see the notes.
@@ -285,6 +342,7 @@ class SimuloituSiru final : public Portti {
   // Settings and faults.
   uint32_t ohjelmointiaika_;
   uint32_t poistoaika_;
+  Ajat ajat_;
   int revisio_ = 0;
   SuojausTulkinta tulkinta_;
   bool suojausHeti_ = false;
@@ -334,6 +392,16 @@ class SimuloituSiru final : public Portti {
   long komentoIndeksi_ = -1;  // entry in komennot_ waiting for its data word
   Poisto poisto_ = Poisto::Ei;
   int poistoKoodi_ = 0;  // the last step taken, for the record
+  // Newer families: the write latches, a bulk erase command waiting for its
+  // Begin, and an externally timed step waiting for End Programming.
+  std::array<uint16_t, 8> salvat_{};
+  int bulkKomento_ = 0;
+  struct Odotus {
+    bool päällä = false;
+    uint32_t alku = 0;
+    uint32_t kesto = 0;
+    int koodi = 0;
+  } odotus_;
 
   // The running (or last) erase+write cycle.
   struct Jakso {
@@ -350,6 +418,7 @@ class SimuloituSiru final : public Portti {
     std::vector<uint16_t> ohjelma;
     uint16_t tunnukset[4] = {};
     uint16_t konfig = 0;
+    uint16_t konfig2 = 0;
     uint16_t suojaKonfig = 0;
     std::vector<uint8_t> data;
   } ennenPoistoa_;

@@ -12,6 +12,13 @@ void LaskeMuistit(OhjelmoijaTila& tila, const Valinnat& valinnat) {
   }
 }
 
+const KontrolleriRyhmä& ValittuRyhmä(const Valinnat& valinnat) {
+  for (int i = 0; i < static_cast<int>(kRyhmät.size()); ++i) {
+    if (valinnat.optPIC(i)) return kRyhmät[i];
+  }
+  return kRyhmät[kOletusRyhmä];
+}
+
 void TyhjennäPuskurit(OhjelmoijaTila& tila) {
   tila.OhjelmaMuisti.fill(MuistiPaikka{});
   tila.KonfigMuisti.fill(MuistiPaikka{});

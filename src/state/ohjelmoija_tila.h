@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "piirit/piirit.h"
 #include "state/valinnat.h"
 
 namespace sirutin {
@@ -52,8 +53,17 @@ struct MuistiRajat {
   int16_t OhjelmaLoppu;
   int16_t DataLoppu;
 };
-// Options 0-3: 16F84, 16F870/1/2, 16F873/4, 16F876/7.
-constexpr std::array<MuistiRajat, 4> kRajat{{{1023, 63}, {2047, 63}, {4095, 127}, {8191, 255}}};
+// Options 0-3: 16F84, 16F870/1/2, 16F873/4, 16F876/7, from the option rows.
+constexpr std::array<MuistiRajat, kRyhmät.size()> kRajat = [] {
+  std::array<MuistiRajat, kRyhmät.size()> rajat{};
+  for (size_t i = 0; i < kRyhmät.size(); ++i)
+    rajat[i] = {kRyhmät[i].ohjelmaLoppu, kRyhmät[i].dataLoppu};
+  return rajat;
+}();
+
+// The row of the first selected controller option; with none selected, the
+// option a first start selects.
+const KontrolleriRyhmä& ValittuRyhmä(const Valinnat& valinnat);
 
 // Sets OhjelmaLoppu and DataLoppu from the first selected controller option;
 // with none selected both keep their values.

@@ -165,17 +165,16 @@ void Form1::RakennaOhjaimet() {
   cmbPortti_->setCurrentIndex(-1);
   cmbPortti_->setEditText(QStringLiteral("Combo1"));
 
-  const std::array<const char*, 4> picTekstit{"16F8&4", "16F87&0/1/2", "16F87&3/4", "16F876/&7"};
   const std::array<const char*, 4> oskTekstit{"L&P", "&XT", "&HS", "&RC"};
   for (int i = 0; i < 4; ++i) {
-    optPIC_[i] = new QRadioButton(QString::fromUtf8(picTekstit[i]), Frame1_);
+    optPIC_[i] = new QRadioButton(QString::fromUtf8(kRyhmät[i].ikkunaTeksti), Frame1_);
     optPIC_[i]->setObjectName(QStringLiteral("optPIC(%1)").arg(i));
     optPIC_[i]->setFont(normaali);
     optOsk_[i] = new QRadioButton(QString::fromUtf8(oskTekstit[i]), Frame2_);
     optOsk_[i]->setObjectName(QStringLiteral("optOsk(%1)").arg(i));
     optOsk_[i]->setFont(normaali);
   }
-  optPIC_[1]->setChecked(true);
+  optPIC_[kOletusRyhmä]->setChecked(true);
   optOsk_[1]->setChecked(true);
 
   chkVarmista_ = new QCheckBox(QStringLiteral("&Varmista kirjoitus"), this);

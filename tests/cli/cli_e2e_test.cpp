@@ -16,7 +16,7 @@
 #include "device/viestit_laitteelle.h"
 #include "hex/lataa.h"
 #include "link/linkki.h"
-#include "sim/malli.h"
+#include "piirit/malli.h"
 #include "state/ohjelmoija_tila.h"
 #include "testinimet.h"
 

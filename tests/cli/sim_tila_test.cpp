@@ -17,7 +17,7 @@
 #include "cli_ajo.h"
 #include "hex/lataa.h"
 #include "link/kello.h"
-#include "sim/malli.h"
+#include "piirit/malli.h"
 
 namespace sirutin::cli {
 namespace {

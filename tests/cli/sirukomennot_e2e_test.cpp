@@ -13,7 +13,7 @@
 
 #include "cli_ajo.h"
 #include "hex/lataa.h"
-#include "sim/malli.h"
+#include "piirit/malli.h"
 #include "state/ohjelmoija_tila.h"
 
 namespace sirutin::testi {

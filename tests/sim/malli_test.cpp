@@ -1,4 +1,4 @@
-#include "sim/malli.h"
+#include "piirit/malli.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "piirit/malli.h"
+#include "piirit/piirit.h"
+#include "state/ohjelmoija_tila.h"
+
+namespace sirutin {
+namespace {
+
+// The rows of the chips added after the 16F84/87x, against their documents.
+struct RiviTapaus {
+  Malli malli;
+  const char* nimi;
+  uint16_t laiteTunnus;
+  uint16_t revisio;
+  int ohjelma;
+  int data;
+  int ryhmä;
+  Kirjoitustapa kirjoitus;
+  int konfigSanoja;
+  uint16_t konfigYkköset;  // unimplemented bits of 0x2007 that read 1
+};
+
+class RiviTesti : public ::testing::TestWithParam<RiviTapaus> {};
+
+TEST_P(RiviTesti, RowMatchesTheDocuments) {
+  const auto& t = GetParam();
+  const Piiri& p = PiirinRivi(t.malli);
+  EXPECT_EQ(p.malli, t.malli);
+  EXPECT_EQ(MallinNimi(t.malli), t.nimi);
+  EXPECT_EQ(MalliNimestä(t.nimi), t.malli);
+  EXPECT_EQ(MallinLaiteTunnus(t.malli), t.laiteTunnus);
+  EXPECT_EQ(p.revisioMaski, t.revisio);
+  EXPECT_EQ(MallinOhjelmaKoko(t.malli), t.ohjelma);
+  EXPECT_EQ(MallinDataKoko(t.malli), t.data);
+  EXPECT_EQ(MallinRyhmä(t.malli), t.ryhmä);
+  EXPECT_EQ(p.kirjoitus, t.kirjoitus);
+  EXPECT_EQ(p.konfigMäärä, t.konfigSanoja);
+  EXPECT_EQ(MallinKonfigYkköset(t.malli), t.konfigYkköset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uudet, RiviTesti,
+    ::testing::Values(RiviTapaus{Malli::PIC16F873A, "16F873A", 0x0E40, 0x0F, 4096, 128, 2,
+                                 Kirjoitustapa::Lohko8, 1, 0x1030},
+                      RiviTapaus{Malli::PIC16F874A, "16F874A", 0x0E60, 0x0F, 4096, 128, 2,
+                                 Kirjoitustapa::Lohko8, 1, 0x1030},
+                      RiviTapaus{Malli::PIC16F876A, "16F876A", 0x0E00, 0x0F, 8192, 256, 3,
+                                 Kirjoitustapa::Lohko8, 1, 0x1030},
+                      RiviTapaus{Malli::PIC16F877A, "16F877A", 0x0E20, 0x0F, 8192, 256, 3,
+                                 Kirjoitustapa::Lohko8, 1, 0x1030},
+                      RiviTapaus{Malli::PIC16F627A, "16F627A", 0x1040, 0x1F, 1024, 128, -1,
+                                 Kirjoitustapa::VainOhjelmointi, 1, 0x1E00},
+                      RiviTapaus{Malli::PIC16F628A, "16F628A", 0x1060, 0x1F, 2048, 128, -1,
+                                 Kirjoitustapa::VainOhjelmointi, 1, 0x1E00},
+                      RiviTapaus{Malli::PIC16F648A, "16F648A", 0x1100, 0x1F, 4096, 256, -1,
+                                 Kirjoitustapa::VainOhjelmointi, 1, 0x1E00},
+                      RiviTapaus{Malli::PIC16F818, "16F818", 0x04C0, 0x0F, 1024, 128, -1,
+                                 Kirjoitustapa::Lohko4, 1, 0},
+                      RiviTapaus{Malli::PIC16F819, "16F819", 0x04E0, 0x0F, 2048, 256, -1,
+                                 Kirjoitustapa::Lohko4, 1, 0},
+                      RiviTapaus{Malli::PIC16F87, "16F87", 0x0720, 0x0F, 4096, 256, -1,
+                                 Kirjoitustapa::Lohko4, 2, 0},
+                      RiviTapaus{Malli::PIC16F88, "16F88", 0x0760, 0x0F, 4096, 256, -1,
+                                 Kirjoitustapa::Lohko4, 2, 0},
+                      // Bits 11-9 of a 629/675 read 0, not 1.
+                      RiviTapaus{Malli::PIC12F629, "12F629", 0x0F80, 0x1F, 1024, 128, -1,
+                                 Kirjoitustapa::Kalibroitu, 1, 0},
+                      RiviTapaus{Malli::PIC12F675, "12F675", 0x0FC0, 0x1F, 1024, 128, -1,
+                                 Kirjoitustapa::Kalibroitu, 1, 0},
+                      RiviTapaus{Malli::PIC16F630, "16F630", 0x10C0, 0x1F, 1024, 128, -1,
+                                 Kirjoitustapa::Kalibroitu, 1, 0},
+                      RiviTapaus{Malli::PIC16F676, "16F676", 0x10E0, 0x1F, 1024, 128, -1,
+                                 Kirjoitustapa::Kalibroitu, 1, 0}),
+    [](const ::testing::TestParamInfo<RiviTapaus>& info) {
+      return std::string("PIC") + info.param.nimi;
+    });
+
+// Every row: the device ID of any revision names its own row and no other.
+class TunnisteTesti : public ::testing::TestWithParam<Piiri> {};
+
+TEST_P(TunnisteTesti, EveryRevisionNamesTheRow) {
+  const Piiri& p = GetParam();
+  for (const int revisio : {0, 1, 0x0F, 0x1F}) {
+    const uint16_t sana = LaiteTunnusRevisiolla(p.malli, revisio);
+    EXPECT_EQ(sana & ~p.revisioMaski & 0x3FFF, p.laiteTunnus) << revisio;
+    EXPECT_EQ(MalliLaiteTunnuksesta(sana), p.malli) << revisio;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kaikki,
+                         TunnisteTesti,  // Every row but the 16F84's, which has no device ID.
+                         ::testing::ValuesIn(kPiirit.begin() + 1, kPiirit.end()),
+                         [](const ::testing::TestParamInfo<Piiri>& info) {
+                           return std::string("PIC") + info.param.nimi;
+                         });
+
+// A chip of an option's size fits the option's limits exactly, or a read of
+// the option would miss or alias locations.
+TEST(Piirit, ChipsOfAnOptionFitItsLimits) {
+  int rivejä = 0;
+  for (const Piiri& p : kPiirit) {
+    if (p.ryhmä < 0) continue;
+    ++rivejä;
+    EXPECT_EQ(kRajat[p.ryhmä].OhjelmaLoppu + 1, p.ohjelmaKoko) << p.nimi;
+    EXPECT_EQ(kRajat[p.ryhmä].DataLoppu + 1, p.dataKoko) << p.nimi;
+  }
+  EXPECT_EQ(rivejä, 13);  // 16F84/84A, 16F870-877, 873A-877A
+}
+
+TEST(Piirit, NamesAndDeviceIdsAreUnique) {
+  std::set<std::string> nimet;
+  std::set<uint16_t> tunnisteet;
+  for (const Piiri& p : kPiirit) {
+    EXPECT_TRUE(nimet.insert(p.nimi).second) << p.nimi;
+    EXPECT_TRUE(tunnisteet.insert(p.laiteTunnus & 0x3FE0).second) << p.nimi;
+  }
+}
+
+// Code protection of the newer chips: one CP bit, CPD for the EEPROM, and the
+// 629/675's OSCCAL word readable under protection.
+struct SuojausTapaus {
+  const char* nimi;
+  Malli malli;
+  uint16_t konfig;
+  int osoite;
+  bool ohjelma;  // OhjelmaSuojattu
+  bool data;     // DataSuojattu
+  bool päällä;   // SuojausPäällä: the chip is code-protected
+};
+
+class UusiSuojausTesti : public ::testing::TestWithParam<SuojausTapaus> {};
+
+TEST_P(UusiSuojausTesti, ProtectionFollowsTheBits) {
+  const auto& t = GetParam();
+  EXPECT_EQ(OhjelmaSuojattu(t.malli, t.konfig, t.osoite), t.ohjelma);
+  EXPECT_EQ(DataSuojattu(t.malli, t.konfig), t.data);
+  EXPECT_EQ(SuojausPäällä(t.malli, t.konfig), t.päällä);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tapaukset, UusiSuojausTesti,
+    ::testing::Values(
+        SuojausTapaus{"F877A_Blank", Malli::PIC16F877A, 0x3FFF, 0x1FFF, false, false, false},
+        // A 16F87x word protecting the top half (pair 13-12 = 01) protects all of it.
+        SuojausTapaus{"F877A_Cp", Malli::PIC16F877A, 0x1FFF, 0x0000, true, false, true},
+        SuojausTapaus{"F877A_CpdOnly", Malli::PIC16F877A, 0x3EFF, 0x0000, false, true, true},
+        SuojausTapaus{"F628A_Cp", Malli::PIC16F628A, 0x1FFF, 0x07FF, true, false, true},
+        SuojausTapaus{"F628A_Cpd", Malli::PIC16F628A, 0x3EFF, 0x0000, false, true, true},
+        SuojausTapaus{"F88_Cp", Malli::PIC16F88, 0x1FFF, 0x0100, true, false, true},
+        SuojausTapaus{"F675_Blank", Malli::PIC12F675, 0x31FF, 0x0000, false, false, false},
+        // Bit 13 is band-gap on the 675: clearing it protects nothing.
+        SuojausTapaus{"F675_BandGapZero", Malli::PIC12F675, 0x01FF, 0x0000, false, false, false},
+        SuojausTapaus{"F675_Cp", Malli::PIC12F675, 0x317F, 0x0000, true, false, true},
+        SuojausTapaus{"F675_CpLeavesOsccal", Malli::PIC12F675, 0x317F, 0x03FF, false, false, true},
+        SuojausTapaus{"F675_Cpd", Malli::PIC12F675, 0x30FF, 0x0000, false, true, true}),
+    [](const ::testing::TestParamInfo<SuojausTapaus>& info) { return info.param.nimi; });
+
+// MCLRE = 0 with the internal oscillator (FOSC 100 or 101) runs the chip's
+// own code; every other setting, and every chip without MCLRE, does not.
+struct LukitusTapaus {
+  const char* nimi;
+  Malli malli;
+  uint16_t konfig;
+  bool käy;
+};
+
+class OmaKoodiTesti : public ::testing::TestWithParam<LukitusTapaus> {};
+
+TEST_P(OmaKoodiTesti, OnlyMclrOffWithInternalOscillator) {
+  const auto& t = GetParam();
+  EXPECT_EQ(OmaKoodiKäy(t.malli, t.konfig), t.käy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tapaukset, OmaKoodiTesti,
+    ::testing::Values(LukitusTapaus{"F628A_Blank", Malli::PIC16F628A, 0x3FFF, false},
+                      LukitusTapaus{"F628A_IntOscNoClkout", Malli::PIC16F628A, 0x3FDC, true},
+                      LukitusTapaus{"F628A_IntOscClkout", Malli::PIC16F628A, 0x3FDD, true},
+                      LukitusTapaus{"F628A_RcMclrOff", Malli::PIC16F628A, 0x3FDE, false},
+                      LukitusTapaus{"F628A_IntOscMclrOn", Malli::PIC16F628A, 0x3FFC, false},
+                      LukitusTapaus{"F628A_HsMclrOff", Malli::PIC16F628A, 0x3FCA, false},
+                      LukitusTapaus{"F88_IntOsc", Malli::PIC16F88, 0x3F5C, true},
+                      LukitusTapaus{"F819_IntOscMclrOn", Malli::PIC16F819, 0x3F7C, false},
+                      LukitusTapaus{"F675_IntOsc", Malli::PIC12F675, 0x31DC, true},
+                      LukitusTapaus{"F675_IntOscClkout", Malli::PIC12F675, 0x31DD, true},
+                      LukitusTapaus{"F675_RcMclrOff", Malli::PIC12F675, 0x31DF, false},
+                      LukitusTapaus{"F675_IntOscMclrOn", Malli::PIC12F675, 0x31FC, false},
+                      LukitusTapaus{"F877A_AllZero", Malli::PIC16F877A, 0x0000, false},
+                      LukitusTapaus{"F84_AllZero", Malli::PIC16F84, 0x0000, false}),
+    [](const ::testing::TestParamInfo<LukitusTapaus>& info) { return info.param.nimi; });
+
+// The options' rows hold what the windows always had: limits, first model,
+// burn delay and configuration base; an index outside 0-3 is the default.
+TEST(KontrolleriRyhmät, HoldTheWindowsOptions) {
+  ASSERT_EQ(kRyhmät.size(), 4u);
+  EXPECT_STREQ(RyhmänRivi(0).nimi, "16F84");
+  EXPECT_EQ(RyhmänRivi(0).polttoviive, 20);
+  EXPECT_EQ(RyhmänRivi(0).konfigPohja, 0x3FF0);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(RyhmänRivi(i).polttoviive, 5) << i;
+    EXPECT_EQ(RyhmänRivi(i).konfigPohja, 0x3F30) << i;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const Malli m = RyhmänRivi(i).ensimmäinen;
+    EXPECT_EQ(MallinRyhmä(m), i) << i;
+    EXPECT_EQ(kRajat[i].OhjelmaLoppu + 1, MallinOhjelmaKoko(m)) << i;
+    EXPECT_EQ(kRajat[i].DataLoppu + 1, MallinDataKoko(m)) << i;
+  }
+  EXPECT_STREQ(RyhmänRivi(-1).nimi, "16F870/1/2");
+  EXPECT_STREQ(RyhmänRivi(4).nimi, "16F870/1/2");
+}
+
+// The programmer waits the documents' longest times.
+TEST(Piirit, MaximumTimesCoverTheTypical) {
+  for (const Piiri& p : kPiirit) {
+    EXPECT_GE(p.maksimi.ohjelma, p.tyypillinen.ohjelma) << p.nimi;
+    EXPECT_GE(p.maksimi.data, p.tyypillinen.data) << p.nimi;
+    EXPECT_GE(p.maksimi.bulkPoisto, p.tyypillinen.bulkPoisto) << p.nimi;
+    EXPECT_GE(p.maksimi.piiriPoisto, p.tyypillinen.piiriPoisto) << p.nimi;
+    EXPECT_GT(p.maksimi.ohjelma, 0u) << p.nimi;
+  }
+}
+
+}  // namespace
+}  // namespace sirutin
