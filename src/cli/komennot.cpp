@@ -79,6 +79,14 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   } else if (yhteys.siru() != nullptr) {
     malli = yhteys.siru()->malli();
   }
+  // A chip whose write is another than the 16F84/87x one is never written
+  // with that one, --pakota or not.
+  if (malli) {
+    if (auto viesti = EiKirjoitustapaa(*malli)) {
+      ikkuna.Virheviesti(*viesti);
+      return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+    }
+  }
   // ... nor one the chip in the socket cannot hold (a forced write).
   if (malli) {
     if (auto viesti = KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*malli),
@@ -182,6 +190,16 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
     }
   }
 
+  // The read takes a controller option's sizes: a chip of a size no option
+  // has would be saved cut short.
+  if (MallinRyhmä(malli) < 0) {
+    ikkuna.Virheviesti("Ohjelmointilaitteessa on " + MallinNimi(malli) + " (" +
+                       std::to_string(MallinOhjelmaKoko(malli)) + " ohjelmasanaa, " +
+                       std::to_string(MallinDataKoko(malli)) +
+                       " datatavua). Tämä versio lukee vain kontrollerivalintojen kokoisia "
+                       "kontrollereita (16F84, 16F870/1/2, 16F873/4, 16F876/7); sitä ei luettu.");
+    return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
   ikkuna.AsetaOtsikko("Luetaan");
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
   const LuvunTulos tulos = LueKontrolleri(*tila, linkki, ikkuna);

@@ -194,6 +194,9 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
       return Päätä(*koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
     }
     dataLoppu = MallinDataKoko(malli) - 1;
+  } else if (MallinRyhmä(malli) < 0) {
+    // A simulated chip of a size no controller option has: its own EEPROM.
+    dataLoppu = MallinDataKoko(malli) - 1;
   }
   Linkki linkki(yhteys.portti(), yhteys.kello(), *siru, ikkuna);
   if (!AloitaOhjelmointitila(linkki)) {
@@ -260,6 +263,12 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
   std::optional<Malli> oma = tunnistus.malli;
   if (!oma && !TodellinenSiru(yhteys, ympäristö)) oma = yhteys.siru()->malli();
   const uint32_t poistoaika = oma ? MallinPoistoaika(*oma) : PisinPoistoaika();
+  if (oma) {
+    if (auto viesti = EiKirjoitustapaa(*oma)) {
+      ikkuna.Virheviesti(*viesti);
+      return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+    }
+  }
   if (!TyhjennäSiru(linkki, ikkuna, static_cast<int32_t>(poistoaika))) {
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
@@ -341,6 +350,7 @@ std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkk
                          " Tyhjennä kontrolleri ensin: sirutin-cli tyhjennä --portti P.");
       break;
     case Kirjoituslupa::EiVastausta:
+    case Kirjoituslupa::EiKirjoitustapaa:
       ikkuna.Virheviesti(tarkistus.viesti);
       break;
   }

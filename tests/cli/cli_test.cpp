@@ -357,18 +357,18 @@ INSTANTIATE_TEST_SUITE_P(
     Signaalit, Pysäytys,
     ::testing::Values(
         PysäytysTapaus{"CtrlCAlkuodotuksessa", "sim", 300, {SIGINT}, false, false},
-        PysäytysTapaus{"CtrlCAlkuodotuksessaFtdi", "sim-ftdi", kFtdiMittaus + 300, {SIGINT}, false,
-                       false},
+        PysäytysTapaus{
+            "CtrlCAlkuodotuksessaFtdi", "sim-ftdi", kFtdiMittaus + 300, {SIGINT}, false, false},
         PysäytysTapaus{"SigtermOhjelmamuistissa", "sim", 1500, {SIGTERM}, true, false},
-        PysäytysTapaus{"SighupOhjelmamuistissaFtdi", "sim-ftdi", kFtdiMittaus + 1500, {SIGHUP},
-                       true, false},
+        PysäytysTapaus{
+            "SighupOhjelmamuistissaFtdi", "sim-ftdi", kFtdiMittaus + 1500, {SIGHUP}, true, false},
         PysäytysTapaus{"KaksiCtrlCTunnussanoissa", "sim", 2030, {SIGINT, SIGINT}, true, false},
-        PysäytysTapaus{"SigtermTunnussanoissaFtdi", "sim-ftdi", kFtdiMittaus + 2030, {SIGTERM}, true,
-                       false},
+        PysäytysTapaus{
+            "SigtermTunnussanoissaFtdi", "sim-ftdi", kFtdiMittaus + 2030, {SIGTERM}, true, false},
         // Past the configuration word the data pass still stops.
         PysäytysTapaus{"CtrlCDatamuistissa", "sim", 2600, {SIGINT}, true, true},
-        PysäytysTapaus{"CtrlCDatamuistissaFtdi", "sim-ftdi", kFtdiMittaus + 2600, {SIGINT}, true,
-                       true}),
+        PysäytysTapaus{
+            "CtrlCDatamuistissaFtdi", "sim-ftdi", kFtdiMittaus + 2600, {SIGINT}, true, true}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
 TEST(Keskeytys, KeskeyttääLuvunEikäTallenna) {
