@@ -1,5 +1,9 @@
 #include "cli/paate_ikkuna.h"
 
+#include "cli/komennot.h"
+#include "device/ohjelmoi.h"
+#include "link/linkki.h"
+
 #include <csignal>
 #include <iterator>
 
@@ -158,7 +162,11 @@ PääteIkkuna::PääteIkkuna(OhjelmoijaTila& tila, const Asetukset& asetukset, s
 
 void PääteIkkuna::Virheviesti(const std::string& viesti) {
   palkki_.Pyyhi();
-  virheet_ << PäätteenRivit(viesti) << '\n' << std::flush;
+  std::string teksti = viesti;
+  if (portinSyy_ && (viesti == kPorttiEiKäytettävissä || viesti == kValittuPorttiEiKäy)) {
+    teksti = PorttiVirhe(viesti, portinSyy_(), false);
+  }
+  virheet_ << PäätteenRivit(teksti) << '\n' << std::flush;
 }
 
 void PääteIkkuna::ValmisViesti(const std::string& teksti) {

@@ -3,6 +3,7 @@
 // command line, messages go to the output streams, the progress window is a
 // bar on standard error and Ctrl-C is the abort button.
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -87,6 +88,10 @@ class PääteIkkuna final : public Ikkuna {
   int chkKorjaus() const override { return korjaus_ ? 1 : 0; }
   int chkWatchDog() const override { return watchdog_ ? 1 : 0; }
 
+  // The port messages of the link (a reset that cannot open or use the
+  // port, say after an adapter was pulled) get the port's own cause, as the
+  // opening's message does; `syy` tells it at the moment of the message.
+  void AsetaPortinSyy(std::function<std::string()> syy) { portinSyy_ = std::move(syy); }
   void Virheviesti(const std::string& viesti) override;
 
   void AsetaPalkinMaksimi(int maksimi) override { palkki_.AsetaMaksimi(maksimi); }
@@ -113,6 +118,7 @@ class PääteIkkuna final : public Ikkuna {
 
  private:
   OhjelmoijaTila& tila_;
+  std::function<std::string()> portinSyy_;
   int kontrolleri_;
   int oskillaattori_;
   bool varmista_;

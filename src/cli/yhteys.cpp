@@ -212,8 +212,9 @@ bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympärist�
   return ympäristö.pääte && !asetukset.hiljaa;
 }
 
-bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, Viestit& viestit,
+bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, PääteIkkuna& viestit,
                 const std::string& porttiviesti) {
+  viestit.AsetaPortinSyy([&yhteys] { return yhteys.portti().Syy(); });
   if (!yhteys.LataaTila(viestit)) return false;
   if (!yhteys.KantaaCts()) {
     viestit.Virheviesti(EiCtsTeksti(yhteys.Laite()));

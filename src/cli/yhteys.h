@@ -29,6 +29,8 @@ class SimuloituSiru;
 
 namespace sirutin::cli {
 
+class PääteIkkuna;
+
 // Messages of the loader and of the state file go straight to standard error.
 class VirheVirta final : public Viestit {
  public:
@@ -128,7 +130,8 @@ inline constexpr const char* kIlmanLibftdiä =
 // number set and the port opened as the window's commands open it. A port
 // that cannot read the chip (a cdc-acm adapter) stops here, before anything
 // reaches the chip. On failure the message has been shown.
-bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, Viestit& viestit,
+// From then on `ikkuna`'s port messages carry the port's cause.
+bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, PääteIkkuna& ikkuna,
                 const std::string& porttiviesti);
 
 // The exit status of a job: an abort is said on standard error, the

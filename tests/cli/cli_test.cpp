@@ -12,10 +12,12 @@
 #include "cli/komentorivi.h"
 #include "cli/paate_ikkuna.h"
 #include "cli_ajo.h"
+#include "device/ohjelmoi.h"
 #include "hex/lataa.h"
 #include "link/ftdi_laite.h"
 #include "link/ftdi_portti.h"
 #include "link/kello.h"
+#include "link/linkki.h"
 #include "sim/simuloitu_ftdi.h"
 #include "sim/simuloitu_siru.h"
 
@@ -212,6 +214,28 @@ TEST(Edistymispalkki, PiirtääVainMuutoksetJaPyyhkiiRivinViestinTieltä) {
   EXPECT_EQ(viesti.front(), '\r');
   EXPECT_THAT(viesti, HasSubstr("\rRivi 1\nRivi 2\n"));
   EXPECT_EQ(ulos.str(), "");
+}
+
+// A reset that fails in the middle of a job (an adapter pulled out) says the
+// port's own cause, as the opening's message does; other messages stay as
+// they are, and without a cause the port message stands alone.
+TEST(PääteIkkuna, PorttiviestiKertooPortinSyyn) {
+  std::ostringstream virheet, ulos;
+  OhjelmoijaTila tila;
+  PääteIkkuna ikkuna(tila, Asetukset{}, ulos, virheet, false);
+  std::string syy = "FTDI-sovitin irrotettiin kesken työn";
+  ikkuna.AsetaPortinSyy([&] { return syy; });
+  ikkuna.Virheviesti(kPorttiEiKäytettävissä);
+  ikkuna.Virheviesti(kValittuPorttiEiKäy);
+  ikkuna.Virheviesti("Konfiguraatiosanan kirjoitus epäonnistui");
+  syy.clear();
+  ikkuna.Virheviesti(kPorttiEiKäytettävissä);
+  EXPECT_EQ(virheet.str(), std::string(kPorttiEiKäytettävissä) +
+                               "\nSyy: FTDI-sovitin irrotettiin kesken työn\n" +
+                               kValittuPorttiEiKäy +
+                               "\nSyy: FTDI-sovitin irrotettiin kesken työn\n"
+                               "Konfiguraatiosanan kirjoitus epäonnistui\n" +
+                               kPorttiEiKäytettävissä + "\n");
 }
 
 TEST(Edistymispalkki, PoisKäytöstäEiKirjoitaMitään) {
