@@ -18,46 +18,13 @@
 #include <vector>
 
 #include "cli_ajo.h"
+#include "fakes/pty.h"
 #include "state/ohjelmoija_tila.h"
 
 namespace sirutin::testi {
 namespace {
 
 using ::testing::HasSubstr;
-
-// A pseudo-terminal pair; the child makes the far end its terminal.
-class Pty {
- public:
-  Pty() {
-    isäntä = posix_openpt(O_RDWR | O_NOCTTY);
-    if (isäntä < 0 || grantpt(isäntä) != 0 || unlockpt(isäntä) != 0) return;
-    char nimi[128];
-    if (ptsname_r(isäntä, nimi, sizeof nimi) == 0) orja = nimi;
-  }
-  ~Pty() {
-    if (isäntä >= 0) close(isäntä);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  // Everything the terminal has shown so far.
-  std::string Lue() {
-    std::string teksti;
-    char puskuri[512];
-    const int liput = fcntl(isäntä, F_GETFL);
-    fcntl(isäntä, F_SETFL, liput | O_NONBLOCK);
-    for (;;) {
-      const ssize_t n = read(isäntä, puskuri, sizeof puskuri);
-      if (n <= 0) break;
-      teksti.append(puskuri, static_cast<size_t>(n));
-    }
-    fcntl(isäntä, F_SETFL, liput);
-    return teksti;
-  }
-
-  int isäntä = -1;
-  std::string orja;
-};
 
 struct SignaaliTapaus {
   const char* nimi;
@@ -130,7 +97,7 @@ TEST_P(SignaaliPäätteellä, KirjoitusPysähtyyEnnenEnsimmäistäSanaa) {
   ASSERT_EQ(waitpid(lapsi, &tila, 0), lapsi);
   const int koodi = WIFEXITED(tila) ? WEXITSTATUS(tila) : 128 + WTERMSIG(tila);
   EXPECT_EQ(koodi, t.koodi);
-  const std::string pääte = pty.Lue();
+  const std::string pääte = pty.LueKaikki();
   EXPECT_THAT(pääte, HasSubstr("Kirjoitus keskeytetty."));
   EXPECT_THAT(pääte, HasSubstr("kytkee 16F84:n koodisuojauksen"));  // warned before it stopped
   EXPECT_EQ(LueTiedosto(ulos), "");

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 
+#include "fakes/pty.h"
 #include "fakes/testi_ikkuna.h"
 #include "link/kello.h"
 #include "link/linkki.h"
@@ -41,37 +42,7 @@ void VarmistaSovellus() {
   if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
 }
 
-// A pseudo-terminal pair; `orja` is the device path the port opens.
-class Pty {
- public:
-  Pty() {
-    isäntä = posix_openpt(O_RDWR | O_NOCTTY);
-    if (isäntä < 0 || grantpt(isäntä) != 0 || unlockpt(isäntä) != 0) return;
-    char nimi[128];
-    if (ptsname_r(isäntä, nimi, sizeof nimi) == 0) orja = nimi;
-  }
-  ~Pty() { SuljeIsäntä(); }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  bool Kunnossa() const { return isäntä >= 0 && !orja.empty(); }
-  // The device's far end goes away, as when an adapter is pulled out.
-  void SuljeIsäntä() {
-    if (isäntä >= 0) close(isäntä);
-    isäntä = -1;
-  }
-  // Bytes that reached the far end, waiting up to `ms` for the first one.
-  std::string Lue(int ms) {
-    pollfd p{isäntä, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return {};
-    char puskuri[64];
-    const ssize_t n = read(isäntä, puskuri, sizeof puskuri);
-    return n > 0 ? std::string(puskuri, static_cast<size_t>(n)) : std::string();
-  }
-
-  int isäntä = -1;
-  std::string orja;
-};
+using testi::Pty;
 
 // Records every line call; answers TIOCMGET with `tila` and fails with
 // `virhe` when it is set. Never touches the descriptor, since a

@@ -14,6 +14,7 @@
 
 #include <QFile>
 
+#include "fakes/pty.h"
 #include "ikkuna_testi.h"
 #include "link/sarjaportti.h"
 #include "ui/porttiluettelo.h"
@@ -214,35 +215,6 @@ TEST_F(IkkunaTesti, SulkemiskomentoTallentaaLaitteenNimen) {
   EXPECT_EQ(LuettuVarasto()->value(QStringLiteral("Asetukset/Sarjaportti")).toString(),
             QStringLiteral("4"));
 }
-
-// A pseudo-terminal pair; `orja` is the device path the port opens.
-class Pty {
- public:
-  Pty() {
-    isäntä = posix_openpt(O_RDWR | O_NOCTTY);
-    if (isäntä < 0 || grantpt(isäntä) != 0 || unlockpt(isäntä) != 0) return;
-    char nimi[128];
-    if (ptsname_r(isäntä, nimi, sizeof nimi) == 0) orja = nimi;
-  }
-  ~Pty() {
-    if (isäntä >= 0) close(isäntä);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  bool Kunnossa() const { return isäntä >= 0 && !orja.empty(); }
-  // Bytes that reached the far end, waiting up to `ms` for the first one.
-  std::string Lue(int ms) {
-    pollfd p{isäntä, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return {};
-    char puskuri[64];
-    const ssize_t n = read(isäntä, puskuri, sizeof puskuri);
-    return n > 0 ? std::string(puskuri, static_cast<size_t>(n)) : std::string();
-  }
-
-  int isäntä = -1;
-  std::string orja;
-};
 
 // A pseudo-terminal refuses the modem-line calls: these succeed without
 // touching it, with CTS never asserted.
