@@ -25,6 +25,8 @@ class NauhoittavaLaite : public FtdiLaite {
   int avausUsb = 0;
   int vaihtoVirhe = 0;  // usb code of failing transfers; 0 = they work
   bool bittitilaEpäonnistuu = false;
+  int bittitilaUsb = 0;  // usb code of a failing AsetaBittitila
+  std::string teksti = "kirjaston oma teksti";
   int usb = 0;
 
   int Luettele(std::vector<FtdiTieto>&) override { return 0; }
@@ -38,7 +40,9 @@ class NauhoittavaLaite : public FtdiLaite {
     char teksti[32];
     std::snprintf(teksti, sizeof teksti, "bittitila:%02X/%02X", suunnat, tila);
     kutsut.push_back(teksti);
-    return bittitilaEpäonnistuu ? -1 : 0;
+    if (!bittitilaEpäonnistuu) return 0;
+    usb = bittitilaUsb;
+    return -1;
   }
   int AsetaNopeus(int nopeus) override {
     kutsut.push_back("nopeus:" + std::to_string(nopeus));
@@ -67,7 +71,7 @@ class NauhoittavaLaite : public FtdiLaite {
     return määrä;
   }
   int UsbVirhe() const override { return usb; }
-  std::string Teksti() const override { return "kirjaston oma teksti"; }
+  std::string Teksti() const override { return teksti; }
 };
 
 class FtdiPorttiTesti : public ::testing::Test {
@@ -304,6 +308,34 @@ TEST(FtdiAvaus, FailedSetUpClosesTheDeviceAgain) {
   EXPECT_EQ(portti.AvausVika(), FtdiPortti::Vika::Muu);
   EXPECT_EQ(laite.kutsut.back(), "sulje");
   EXPECT_FALSE(portti.PortOpen());
+}
+
+// The library's own text can be stale ("all fine") when the USB call failed:
+// the message gives the cause by the USB code, and the library's text only
+// when it says something.
+TEST(FtdiAvaus, BittitilanVikaKertooTodellisenSyyn) {
+  const struct {
+    int usb;
+    const char* teksti;
+    const char* syy;
+  } tapaukset[] = {
+      {ftdi_koodi::kUsbEiLaitetta, "all fine", "sovitin irrotettiin"},
+      {ftdi_koodi::kLaitePoissa, "all fine", "sovitin irrotettiin"},
+      {0, "all fine", "sovitin ei vastannut"},
+      {0, "", "sovitin ei vastannut"},
+      {0, "kirjaston oma teksti", "kirjaston oma teksti"},
+  };
+  for (const auto& t : tapaukset) {
+    SCOPED_TRACE(std::to_string(t.usb) + " " + t.teksti);
+    NauhoittavaLaite laite;
+    laite.bittitilaEpäonnistuu = true;
+    laite.bittitilaUsb = t.usb;
+    laite.teksti = t.teksti;
+    FtdiPortti portti(laite, "");
+    portti.CommPort(1);
+    EXPECT_FALSE(portti.Avaa());
+    EXPECT_EQ(portti.Syy(), std::string("FTDI-sovitinta ei saa bittitilaan: ") + t.syy);
+  }
 }
 
 struct SiirtoTapaus {
