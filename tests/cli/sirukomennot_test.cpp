@@ -196,6 +196,32 @@ TEST(UudetPiirit, LukuHylkääKokoaJollaEiOleValintaa) {
   }
 }
 
+// A simulated chip of a size no controller option has is compared over its
+// own EEPROM: a byte past the default option's 64 is read, not passed over.
+TEST(UudetPiirit, VertailuKattaaSirunOmanDatamuistin) {
+  for (const int tiedostossa : {0x55, 0x66}) {
+    SCOPED_TRACE(tiedostossa);
+    testi::TilapäinenKansio kansio;
+    Siru(kansio, testi::Kuva{{{1, 0x0123}}, {}, std::nullopt, {{100, 0x55}}});
+    testi::KirjoitaTiedosto(
+        kansio / "kuva.hex",
+        testi::Kuva{{{1, 0x0123}}, {}, std::nullopt, {{100, tiedostossa}}}.Hex());
+    const Jäsennys j = Jäsennä({"vertaa", kansio / "kuva.hex", "--portti",
+                                std::string("sim:16F628A:") + (kansio / "siru.hex")});
+    ASSERT_TRUE(j.asetukset) << j.virhe;
+    std::ostringstream ulos, virheet;
+    Ympäristö ympäristö{ulos, virheet, false};
+    const int koodi = Suorita(*j.asetukset, ympäristö);
+    if (tiedostossa == 0x55) {
+      EXPECT_EQ(koodi, paluu::kValmis) << ulos.str() << virheet.str();
+      EXPECT_THAT(ulos.str(), HasSubstr("eroja: 0"));
+    } else {
+      EXPECT_EQ(koodi, paluu::kEpäonnistui);
+      EXPECT_THAT(ulos.str(), HasSubstr("eroja: 1\n2164: 66 55"));
+    }
+  }
+}
+
 TEST(KirjoitaTodellisessa, SuojaavastaSanastaVaroitetaanJokaisessaPortissa) {
   for (bool todellisena : {false, true}) {
     SCOPED_TRACE(todellisena);
