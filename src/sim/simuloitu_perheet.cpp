@@ -6,34 +6,13 @@
 #include <cstdio>
 
 #include "sim/simuloitu_siru.h"
+#include "sim/sirun_koodit.h"
 
 namespace sirutin {
 
+using namespace sirun_koodit;
+
 namespace {
-
-constexpr uint16_t kSana = 0x3FFF;
-constexpr uint8_t kTyhjäTavu = 0xFF;
-constexpr int kKonfigAlku = 0x2000;
-
-// Command codes as these chips know them: the simulated chip's own copy, an
-// independent check of the programmer's.
-constexpr int kLataaKonfig = 0x00;
-constexpr int kLataaOhjelma = 0x02;
-constexpr int kLataaData = 0x03;
-constexpr int kLueOhjelma = 0x04;
-constexpr int kLueData = 0x05;
-constexpr int kSeuraava = 0x06;
-constexpr int kAloita = 0x08;           // Begin (Erase and) Programming, or Begin Erase (818/88)
-constexpr int kPoistaOhjelma = 0x09;    // Bulk Erase Program Memory
-constexpr int kLopeta675 = 0x0A;        // End Programming of the 629/675
-constexpr int kPoistaData = 0x0B;       // Bulk Erase Data Memory
-constexpr int kLopeta = 0x17;           // End Programming
-constexpr int kVainOhjelmointi = 0x18;  // Begin Programming Only, externally timed
-constexpr int kPiiriPoisto = 0x1F;      // Chip Erase
-
-int32_t Kulunut(uint32_t nyt, uint32_t alku) {
-  return static_cast<int32_t>(nyt - alku);
-}
 
 uint32_t Ms(uint32_t mikrot) {
   return (mikrot + 999) / 1000;
@@ -86,7 +65,7 @@ void SimuloituSiru::PuraPerhe(int koodi, uint32_t nyt) {
     Rike(nyt, teksti);
     odotus_.päällä = false;  // the step has run; the latches stay as they were
   }
-  if (bulkKomento_ != 0 && koodi != kAloita) {
+  if (bulkKomento_ != 0 && koodi != kAloitaOhjelmointi) {
     Rike(nyt, "massapoiston komento ilman aloituskomentoa 0x08: ei poistoa");
     bulkKomento_ = 0;
   }
@@ -103,10 +82,10 @@ void SimuloituSiru::PuraPerhe(int koodi, uint32_t nyt) {
     case kLueData:
       AloitaLuku(koodi, nyt);
       return;
-    case kSeuraava:
+    case kSeuraavaOsoite:
       SeuraavaOsoite();
       return;
-    case kAloita:
+    case kAloitaOhjelmointi:
       AloitaOhjelmointi8(nyt);
       return;
     case kVainOhjelmointi:
@@ -280,7 +259,7 @@ void SimuloituSiru::AloitaOhjelmointi8(uint32_t nyt) {
       std::fill(data_.begin(), data_.end(), kTyhjäTavu);
     }
     if (rivi_.kirjoitus == Kirjoitustapa::Lohko4) {
-      OdotaLoppua(nyt, Ms(ajat.bulkPoisto), kAloita);
+      OdotaLoppua(nyt, Ms(ajat.bulkPoisto), kAloitaOhjelmointi);
     } else {
       AloitaPerheJakso(nyt, Ms(ajat.bulkPoisto));
     }
@@ -298,7 +277,7 @@ void SimuloituSiru::AloitaOhjelmointi8(uint32_t nyt) {
       break;
     case Kirjoitustapa::Lohko4:
       RiviPoisto(nyt);
-      OdotaLoppua(nyt, kirjoitus, kAloita);
+      OdotaLoppua(nyt, kirjoitus, kAloitaOhjelmointi);
       break;
     case Kirjoitustapa::Sana84:
       break;

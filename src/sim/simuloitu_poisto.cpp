@@ -7,22 +7,11 @@
 #include <optional>
 
 #include "sim/simuloitu_siru.h"
+#include "sim/sirun_koodit.h"
 
 namespace sirutin {
 
-namespace {
-
-constexpr uint16_t kSana = 0x3FFF;
-constexpr uint8_t kTyhjäTavu = 0xFF;
-constexpr int kKonfigAlku = 0x2000;
-constexpr int kKonfigSana = 0x2007;
-constexpr int kAloitaOhjelmointi = 8;
-constexpr int kPoistonAlku1 = 1;   // Bulk Erase Setup1
-constexpr int kPoistonAlku2 = 7;   // Bulk Erase Setup2
-constexpr int kPoistaOhjelma = 9;  // Bulk Erase Program Memory, 16F84/84A
-constexpr int kPoistaData = 0x0B;  // Bulk Erase Data Memory, 16F84/84A
-
-}  // namespace
+using namespace sirun_koodit;
 
 void SimuloituSiru::PoistoRike(uint32_t nyt, const char* mitä, int koodi) {
   char teksti[120];

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "sim/sirun_koodit.h"
+
 namespace sirutin {
+
+using namespace sirun_koodit;
 
 namespace {
 
@@ -12,25 +16,6 @@ namespace {
 // after 10 bit times (34 ms).
 constexpr int32_t kResetinKesto = 30;
 constexpr int32_t kTavunKesto = 34;
-
-constexpr int kKonfigAlku = 0x2000;
-constexpr uint16_t kSana = 0x3FFF;  // 14 bits; also the erased program word
-constexpr uint8_t kTyhjäTavu = 0xFF;
-
-// Milliseconds from `alku` to `nyt` on the wrapping 32-bit counter; negative
-// when `alku` lies ahead (a reset byte queued behind another).
-int32_t Kulunut(uint32_t nyt, uint32_t alku) {
-  return static_cast<int32_t>(nyt - alku);
-}
-
-// Command codes as the chip knows them.
-constexpr int kLataaKonfig = 0;
-constexpr int kLataaOhjelma = 2;
-constexpr int kLataaData = 3;
-constexpr int kLueOhjelma = 4;
-constexpr int kLueData = 5;
-constexpr int kSeuraavaOsoite = 6;
-constexpr int kAloitaOhjelmointi = 8;
 
 }  // namespace
 
