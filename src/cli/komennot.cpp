@@ -80,17 +80,15 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
     malli = yhteys.siru()->malli();
   }
   // A chip whose write is another than the 16F84/87x one is never written
-  // with that one, --pakota or not.
+  // with that one, --pakota or not; nor is a file the chip in the socket
+  // cannot hold (a forced write).
   if (malli) {
-    if (auto viesti = EiKirjoitustapaa(*malli)) {
-      ikkuna.Virheviesti(*viesti);
-      return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+    auto viesti = EiKirjoitustapaa(*malli);
+    if (!viesti) {
+      viesti = KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*malli), MallinDataKoko(*malli),
+                                       MallinNimi(*malli));
     }
-  }
-  // ... nor one the chip in the socket cannot hold (a forced write).
-  if (malli) {
-    if (auto viesti = KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*malli),
-                                              MallinDataKoko(*malli), MallinNimi(*malli))) {
+    if (viesti) {
       ikkuna.Virheviesti(*viesti);
       return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
     }

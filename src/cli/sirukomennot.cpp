@@ -262,13 +262,13 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
   // longest of any chip it could be.
   std::optional<Malli> oma = tunnistus.malli;
   if (!oma && !TodellinenSiru(yhteys, ympäristö)) oma = yhteys.siru()->malli();
-  const uint32_t poistoaika = oma ? MallinPoistoaika(*oma) : PisinPoistoaika();
   if (oma) {
     if (auto viesti = EiKirjoitustapaa(*oma)) {
       ikkuna.Virheviesti(*viesti);
       return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
     }
   }
+  const uint32_t poistoaika = oma ? MallinPoistoaika(*oma) : PisinPoistoaika();
   if (!TyhjennäSiru(linkki, ikkuna, static_cast<int32_t>(poistoaika))) {
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }

@@ -575,13 +575,11 @@ void Form1::cmdTiedostoClick() {
 void Form1::cmdOhjelmoiClick() {
   // The selected controller must hold the whole image: a word beyond it would
   // land on a lower address, an EEPROM byte beyond it would be left out.
-  for (int ryhmä = 0; ryhmä < static_cast<int>(kRajat.size()); ++ryhmä) {
-    if (!optPIC(ryhmä)) continue;
-    if (auto viesti = KuvaMuistinUlkopuolella(tila_, kRajat[ryhmä].OhjelmaLoppu + 1,
-                                              kRajat[ryhmä].DataLoppu + 1, RyhmänNimi(ryhmä))) {
-      Virheviesti(*viesti);
-      return;
-    }
+  const KontrolleriRyhmä& ryhmä = ValittuRyhmä(*this);
+  if (auto viesti =
+          KuvaMuistinUlkopuolella(tila_, ryhmä.ohjelmaLoppu + 1, ryhmä.dataLoppu + 1, ryhmä.nimi)) {
+    Virheviesti(*viesti);
+    return;
   }
   if (loppuTietuePuuttuu_) {
     const QString kysymys =
