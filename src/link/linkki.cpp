@@ -90,7 +90,10 @@ void Linkki::Viive(int32_t Odota) {
 }
 
 void Linkki::Polttoviive() {
-  const uint16_t viive = ValittuRyhmä(ikkuna_).polttoviive;
+  Polttoviive(ValittuRyhmä(ikkuna_).polttoviive);
+}
+
+void Linkki::Polttoviive(uint16_t viive) {
   if (!portti_.OdottaaVirrassa()) {
     Viive(viive);
     return;

@@ -80,6 +80,9 @@ class Linkki {
   // in its own stream gets it as an Odota step of the pending program;
   // any other port waits with Viive.
   void Polttoviive();
+  // The same wait of `viive` ms, for the sequences of the newer chip
+  // families, which take their times from the chip's row.
+  void Polttoviive(uint16_t viive);
 
   // Waits until the reset byte has left the port and the chip has come out of
   // reset: the zero byte holds the chip in reset for about 30 ms at 300 bit/s,
