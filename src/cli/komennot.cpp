@@ -13,6 +13,7 @@
 #include "cli/yhteys.h"
 #include "device/lue.h"
 #include "device/ohjelmoi.h"
+#include "device/sirun_luku.h"
 #include "device/tunnistus.h"
 #include "hex/lataa.h"
 #include "hex/tallenna.h"
@@ -60,14 +61,26 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   } else if (yhteys.siru() != nullptr) {
     malli = yhteys.siru()->malli();
   }
-  if (auto varoitus = SuojausVaroitus(
-          *tila, ikkuna, malli.value_or(RyhmänMalli(asetukset.ValittuKontrolleri())))) {
+  // The write's procedure: the identified or simulated chip's, else the one
+  // --kontrolleri names, else the selected option's first model.
+  const Malli kirjoitettava =
+      malli.value_or(asetukset.piiri.value_or(RyhmänMalli(asetukset.ValittuKontrolleri())));
+  if (auto varoitus = SuojausVaroitus(*tila, ikkuna, kirjoitettava)) {
     ympäristö.virheet << *varoitus << '\n' << std::flush;
+  }
+  if (auto varoitus = LukitusVaroitus(*tila, ikkuna, kirjoitettava)) {
+    ympäristö.virheet << *varoitus << '\n' << std::flush;
+    if (todellinen && !asetukset.salliLukitus) {
+      ikkuna.Virheviesti(
+          "Kontrolleria ei kirjoitettu. Jos haluat silti kirjoittaa tämän "
+          "konfiguraatiosanan, anna valitsin --salli-lukitus (--pakota ei riitä).");
+      return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+    }
   }
 
   ikkuna.AsetaOtsikko("Kirjoitetaan");
   ikkuna.AloitaToiminto();
-  const KirjoituksenTulos tulos = Ohjelmoi(*tila, linkki, ikkuna);
+  const KirjoituksenTulos tulos = Ohjelmoi(*tila, linkki, ikkuna, kirjoitettava);
   ikkuna.LopetaToiminto();
 
   int koodi = paluu::kEpäonnistui;
@@ -112,7 +125,21 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
 
   ikkuna.AsetaOtsikko("Luetaan");
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
-  const LuvunTulos tulos = LueKontrolleri(*tila, linkki, ikkuna);
+  // A chip of a size no controller option has is read by its own sizes.
+  const std::optional<Malli> tunnettu = TunnettuPiiri(asetukset);
+  LuvunTulos tulos;
+  if (tunnettu && MallinRyhmä(*tunnettu) < 0) {
+    tulos = AloitaOhjelmointitila(linkki) ? LuvunTulos::Valmis : LuvunTulos::Epäonnistui;
+    if (tulos == LuvunTulos::Valmis) {
+      ikkuna.AloitaToiminto();
+      tulos = LueAlue(*tila, linkki, ikkuna,
+                      Lukualue::KokoSiru(MallinOhjelmaKoko(*tunnettu), MallinDataKoko(*tunnettu)),
+                      true);
+      ikkuna.LopetaToiminto();
+    }
+  } else {
+    tulos = LueKontrolleri(*tila, linkki, ikkuna);
+  }
 
   int koodi = paluu::kEpäonnistui;
   if (tulos == LuvunTulos::Valmis) {
@@ -166,6 +193,8 @@ int Suorita(const Asetukset& asetukset, Ympäristö& ympäristö) {
       return Lue(asetukset, ympäristö);
     case Komento::Portit:
       return Portit(asetukset, ympäristö);
+    case Komento::Piirit:
+      return Piirit(ympäristö);
     case Komento::Tunnista:
       return Tunnista(asetukset, ympäristö);
     case Komento::Vertaa:
