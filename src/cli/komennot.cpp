@@ -136,6 +136,9 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
                       Lukualue::KokoSiru(MallinOhjelmaKoko(*tunnettu), MallinDataKoko(*tunnettu)),
                       true);
       ikkuna.LopetaToiminto();
+      // The file holds the whole chip.
+      tila->OhjelmaLoppu = static_cast<int16_t>(MallinOhjelmaKoko(*tunnettu) - 1);
+      tila->DataLoppu = static_cast<int16_t>(MallinDataKoko(*tunnettu) - 1);
     }
   } else {
     tulos = LueKontrolleri(*tila, linkki, ikkuna);

@@ -54,12 +54,6 @@ bool KirjoitaLohko4(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& as
     tunnuksia = tunnuksia || k.Tunnus(j).has_value();
   }
   if (tunnuksia) Ohjelmoi(p, ohjelmaAika);
-  p.Seuraava(4);
-  // Begin Programming Only sets configuration bits either way (DS39603C §3.0).
-  if (auto konfig = k.Konfig()) {
-    p.Lataa(komento::kLataaOhjelma, *konfig);
-    Ohjelmoi(p, ohjelmaAika);
-  }
   if (!askel()) return false;
 
   if (k.dataLoppu < 0) return true;

@@ -55,12 +55,6 @@ bool KirjoitaLohko8(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& as
     p.Komento(komento::kAloitaOhjelmointi);
     p.Odota(piiri.maksimi.ohjelma);
   }
-  p.Seuraava(4);
-  if (auto konfig = k.Konfig()) {
-    p.Lataa(komento::kLataaOhjelma, *konfig);
-    p.Komento(komento::kAloitaOhjelmointi);
-    p.Odota(piiri.maksimi.ohjelma);
-  }
   if (!askel()) return false;
 
   if (k.dataLoppu < 0) return true;

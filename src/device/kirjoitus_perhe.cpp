@@ -15,7 +15,6 @@ namespace sirutin {
 namespace {
 
 constexpr const char* kValmis = "Mikrokontrollerin ohjelmointi suoritettu";
-constexpr int kKonfigSanaan = 7;
 
 // Where a read-back first differed.
 struct Virhe {
@@ -74,10 +73,24 @@ class PerheenKirjoitus {
     for (int kierros = 1;; ++kierros) {
       if (!PoistaKaikki(p_, ikkuna_)) return KirjoituksenTulos::Epäonnistui;
       if (!Kirjoita(kirjoitettava)) return Lopetus();
-      if (ikkuna_.chkVarmista() != 1) break;
       std::optional<Virhe> virhe;
-      if (!Varmista(kirjoitettava, virhe)) return Lopetus();
-      if (!virhe) break;
+      if (ikkuna_.chkVarmista() == 1 && !Varmista(kirjoitettava, virhe)) return Lopetus();
+      if (!virhe) {
+        if (auto konfig = kirjoitettava.Konfig()) {
+          const uint16_t luettu = KirjoitaKonfig(p_, kirjoitettava, *konfig);
+          if (linkki_.Vikaantunut()) {
+            IlmoitaPorttiVika(linkki_, ikkuna_, "Ohjelmointi");
+            return KirjoituksenTulos::Epäonnistui;
+          }
+          const bool väärin = ((luettu ^ *konfig) & piiri_.konfig[0].vertailu) != 0 ||
+                              ((luettu ^ *konfig) & piiri_.bandGap) != 0;
+          if (ikkuna_.chkVarmista() == 1 && väärin) {
+            ikkuna_.Virheviesti(VirheViesti({Virhe::Laji::Konfig, 0x2007}));
+            return KirjoituksenTulos::Epäonnistui;
+          }
+        }
+        break;
+      }
       korjaukset_ = Rajaa16(static_cast<int32_t>(korjaukset_) + 1);
       if (ikkuna_.chkKorjaus() != 1 || kierros >= kPerheenKierrokset) {
         AloitaOhjelmointitila(linkki_);
@@ -147,22 +160,11 @@ class PerheenKirjoitus {
       p_.Seuraava();
     }
     p_.Lataa(komento::kLataaKonfig, 0x3FFF);
-    for (int j = 0; j <= kKonfigSanaan; ++j) {
-      if (j < 4) {
-        if (auto odotettu = k.Tunnus(j)) {
-          if (p_.Lue(false) != *odotettu && !virhe) virhe = Virhe{Virhe::Laji::Ohjelma, 0x2000 + j};
-        }
-      } else if (j == kKonfigSanaan) {
-        if (auto odotettu = k.Konfig()) {
-          const uint16_t luettu = p_.Lue(false);
-          const KonfigKuvaus& kuvaus = piiri_.konfig[0];
-          const bool väärin = ((luettu ^ *odotettu) & kuvaus.vertailu) != 0 ||
-                              ((luettu ^ *odotettu) & piiri_.bandGap) != 0;
-          if (väärin && !virhe) virhe = Virhe{Virhe::Laji::Konfig, 0x2007};
-        }
-        break;
+    for (int j = 0; j < 4; ++j) {
+      if (auto odotettu = k.Tunnus(j)) {
+        if (p_.Lue(false) != *odotettu && !virhe) virhe = Virhe{Virhe::Laji::Ohjelma, 0x2000 + j};
       }
-      p_.Seuraava();
+      if (j < 3) p_.Seuraava();
     }
     if (!Askel()) return false;
     if (k.dataLoppu < 0) return true;

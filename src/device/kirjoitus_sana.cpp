@@ -38,11 +38,6 @@ bool KirjoitaSanoittain(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu
       Ohjelmoi(p, piiri.maksimi.ohjelma);
     }
   }
-  p.Seuraava(4);
-  if (auto konfig = k.Konfig()) {
-    p.Lataa(komento::kLataaOhjelma, *konfig);
-    Ohjelmoi(p, piiri.maksimi.ohjelma);
-  }
   if (!askel()) return false;
 
   if (k.dataLoppu < 0) return true;

@@ -100,6 +100,31 @@ bool PoistaKaikki(PerheLinkki& p, Ikkuna& ikkuna) {
   return AloitaOhjelmointitila(p.linkki());
 }
 
+uint16_t KirjoitaKonfig(PerheLinkki& p, const Kirjoitettava& k, uint16_t sana) {
+  const Piiri& piiri = p.piiri();
+  if (piiri.kirjoitus == Kirjoitustapa::Lohko8) {
+    p.Lataa(komento::kLataaKonfig, k.Tunnus(0).value_or(0x3FFF));
+    for (int j = 1; j < 4; ++j) {
+      p.Seuraava();
+      p.Lataa(komento::kLataaOhjelma, k.Tunnus(j).value_or(0x3FFF));
+    }
+    p.Seuraava(4);
+  } else {
+    p.Lataa(komento::kLataaKonfig, 0x3FFF);
+    p.Seuraava(kKonfigSanaan);
+  }
+  p.Lataa(komento::kLataaOhjelma, sana);
+  if (piiri.kirjoitus == Kirjoitustapa::Lohko4) {
+    // Begin Programming Only sets configuration bits either way (DS39603C §3.0).
+    p.Komento(perhekomento::kVainOhjelmointi);
+    p.Lopeta(piiri.maksimi.ohjelma);
+  } else {
+    p.Komento(komento::kAloitaOhjelmointi);
+    p.Odota(piiri.maksimi.ohjelma);
+  }
+  return p.Lue(false);
+}
+
 bool KirjoitaKalibrointi(PerheLinkki& p, Ikkuna& ikkuna, const Kalibrointi& k) {
   const Piiri& piiri = p.piiri();
   p.Seuraava(piiri.oscCal);

@@ -116,9 +116,17 @@ bool PoistaKaikki(PerheLinkki& p, Ikkuna& ikkuna);
 // Leaves the chip just after a new entry. False when the port failed.
 bool KirjoitaKalibrointi(PerheLinkki& p, Ikkuna& ikkuna, const Kalibrointi& k);
 
-// One family's write of an erased chip: program words, ID words and the
-// configuration word, then the EEPROM bytes, from a chip just put at address
-// 0. `askel` runs after each location and returns false to stop (an abort
+// Writes the configuration word last, in programming mode: Load
+// Configuration, on to 0x2007 (on the 87xA with the ID words loaded again,
+// since the Begin there writes the whole latch block), the word and the
+// family's Begin. A word that lets the chip run its own code would keep it
+// out of programming mode after the next entry, so nothing comes after it
+// but its own read-back, which this returns.
+uint16_t KirjoitaKonfig(PerheLinkki& p, const Kirjoitettava& k, uint16_t sana);
+
+// One family's write of an erased chip: program words and ID words, then
+// the EEPROM bytes, from a chip just put at address 0; the configuration
+// word is KirjoitaKonfig's. `askel` runs after each location and returns false to stop (an abort
 // or a failed port).
 using AskelKutsu = std::function<bool()>;
 bool KirjoitaLohko8(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel);
