@@ -216,11 +216,12 @@ void SimuloituSiru::KirjoitaPerhe(bool poistaEnsin, uint32_t nyt) {
   }
   const int salpoja = Salpoja();
   if (const int k = KonfigIndeksi(pc_); k >= 0) {
-    const int alku = k & ~(salpoja - 1);
-    for (int i = 0; i < salpoja; ++i) {
-      const int indeksi = alku + i;
-      const uint16_t sana = salpoja > 1 ? salvat_[i] : salpa_;
-      if (indeksi < 4) {
+    // The ID words take the latches of their block when the PC is among them.
+    if (k < 4) {
+      const int alku = k & ~(salpoja - 1);
+      for (int i = 0; i < salpoja && alku + i < 4; ++i) {
+        const int indeksi = alku + i;
+        const uint16_t sana = salpoja > 1 ? salvat_[indeksi & (salpoja - 1)] : salpa_;
         tunnukset_[indeksi] =
             poistaEnsin ? sana : Ohjelmoi(tunnukset_[indeksi], sana, nyt, "ID-sana");
       }
@@ -262,7 +263,7 @@ void SimuloituSiru::KirjoitaPerhe(bool poistaEnsin, uint32_t nyt) {
 }
 
 void SimuloituSiru::AloitaOhjelmointi8(uint32_t nyt) {
-  const Ajat& ajat = rivi_.tyypillinen;
+  const Ajat& ajat = ajat_;
   const uint32_t kirjoitus = Ms(salpaData_ ? ajat.data : ajat.ohjelma);
   Tallenna();
   if (bulkKomento_ != 0) {
@@ -305,7 +306,7 @@ void SimuloituSiru::AloitaOhjelmointi8(uint32_t nyt) {
 }
 
 void SimuloituSiru::AloitaOhjelmointi18(uint32_t nyt) {
-  const Ajat& ajat = rivi_.tyypillinen;
+  const Ajat& ajat = ajat_;
   Tallenna();
   KirjoitaPerhe(false, nyt);
   OdotaLoppua(nyt, Ms(salpaData_ ? ajat.data : ajat.ohjelma), kVainOhjelmointi);
@@ -345,7 +346,7 @@ void SimuloituSiru::BulkPoisto(int koodi, uint32_t nyt) {
   } else {
     std::fill(data_.begin(), data_.end(), kTyhjäTavu);
   }
-  AloitaPerheJakso(nyt, Ms(rivi_.tyypillinen.bulkPoisto));
+  AloitaPerheJakso(nyt, Ms(ajat_.bulkPoisto));
 }
 
 // Chip Erase: everything, protection included; the ID words only with the PC
@@ -358,7 +359,7 @@ void SimuloituSiru::PiiriPoisto(uint32_t nyt) {
   konfig_ = rivi_.konfig[0].tyhjä;
   konfig2_ = rivi_.konfig[1].tyhjä;
   suojaKonfig_ = konfig_;
-  AloitaPerheJakso(nyt, Ms(rivi_.tyypillinen.piiriPoisto));
+  AloitaPerheJakso(nyt, Ms(ajat_.piiriPoisto));
 }
 
 }  // namespace sirutin

@@ -178,6 +178,11 @@ class SimuloituSiru final : public Portti {
   void AsetaOhjelmointiaika(uint32_t ms) { ohjelmointiaika_ = ms; }
   // Bulk erase cycle time in milliseconds; MallinPoistoaika by default.
   void AsetaPoistoaika(uint32_t ms) { poistoaika_ = ms; }
+  // The newer families' times in microseconds (self-timed steps last them,
+  // externally timed ones may not end sooner); the row's typical by default.
+  // The two setters above do not touch them.
+  void AsetaAjat(const Ajat& ajat) { ajat_ = ajat; }
+  const Ajat& PerheenAjat() const { return ajat_; }
   // Revision in bits 4-0 of the device ID (0x2006); default 0. No effect on
   // a 16F84, which reads 0x3FFF there.
   void AsetaRevisio(int revisio) { revisio_ = revisio & 0x1F; }
@@ -337,6 +342,7 @@ class SimuloituSiru final : public Portti {
   // Settings and faults.
   uint32_t ohjelmointiaika_;
   uint32_t poistoaika_;
+  Ajat ajat_;
   int revisio_ = 0;
   SuojausTulkinta tulkinta_;
   bool suojausHeti_ = false;
