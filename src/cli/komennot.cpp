@@ -15,6 +15,7 @@
 #include "device/kuvan_rajat.h"
 #include "device/lue.h"
 #include "device/ohjelmoi.h"
+#include "device/sirun_luku.h"
 #include "device/tunnistus.h"
 #include "hex/lataa.h"
 #include "hex/tallenna.h"
@@ -49,10 +50,15 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   CtrlC ctrlC;
   Lataustiedot lataus;
   if (!LataaHexTiedosto(*tila, ikkuna, asetukset.tiedosto, &lataus)) return paluu::kEpäonnistui;
-  // Before the port is opened: a file the chosen controller cannot hold.
+  // Before the port is opened: a file the chosen controller cannot hold
+  // (the option's sizes; a chip of a size no option has by its own).
   const int ryhmä = asetukset.ValittuKontrolleri();
-  if (auto viesti = KuvaMuistinUlkopuolella(*tila, kRajat[ryhmä].OhjelmaLoppu + 1,
-                                            kRajat[ryhmä].DataLoppu + 1, RyhmänNimi(ryhmä))) {
+  const std::optional<Malli> tunnettu = TunnettuPiiri(asetukset);
+  if (auto viesti = tunnettu && MallinRyhmä(*tunnettu) < 0
+                        ? KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*tunnettu),
+                                                  MallinDataKoko(*tunnettu), MallinNimi(*tunnettu))
+                        : KuvaMuistinUlkopuolella(*tila, kRajat[ryhmä].OhjelmaLoppu + 1,
+                                                  kRajat[ryhmä].DataLoppu + 1, RyhmänNimi(ryhmä))) {
     ikkuna.Virheviesti(*viesti);
     return paluu::kEpäonnistui;
   }
@@ -79,26 +85,33 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   } else if (yhteys.siru() != nullptr) {
     malli = yhteys.siru()->malli();
   }
-  // A chip whose write is another than the 16F84/87x one is never written
-  // with that one, --pakota or not; nor is a file the chip in the socket
-  // cannot hold (a forced write).
+  // The write's procedure: the identified or simulated chip's, else the one
+  // --kontrolleri names, else the selected option's first model.
+  const Malli kirjoitettava =
+      malli.value_or(asetukset.piiri.value_or(RyhmänMalli(asetukset.ValittuKontrolleri())));
+  // A file the chip in the socket cannot hold (a forced write) is not written.
   if (malli) {
-    auto viesti = EiKirjoitustapaa(*malli);
-    if (!viesti) {
-      viesti = KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*malli), MallinDataKoko(*malli),
-                                       MallinNimi(*malli));
-    }
-    if (viesti) {
+    if (auto viesti = KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*malli),
+                                              MallinDataKoko(*malli), MallinNimi(*malli))) {
       ikkuna.Virheviesti(*viesti);
       return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
     }
   }
-  if (auto varoitus = SuojausVaroitus(
-          *tila, ikkuna, malli.value_or(RyhmänMalli(asetukset.ValittuKontrolleri())))) {
+  if (auto varoitus = SuojausVaroitus(*tila, ikkuna, kirjoitettava)) {
     ympäristö.virheet << *varoitus << '\n' << std::flush;
+  }
+  if (auto varoitus = LukitusVaroitus(*tila, ikkuna, kirjoitettava)) {
+    ympäristö.virheet << *varoitus << '\n' << std::flush;
+    if (todellinen && !asetukset.salliLukitus) {
+      ikkuna.Virheviesti(
+          "Kontrolleria ei kirjoitettu. Jos haluat silti kirjoittaa tämän "
+          "konfiguraatiosanan, anna valitsin --salli-lukitus (--pakota ei riitä).");
+      return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+    }
   }
   // The chip's own burn delay, whatever the option chosen (--pakota, a
   // wrong --kontrolleri); the longest of any chip when it did not name itself.
+  // The newer families take every time from their row.
   if (malli) {
     linkki.AsetaPolttoviive(static_cast<uint16_t>(MallinPolttoviive(*malli)));
   } else if (todellinen) {
@@ -107,7 +120,7 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
 
   ikkuna.AsetaOtsikko("Kirjoitetaan");
   ikkuna.AloitaToiminto();
-  const KirjoituksenTulos tulos = Ohjelmoi(*tila, linkki, ikkuna);
+  const KirjoituksenTulos tulos = Ohjelmoi(*tila, linkki, ikkuna, kirjoitettava);
   ikkuna.LopetaToiminto();
 
   int koodi = paluu::kEpäonnistui;
@@ -188,19 +201,24 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
     }
   }
 
-  // The read takes a controller option's sizes: a chip of a size no option
-  // has would be saved cut short.
-  if (MallinRyhmä(malli) < 0) {
-    ikkuna.Virheviesti("Ohjelmointilaitteessa on " + MallinNimi(malli) + " (" +
-                       std::to_string(MallinOhjelmaKoko(malli)) + " ohjelmasanaa, " +
-                       std::to_string(MallinDataKoko(malli)) +
-                       " datatavua). Tämä versio lukee vain kontrollerivalintojen kokoisia "
-                       "kontrollereita (16F84, 16F870/1/2, 16F873/4, 16F876/7); sitä ei luettu.");
-    return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
-  }
   ikkuna.AsetaOtsikko("Luetaan");
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
-  const LuvunTulos tulos = LueKontrolleri(*tila, linkki, ikkuna);
+  // A chip of a size no controller option has is read by its own sizes,
+  // and the file holds the whole chip.
+  LuvunTulos tulos;
+  if (MallinRyhmä(malli) < 0) {
+    tulos = AloitaOhjelmointitila(linkki) ? LuvunTulos::Valmis : LuvunTulos::Epäonnistui;
+    if (tulos == LuvunTulos::Valmis) {
+      ikkuna.AloitaToiminto();
+      tulos = LueAlue(*tila, linkki, ikkuna,
+                      Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli)), true);
+      ikkuna.LopetaToiminto();
+      tila->OhjelmaLoppu = static_cast<int16_t>(MallinOhjelmaKoko(malli) - 1);
+      tila->DataLoppu = static_cast<int16_t>(MallinDataKoko(malli) - 1);
+    }
+  } else {
+    tulos = LueKontrolleri(*tila, linkki, ikkuna);
+  }
 
   int koodi = paluu::kEpäonnistui;
   std::optional<std::string> suojaus;
@@ -269,6 +287,8 @@ int Suorita(const Asetukset& asetukset, Ympäristö& ympäristö) {
       return Lue(asetukset, ympäristö);
     case Komento::Portit:
       return Portit(asetukset, ympäristö);
+    case Komento::Piirit:
+      return Piirit(ympäristö);
     case Komento::Tunnista:
       return Tunnista(asetukset, ympäristö);
     case Komento::Vertaa:

@@ -31,6 +31,12 @@ std::optional<int> Kontrolleri(std::string_view arvo) {
   return std::nullopt;
 }
 
+// Any chip of the table, with or without PIC, in either case.
+std::optional<Malli> KontrolleriPiiri(std::string_view arvo) {
+  if (AlkaaIsoinKirjaimin(arvo, "PIC")) arvo.remove_prefix(3);
+  return MalliNimestä(arvo);
+}
+
 std::optional<int> Oskillaattori(std::string_view arvo) {
   // In the order of the window's oscillator options.
   constexpr std::array<std::string_view, 4> kNimet{"LP", "XT", "HS", "RC"};
@@ -52,7 +58,7 @@ struct KomennonTiedot {
   bool tiedosto;
   bool portti;
 };
-constexpr std::array<KomennonTiedot, 7> kKomennot{{
+constexpr std::array<KomennonTiedot, 8> kKomennot{{
     {"tiedot", Komento::Tiedot, true, false},
     {"kirjoita", Komento::Kirjoita, true, true},
     {"lue", Komento::Lue, true, true},
@@ -60,6 +66,7 @@ constexpr std::array<KomennonTiedot, 7> kKomennot{{
     {"tunnista", Komento::Tunnista, false, true},
     {"tyhjennä", Komento::Tyhjennä, false, true},
     {"portit", Komento::Portit, false, false},
+    {"piirit", Komento::Piirit, false, false},
 }};
 
 const KomennonTiedot* EtsiKomento(std::string_view nimi) {
@@ -85,7 +92,7 @@ struct Valitsin {
   bool arvollinen;
   unsigned komennot;
 };
-constexpr std::array<Valitsin, 14> kValitsimet{{
+constexpr std::array<Valitsin, 15> kValitsimet{{
     {"--portti", true, kSirutyöt},
     {"--kontrolleri", true, kSirutyöt},
     {"--oskillaattori", true, kKirjoita},
@@ -97,6 +104,7 @@ constexpr std::array<Valitsin, 14> kValitsimet{{
     {"--hiljaa", false, kSirutyöt},
     {"--tyhjyys", false, Bitti(Komento::Tunnista)},
     {"--pakota", false, kKirjoita},
+    {"--salli-lukitus", false, kKirjoita},
     {"--ei-tarkistusta", false, Bitti(Komento::Tyhjennä)},
     {"--tilasto", false, kSirutyöt},
     {"--ftdi-tahti", true, kSirutyöt},
@@ -239,8 +247,11 @@ Jäsennys Jäsennä(const std::vector<std::string>& sanat) {
       }
     } else if (nimi == "--kontrolleri") {
       asetukset.kontrolleri = Kontrolleri(arvo);
-      if (!asetukset.kontrolleri) {
-        return Virhe("tuntematon kontrolleri \"" + arvo + "\" (16F84, 16F870 ... 16F877)");
+      asetukset.piiri = KontrolleriPiiri(arvo);
+      if (!asetukset.kontrolleri && !asetukset.piiri) {
+        return Virhe("tuntematon kontrolleri \"" + arvo +
+                     "\" (16F84, 16F877, 16F877A, 16F628A, 16F88, 12F675 ...; "
+                     "sirutin-cli piirit luettelee kaikki)");
       }
     } else if (nimi == "--oskillaattori") {
       const auto oskillaattori = Oskillaattori(arvo);
@@ -264,6 +275,8 @@ Jäsennys Jäsennä(const std::vector<std::string>& sanat) {
       asetukset.tyhjyys = true;
     } else if (nimi == "--pakota") {
       asetukset.pakota = true;
+    } else if (nimi == "--salli-lukitus") {
+      asetukset.salliLukitus = true;
     } else if (nimi == "--ei-tarkistusta") {
       asetukset.tarkistus = false;
     } else if (nimi == "--tilasto") {

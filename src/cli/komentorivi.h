@@ -10,7 +10,18 @@
 
 namespace sirutin::cli {
 
-enum class Komento { Tiedot, Kirjoita, Lue, Tunnista, Vertaa, Tyhjennä, Portit, Ohje, Versio };
+enum class Komento {
+  Tiedot,
+  Kirjoita,
+  Lue,
+  Tunnista,
+  Vertaa,
+  Tyhjennä,
+  Portit,
+  Piirit,
+  Ohje,
+  Versio
+};
 
 // --portti: a numbered port (COM1-COM4, the same names as the window's list),
 // a device path, an FTDI adapter in bit-bang mode, or the built-in simulated
@@ -34,7 +45,10 @@ struct Asetukset {
   std::string tiedosto;
   std::optional<PorttiValinta> portti;
   std::optional<int> kontrolleri;  // controller option 0-3
-  int oskillaattori = 1;           // oscillator option 0-3 (LP, XT, HS, RC)
+  // --kontrolleri naming one chip of the table (any of them, with or without
+  // PIC); kontrolleri then holds its option, if it has one.
+  std::optional<Malli> piiri;
+  int oskillaattori = 1;  // oscillator option 0-3 (LP, XT, HS, RC)
   bool watchdog = false;
   bool varmistus = true;
   bool korjaus = false;
@@ -43,6 +57,9 @@ struct Asetukset {
   bool hiljaa = false;
   bool tyhjyys = false;  // tunnista: read the whole chip and tell whether it is blank
   bool pakota = false;   // kirjoita: write even when the chip names another model
+  // kirjoita: write a configuration word that lets the chip run its own code
+  // whenever it has power (MCLRE = 0, internal oscillator) on a real port.
+  bool salliLukitus = false;
   bool tarkistus =
       true;  // tyhjennä: check the whole chip afterwards, not only the configuration word
   bool tilasto = false;  // print line operations, transfers and duration after the job

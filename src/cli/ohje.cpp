@@ -21,7 +21,7 @@ std::string OhjeTeksti() {
   sirutin-cli tiedot TIEDOSTO
   sirutin-cli kirjoita TIEDOSTO --portti P [--kontrolleri K] [--oskillaattori O]
                        [--watchdog] [--ei-varmistusta] [--korjaus] [--pakota]
-                       [--hiljaa] [--tilasto] [--ftdi-tahti T]
+                       [--salli-lukitus] [--hiljaa] [--tilasto] [--ftdi-tahti T]
   sirutin-cli lue TIEDOSTO --portti P [--kontrolleri K] [--korvaa]
                        [--tallenna-suojattu] [--hiljaa] [--tilasto] [--ftdi-tahti T]
   sirutin-cli tunnista --portti P [--kontrolleri K] [--tyhjyys]
@@ -31,13 +31,16 @@ std::string OhjeTeksti() {
   sirutin-cli tyhjennä --portti P [--kontrolleri K] [--ei-tarkistusta]
                        [--hiljaa] [--tilasto] [--ftdi-tahti T]
   sirutin-cli portit
+  sirutin-cli piirit
   sirutin-cli --help | --version
   P: COM1...COM4, LAITE, ftdi[:SARJANUMERO], sim:MALLI[:TILA] tai
      sim-ftdi:MALLI[:TILA]
   (tyhjennä kelpaa myös muodossa tyhjenna)
 
-Ohjelmoi PIC16F84- ja PIC16F870...877-mikrokontrollereita sarjaporttiin
-kytketyllä ohjelmointilaitteella, samoin kuin Sirutin-ikkunan komennot.
+Ohjelmoi PIC16F84/84A-, PIC16F870...877-, PIC16F873A...877A-,
+PIC16F627A/628A/648A-, PIC16F818/819-, PIC16F87/88- ja PIC12F629/675-
+mikrokontrollereita sarjaporttiin kytketyllä ohjelmointilaitteella, samoin
+kuin Sirutin-ikkunan komennot (sirutin-cli piirit luettelee kaikki).
 
 Komennot:
   tiedot     lataa HEX-tiedoston ja kertoo sen sisällön riveinä "nimi: arvo"
@@ -49,15 +52,18 @@ Komennot:
   vertaa     vertaa tiedostoa kontrolleriin kirjoittamatta mitään
   tyhjennä   tyhjentää koko kontrollerin (myös suojatun) ja tarkistaa sen
   portit     luettelee sarjaportit ja FTDI-sovittimet avaamatta niitä
+  piirit     luettelee tuetut kontrollerit: nimi, laitetunniste, ohjelmamuisti,
+             datamuisti ja kirjoitustapa
 
 Valitsimet:
   --portti P          COM1...COM4, sarjalaitteen polku (esim. /dev/ttyUSB0),
                       ftdi[:SARJANUMERO] (FTDI-sovitin bittitilassa, ks. alla),
                       sim:MALLI[:TILA] (simuloitu siru, ks. alla) tai
                       sim-ftdi:MALLI[:TILA] (sama simuloidun FTDI-sovittimen takana)
-  --kontrolleri K     16F84, 16F870, 16F871, 16F872, 16F873, 16F874, 16F876
-                      tai 16F877; oletus on simuloidun sirun malli, muuten
-                      16F870/1/2. Todellisella portilla lue ja vertaa
+  --kontrolleri K     mikä tahansa tuettu kontrolleri (16F84, 16F877,
+                      16F877A, 16F628A, 16F88, 12F675 ...; PIC-etuliitteen
+                      kanssa tai ilman); oletus on simuloidun sirun malli,
+                      muuten 16F870/1/2. Todellisella portilla komennot
                       käyttävät tunnistettua kontrolleria; jos sitä ei voi
                       tunnistaa, --kontrolleri on annettava
   --oskillaattori O   LP, XT, HS tai RC (oletus XT)
@@ -70,6 +76,9 @@ Valitsimet:
                       suojatut paikat luetaan nollina
   --pakota            kirjoita: kirjoittaa, vaikka kontrolleri on toista
                       mallia kuin --kontrolleri
+  --salli-lukitus     kirjoita: kirjoittaa todelliseen kontrolleriin myös
+                      konfiguraatiosanan, jolla nollausnasta on I/O-käytössä
+                      ja oskillaattori sisäinen (ks. alla)
   --tyhjyys           tunnista: lukee koko kontrollerin ja kertoo, onko se
                       tyhjä
   --ei-tarkistusta    tyhjennä: tarkistaa tyhjennyksen jälkeen vain
@@ -91,6 +100,22 @@ Todellisessa portissa (ei sim:) kirjoita tarkistaa ensin:
   - kontrolleri tunnistetaan: toista mallia oleva kontrolleri (ellei
     --pakota) ja koodisuojattu kontrolleri jätetään kirjoittamatta;
     suojauksen poistaa vain tyhjennä.
+  - ilman valintaa --kontrolleri tunnistettu kontrolleri ratkaisee, miten
+    se kirjoitetaan; kontrolleri, jota ei tunnisteta, tarvitsee valinnan.
+
+Uudemmat kontrollerit (87xA, 627A/628A/648A, 818/819, 87/88, 629/675)
+tyhjennetään kokonaan ennen kirjoitusta, joten kirjoituksen jälkeen
+kontrollerissa on vain tiedoston sisältö. 12F629/675:n oskillaattorin
+kalibrointisana (3FF) ja band-gap-bitit luetaan ennen tyhjennystä ja
+kirjoitetaan takaisin; tiedoston arvoa osoitteessa 3FF ei käytetä.
+
+Lukittuminen: 627A/628A/648A, 629/675, 818/819 ja 87/88 ajavat omaa
+ohjelmaansa aina, kun niillä on käyttöjännite, jos konfiguraatiosanassa
+nollausnasta on I/O-käytössä (MCLRE = 0) ja oskillaattori sisäinen. Tämä
+ohjelmointilaite pitää käyttöjännitteen päällä, joten se ei ehkä saa
+tällaista kontrolleria enää ohjelmointitilaan. Kirjoita varoittaa sanasta
+ja jättää todellisen kontrollerin kirjoittamatta ilman valintaa
+--salli-lukitus; tunnista kertoo rivillä "oma-koodi", onko sana tällainen.
 
 Tunnista: 16F84:llä ei ole laitetunnistetta, joten tyhjää 16F84:ää ei voi
 erottaa tilanteesta, jossa kontrolleria ei ole ja datalinja on ylhäällä.
@@ -108,8 +133,8 @@ konfiguraatiosanan, oli kontrolleri suojattu tai ei, ja lukee sitten koko
 kontrollerin (--ei-tarkistusta: vain konfiguraatiosanan). Paluuarvo on 0,
 kun kontrolleri on tyhjä.
 
-Simuloitu siru: MALLI on 16F84, 16F84A, 16F870, 16F871, 16F872, 16F873,
-16F874, 16F876 tai 16F877. TILA on Intel HEX -tiedosto, jossa sirun koko
+Simuloitu siru: MALLI on mikä tahansa tuettu kontrolleri (sirutin-cli
+piirit). TILA on Intel HEX -tiedosto, jossa sirun koko
 muisti säilyy ajosta toiseen; puuttuva tiedosto on tyhjä siru. Simuloitu siru
 ei odota todellista aikaa.
 

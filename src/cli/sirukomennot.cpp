@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/sim_tila.h"
+#include "device/kirjoitus_perhe.h"
 #include "device/konfiguraatio.h"
 #include "device/ohjelmoi.h"
 #include "device/sirun_luku.h"
@@ -56,6 +57,31 @@ std::optional<int> TunnettuRyhmä(const Asetukset& asetukset) {
     return MallinRyhmä(asetukset.portti->malli);
   }
   return std::nullopt;
+}
+
+// The locations of a chip read into `siru` that do not hold their erased
+// value, as the chip's row sees it: the configuration word through its
+// verify mask, the calibration words of a 629/675 left out (they are kept).
+std::vector<Ero> EiTyhjätPiirissä(const OhjelmoijaTila& siru, Malli malli) {
+  const Piiri& piiri = PiirinRivi(malli);
+  std::vector<Ero> paikat;
+  for (const Ero& e : EiTyhjät(siru)) {
+    if (e.osoite == piiri.oscCal) continue;
+    if (e.osoite == 0x2007 && piiri.kirjoitus != Kirjoitustapa::Sana84 &&
+        ((e.luettu ^ piiri.konfig[0].tyhjä) & piiri.konfig[0].vertailu) == 0) {
+      continue;
+    }
+    paikat.push_back(e);
+  }
+  return paikat;
+}
+
+// The model a job on an identified chip goes by: the chip's own when its
+// words tell it, else --kontrolleri's chip, else as TyönMalli chooses.
+Malli SirunMalli(const Tunnistus& tunnistus, const Asetukset& asetukset) {
+  if (tunnistus.tulos == Tunnistustulos::Malli) return *tunnistus.malli;
+  if (asetukset.piiri) return *asetukset.piiri;
+  return TyönMalli(tunnistus, TunnettuRyhmä(asetukset));
 }
 
 int LuvunKoodi(LuvunTulos tulos) {
@@ -118,7 +144,7 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
 
   const Tunnistus tunnistus = TulkitseTunnisteet(TunnisteetKuvasta(*tila));
   const Tunnisteet& sanat = tunnistus.sanat;
-  const Malli malli = TyönMalli(tunnistus, TunnettuRyhmä(asetukset));
+  const Malli malli = SirunMalli(tunnistus, asetukset);
   std::ostream& ulos = ympäristö.ulos;
   Rivi(ulos, "laite", LaitteenKuvaus(tunnistus));
   Rivi(ulos, "tunniste", Heksa(sanat.laiteTunnus, 4));
@@ -144,6 +170,13 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
   Rivi(ulos, "linjaoperaatio", LinjaoperaatioRivi(operaatioSekunteina, malli));
   LinjanopeusRivi(ulos, yhteys);
   ulos << std::flush;
+  if (OmaKoodiKäy(malli, sanat.konfig)) {
+    ympäristö.virheet << "Huomio: konfiguraatiosanan mukaan nollausnasta on I/O-käytössä ja "
+                         "oskillaattori sisäinen, joten kontrolleri ajaa omaa ohjelmaansa aina, "
+                         "kun sillä on käyttöjännite. Tämä ohjelmointilaite ei ehkä saa sitä "
+                         "ohjelmointitilaan.\n"
+                      << std::flush;
+  }
 
   if (asetukset.tyhjyys) {
     ikkuna.AsetaOtsikko("Luetaan");
@@ -151,7 +184,7 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
     if (tulos != LuvunTulos::Valmis) {
       return Päätä(LuvunKoodi(tulos), kKeskeytetty, yhteys, asetukset, ympäristö);
     }
-    const std::vector<Ero> paikat = EiTyhjät(*tila);
+    const std::vector<Ero> paikat = EiTyhjätPiirissä(*tila, malli);
     Rivi(ulos, "tyhjä", paikat.empty() ? "kyllä" : "ei");
     if (!paikat.empty()) {
       Rivi(ulos, "ei-tyhjiä", std::to_string(paikat.size()));
@@ -220,7 +253,16 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
     ikkuna.Virheviesti("Huomio: kontrolleri on koodisuojattu (" + *suojaus +
                        "): suojatut paikat luetaan nollina.");
   }
-  const std::vector<Ero> erot = Erot(*tiedosto, *siru);
+  std::vector<Ero> erot = Erot(*tiedosto, *siru);
+  {
+    // The configuration word through the chip's verify mask: the band-gap
+    // bits of a 629/675 are the chip's, not the file's.
+    const Piiri& piiri = PiirinRivi(malli);
+    std::erase_if(erot, [&piiri](const Ero& e) {
+      return e.osoite == 0x2007 && piiri.kirjoitus != Kirjoitustapa::Sana84 &&
+             ((e.odotettu ^ e.luettu) & piiri.konfig[0].vertailu) == 0;
+    });
+  }
   std::ostream& ulos = ympäristö.ulos;
   Rivi(ulos, "eroja", std::to_string(erot.size()));
   const size_t n = std::min<size_t>(erot.size(), kErojaEnintään);
@@ -256,20 +298,22 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
     ikkuna.Virheviesti(kEiVastaustaViesti);
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
-  const Malli malli = TyönMalli(tunnistus, TunnettuRyhmä(asetukset));
+  const Malli malli = SirunMalli(tunnistus, asetukset);
   // The erase waits as long as the chip needs: its own time when it has
   // named itself (or is the simulated one), never a chosen group's; else the
-  // longest of any chip it could be.
+  // longest of any chip it could be. The newer families erase by their own
+  // procedure, which keeps a 629/675's calibration words.
   std::optional<Malli> oma = tunnistus.malli;
   if (!oma && !TodellinenSiru(yhteys, ympäristö)) oma = yhteys.siru()->malli();
-  if (oma) {
-    if (auto viesti = EiKirjoitustapaa(*oma)) {
-      ikkuna.Virheviesti(*viesti);
-      return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
-    }
+  const Piiri& rivi = PiirinRivi(oma.value_or(malli));
+  bool tyhjennetty;
+  if (rivi.kirjoitus == Kirjoitustapa::Sana84) {
+    const uint32_t poistoaika = oma ? MallinPoistoaika(*oma) : PisinPoistoaika();
+    tyhjennetty = TyhjennäSiru(linkki, ikkuna, static_cast<int32_t>(poistoaika));
+  } else {
+    tyhjennetty = TyhjennäPerhe(*tila, linkki, ikkuna, rivi);
   }
-  const uint32_t poistoaika = oma ? MallinPoistoaika(*oma) : PisinPoistoaika();
-  if (!TyhjennäSiru(linkki, ikkuna, static_cast<int32_t>(poistoaika))) {
+  if (!tyhjennetty) {
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
 
@@ -279,7 +323,7 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
   if (luku != LuvunTulos::Valmis) {
     return Päätä(LuvunKoodi(luku), kKeskeytetty, yhteys, asetukset, ympäristö);
   }
-  const std::vector<Ero> paikat = EiTyhjät(*tila);
+  const std::vector<Ero> paikat = EiTyhjätPiirissä(*tila, malli);
   if (!paikat.empty()) {
     ikkuna.Virheviesti("Kontrolleri ei tyhjentynyt: " + std::to_string(paikat.size()) +
                        " paikkaa ei ole tyhjiä (" + EiTyhjätLyhyesti(paikat) + ").");
@@ -335,8 +379,26 @@ std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkk
   const LuvunTulos tulos = TunnistaSiru(*tila, linkki, ikkuna, tunnistus, "Ohjelmointi");
   if (tulos != LuvunTulos::Valmis) return LuvunKoodi(tulos);
   malli = tunnistus.malli;
-  const KirjoituksenTarkistus tarkistus =
-      TarkistaKirjoitus(tunnistus, asetukset.ValittuKontrolleri(), asetukset.pakota);
+  // Without --kontrolleri the identified chip decides; a chip named with it
+  // must be of the same family and size as the one in the socket.
+  int ryhmä = asetukset.ValittuKontrolleri();
+  // A chip named by --kontrolleri that no option has (a 16F628A) is matched
+  // by its procedure and size; one that has an option, by the option.
+  const std::optional<Malli> ilmanRyhmää = asetukset.kontrolleri ? std::nullopt : asetukset.piiri;
+  if (tunnistus.tulos == Tunnistustulos::Malli && (!asetukset.kontrolleri || ilmanRyhmää)) {
+    const Malli löydetty = *tunnistus.malli;
+    if (ilmanRyhmää && !asetukset.pakota &&
+        (PiirinRivi(löydetty).kirjoitus != PiirinRivi(*ilmanRyhmää).kirjoitus ||
+         MallinOhjelmaKoko(löydetty) != MallinOhjelmaKoko(*ilmanRyhmää))) {
+      ikkuna.Virheviesti("Ohjelmointilaitteessa on " + MallinNimi(löydetty) +
+                         ", mutta valittu kontrolleri on " + MallinNimi(*ilmanRyhmää) +
+                         ". Valitse oikea kontrolleri valitsimella --kontrolleri, tai ohita "
+                         "tarkistus valitsimella --pakota.");
+      return paluu::kEpäonnistui;
+    }
+    ryhmä = MallinRyhmä(löydetty);
+  }
+  const KirjoituksenTarkistus tarkistus = TarkistaKirjoitus(tunnistus, ryhmä, asetukset.pakota);
   switch (tarkistus.lupa) {
     case Kirjoituslupa::Sallittu:
       return std::nullopt;
@@ -350,7 +412,6 @@ std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkk
                          " Tyhjennä kontrolleri ensin: sirutin-cli tyhjennä --portti P.");
       break;
     case Kirjoituslupa::EiVastausta:
-    case Kirjoituslupa::EiKirjoitustapaa:
       ikkuna.Virheviesti(tarkistus.viesti);
       break;
   }
@@ -381,14 +442,14 @@ std::optional<int> TunnistaLuettava(Yhteys& yhteys, int16_t porttiNumero, Päät
     ikkuna.Virheviesti(kEiVastaustaViesti);
     return paluu::kEpäonnistui;
   }
-  if (!tunnistus.malli && !asetukset.kontrolleri) {
+  if (!tunnistus.malli && !asetukset.kontrolleri && !asetukset.piiri) {
     ikkuna.Virheviesti("Kontrolleria ei voi tunnistaa sen tunnistesanoista (" +
                        LaitteenKuvaus(tunnistus) +
                        "), joten sen kokoa ei tiedetä. Anna kontrolleri valitsimella "
                        "--kontrolleri.");
     return paluu::kVääräKäyttö;
   }
-  malli = TyönMalli(tunnistus, asetukset.kontrolleri);
+  malli = SirunMalli(tunnistus, asetukset);
   konfig = tunnistus.sanat.konfig;
   return std::nullopt;
 }
@@ -415,6 +476,54 @@ bool KaikkiNollia(const OhjelmoijaTila& luettu) {
 std::optional<std::string> Suojaus(Malli malli, uint16_t konfig) {
   if (!Suojaava(malli, konfig)) return std::nullopt;
   return SuojauksenKuvaus(malli, konfig);
+}
+
+std::optional<std::string> LukitusVaroitus(const OhjelmoijaTila& tila, const Valinnat& valinnat,
+                                           Malli malli) {
+  const uint16_t sana = static_cast<uint16_t>(KirjoitettavaKonfiguraatio(tila, valinnat));
+  if (!OmaKoodiKäy(malli, sana)) return std::nullopt;
+  return "Varoitus: konfiguraatiosana " + Heksa(sana, 4) + " ottaa " + MallinNimi(malli) +
+         ":n nollausnastan I/O-käyttöön ja valitsee sisäisen oskillaattorin. Kontrolleri ajaa "
+         "silloin omaa ohjelmaansa aina, kun sillä on käyttöjännite, eikä tämä "
+         "ohjelmointilaite, joka pitää käyttöjännitteen päällä, ehkä saa sitä enää "
+         "ohjelmointitilaan: sitä ei ehkä voi lukea, kirjoittaa eikä tyhjentää. Vain "
+         "ohjelmointilaite, joka kytkee ohjelmointijännitteen ennen käyttöjännitettä, voi "
+         "ehkä palauttaa sen.";
+}
+
+std::optional<Malli> TunnettuPiiri(const Asetukset& asetukset) {
+  if (asetukset.piiri) return asetukset.piiri;
+  if (asetukset.portti && asetukset.portti->Simuloitu()) return asetukset.portti->malli;
+  return std::nullopt;
+}
+
+// --- piirit --------------------------------------------------------------------
+
+int Piirit(Ympäristö& ympäristö) {
+  auto Tapa = [](Kirjoitustapa tapa) -> const char* {
+    switch (tapa) {
+      case Kirjoitustapa::Sana84:
+        return "sana kerrallaan";
+      case Kirjoitustapa::Lohko8:
+        return "8 sanan lohkot, piirin poisto ensin";
+      case Kirjoitustapa::VainOhjelmointi:
+        return "sana kerrallaan, massapoisto ensin";
+      case Kirjoitustapa::Lohko4:
+        return "4 sanan ryhmät, piirin poisto ensin";
+      case Kirjoitustapa::Kalibroitu:
+        return "sana kerrallaan, massapoisto ensin, kalibrointisanat säilyvät";
+    }
+    return "";
+  };
+  for (const Piiri& p : kPiirit) {
+    const std::string tunniste = p.laiteTunnus == 0x3FFF ? "----" : Heksa(p.laiteTunnus, 4);
+    char rivi[160];
+    std::snprintf(rivi, sizeof rivi, "PIC%-8s %s  %5d sanaa  %3d tavua  %s", p.nimi,
+                  tunniste.c_str(), p.ohjelmaKoko, p.dataKoko, Tapa(p.kirjoitus));
+    ympäristö.ulos << rivi << '\n';
+  }
+  ympäristö.ulos << std::flush;
+  return paluu::kValmis;
 }
 
 // --- figures -------------------------------------------------------------------

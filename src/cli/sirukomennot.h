@@ -18,6 +18,13 @@ namespace sirutin::cli {
 int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö);
 int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö);
 int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö);
+// piirit: every chip of the table, one line each: name, device ID, program
+// words, EEPROM bytes and how it is written.
+int Piirit(Ympäristö& ympäristö);
+
+// The chip a job knows without asking it: --kontrolleri's chip, else the
+// simulated chip's model.
+std::optional<Malli> TunnettuPiiri(const Asetukset& asetukset);
 
 // Kirjoita's checks, in its order.
 // A chip behind the port is to be treated as a real one: not the simulated
@@ -40,6 +47,12 @@ std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkk
 // be written turns code protection on for `malli`, the warning for standard
 // error; else nothing.
 std::optional<std::string> SuojausVaroitus(const OhjelmoijaTila& tila, const Valinnat& valinnat,
+                                           Malli malli);
+// Before the write: the configuration word about to be written lets `malli`
+// run its own code whenever it has power (MCLRE = 0 with the internal
+// oscillator), and this programmer, which keeps Vdd on, may then never get it
+// into programming mode again. The warning; else nothing.
+std::optional<std::string> LukitusVaroitus(const OhjelmoijaTila& tila, const Valinnat& valinnat,
                                            Malli malli);
 
 // On a real port, before a read or a comparison: identifies the chip with a

@@ -47,6 +47,48 @@ std::string SuojatutAlueet(Malli malli, uint16_t sana) {
   return tulos;
 }
 
+// FOSC2:0 of the 628A, 818/819, 87/88 (bits 4, 1, 0) and 629/675 (bits 2-0).
+const char* Oskillaattori3(int fosc) {
+  constexpr std::array<const char*, 8> kNimet{
+      "LP", "XT", "HS", "EC (ulkoinen kello)", "sisäinen", "sisäinen, CLKOUT", "RC", "RC, CLKOUT"};
+  return kNimet[fosc & 7];
+}
+
+// The words of the newer families, from the bit positions of their rows.
+std::vector<Tieto> UudenPiirinTiedot(const Piiri& piiri, uint16_t sana) {
+  constexpr std::array<const char*, 4> kOskillaattorit{"LP", "XT", "HS", "RC"};
+  const bool kalibroitu = piiri.kirjoitus == Kirjoitustapa::Kalibroitu;
+  std::vector<Tieto> tiedot;
+  tiedot.push_back({"suojattu", KylläEi(Suojaava(piiri.malli, sana))});
+  if (piiri.mclreBitti < 0) {
+    tiedot.push_back({"oskillaattori", kOskillaattorit[sana & 3]});
+  } else if (kalibroitu) {
+    tiedot.push_back({"oskillaattori", Oskillaattori3(sana & 7)});
+  } else {
+    tiedot.push_back({"oskillaattori", Oskillaattori3(((sana >> 2) & 4) | (sana & 3))});
+  }
+  const int wdt = kalibroitu ? 3 : 2;
+  tiedot.push_back({"watchdog", KylläEi(Bitti(sana, wdt))});
+  tiedot.push_back({"käynnistysajastin", KylläEi(!Bitti(sana, wdt + 1))});  // active low
+  if (piiri.mclreBitti >= 0) {
+    tiedot.push_back({"nollausnasta", Bitti(sana, piiri.mclreBitti) ? "MCLR" : "I/O"});
+  }
+  tiedot.push_back({"alijännitenollaus", KylläEi(Bitti(sana, 6))});
+  if (!kalibroitu) tiedot.push_back({"matalajänniteohjelmointi", KylläEi(Bitti(sana, 7))});
+  if (piiri.kirjoitus == Kirjoitustapa::Lohko8 || piiri.kirjoitus == Kirjoitustapa::Lohko4) {
+    tiedot.push_back({"virheenjäljitin", KylläEi(!Bitti(sana, 11))});
+    tiedot.push_back({"ohjelmakirjoitus", ((sana >> 9) & 3) == 3 ? "sallittu" : "osin estetty"});
+  }
+  if (piiri.bandGap != 0) {
+    tiedot.push_back({"band-gap", std::to_string((sana & piiri.bandGap) >> 12)});
+  }
+  const std::string alueet = SuojatutAlueet(piiri.malli, sana);
+  tiedot.push_back({"ohjelmasuojaus", alueet.empty() ? "ei" : alueet});
+  tiedot.push_back({"datasuojaus", KylläEi(DataSuojattu(piiri.malli, sana, kVarovainenTulkinta))});
+  tiedot.push_back({"oma-koodi", KylläEi(OmaKoodiKäy(piiri.malli, sana))});
+  return tiedot;
+}
+
 }  // namespace
 
 bool Suojaava(Malli malli, uint16_t sana) {
@@ -69,6 +111,9 @@ int16_t KirjoitettavaKonfiguraatio(const OhjelmoijaTila& tila, const Valinnat& v
 }
 
 std::vector<Tieto> KonfiguraationTiedot(Malli malli, uint16_t sana) {
+  if (PiirinRivi(malli).kirjoitus != Kirjoitustapa::Sana84) {
+    return UudenPiirinTiedot(PiirinRivi(malli), sana);
+  }
   constexpr std::array<const char*, 4> kOskillaattorit{"LP", "XT", "HS", "RC"};
   const bool pieni = MallinRyhmä(malli) == 0;
   std::vector<Tieto> tiedot;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "device/kirjoitus_perhe.h"
 #include "device/palkki.h"
 #include "device/viestit_laitteelle.h"
 #include "state/luvut.h"
@@ -247,6 +248,12 @@ KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna)
   const KirjoituksenTulos tulos = Kirjoitus(tila, linkki, ikkuna).Aja();
   linkki.Lähetä();  // what an abort left pending goes out as it always did
   return tulos;
+}
+
+KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Malli malli) {
+  const Piiri& piiri = PiirinRivi(malli);
+  if (piiri.kirjoitus == Kirjoitustapa::Sana84) return Ohjelmoi(tila, linkki, ikkuna);
+  return OhjelmoiPerhe(tila, linkki, ikkuna, piiri);
 }
 
 }  // namespace sirutin

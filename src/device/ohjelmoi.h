@@ -5,6 +5,7 @@
 #include <string>
 
 #include "link/linkki.h"
+#include "piirit/piirit.h"
 #include "state/ikkuna.h"
 #include "state/ohjelmoija_tila.h"
 
@@ -23,5 +24,8 @@ enum class KirjoituksenTulos {
 // Writes the images into the controller. The caller has opened the port,
 // locked the window and shown the progress window, and closes it afterwards.
 KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna);
+// The same for a chip of model `malli`: the 16F84/84A and 16F87x by the
+// write above, every other family by its own (kirjoitus_perhe.h).
+KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Malli malli);
 
 }  // namespace sirutin

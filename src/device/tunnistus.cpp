@@ -12,14 +12,6 @@ const char* const kEiVastaustaViesti =
     "Kontrollerista luettiin pelkkiä nollia: ohjelmointilaitteessa ei ole kontrolleria, "
     "laitteeseen tai kontrolleriin ei tule virtaa, tai kaapeli on irti tai rikki.";
 
-std::optional<std::string> EiKirjoitustapaa(Malli malli) {
-  if (PiirinRivi(malli).kirjoitus == Kirjoitustapa::Sana84) return std::nullopt;
-  return "Ohjelmointilaitteessa on " + MallinNimi(malli) +
-         ", jota tämä versio osaa tunnistaa, lukea ja verrata, mutta ei kirjoittaa eikä "
-         "tyhjentää: sen kirjoitus- ja tyhjennystapa on toinen kuin 16F84:n ja 16F87x:n, ja "
-         "niiden tapa vahingoittaisi sitä. Kontrolleriin ei kirjoitettu mitään.";
-}
-
 namespace {
 
 constexpr uint16_t kTyhjä = 0x3FFF;
@@ -113,9 +105,6 @@ Malli TyönMalli(const Tunnistus& tunnistus, std::optional<int> ryhmä) {
 KirjoituksenTarkistus TarkistaKirjoitus(const Tunnistus& t, int ryhmä, bool pakota) {
   if (t.tulos == Tunnistustulos::EiVastausta) {
     return {Kirjoituslupa::EiVastausta, kEiVastaustaViesti};
-  }
-  if (t.malli) {
-    if (auto viesti = EiKirjoitustapaa(*t.malli)) return {Kirjoituslupa::EiKirjoitustapaa, *viesti};
   }
   const std::string valittu = "valittu kontrolleri on " + RyhmänNimi(ryhmä);
   if (!pakota) {

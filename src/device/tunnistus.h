@@ -70,10 +70,9 @@ Malli TyönMalli(const Tunnistus& tunnistus, std::optional<int> ryhmä);
 // Whether the write of an image for controller option `ryhmä` may go on.
 enum class Kirjoituslupa {
   Sallittu,
-  EiVastausta,       // nothing answered: nothing could be written
-  VääräMalli,        // the chip is not of the option (with `pakota` this passes)
-  Suojattu,          // code protection is on: only an erase lifts it
-  EiKirjoitustapaa,  // a chip the 16F84/87x write would damage (`pakota` does not pass)
+  EiVastausta,  // nothing answered: nothing could be written
+  VääräMalli,   // the chip is not of the option (with `pakota` this passes)
+  Suojattu,     // code protection is on: only an erase lifts it
 };
 
 struct KirjoituksenTarkistus {
@@ -85,13 +84,5 @@ KirjoituksenTarkistus TarkistaKirjoitus(const Tunnistus& tunnistus, int ryhmä, 
 
 // The message for a chip that answered with nothing but zeros.
 extern const char* const kEiVastaustaViesti;
-
-// Whether the write and the erase have this chip's procedure: the 16F84/84A
-// and 16F87x word-by-word erase+write. The newer families of the table are
-// identified, read and compared, but their writes differ (8-word blocks, a
-// Begin that does not erase, a 0x08 that erases a 32-word row), so the
-// 16F84-style write or erase would damage them: the message says so, with
-// the chip's name; empty when the chip has its procedure.
-std::optional<std::string> EiKirjoitustapaa(Malli malli);
 
 }  // namespace sirutin

@@ -117,7 +117,10 @@ bool Linkki::KeskeytettäväViive(int32_t Odota) {
 }
 
 void Linkki::Polttoviive() {
-  const uint16_t viive = polttoviive_ != 0 ? polttoviive_ : ValittuRyhmä(ikkuna_).polttoviive;
+  Polttoviive(polttoviive_ != 0 ? polttoviive_ : ValittuRyhmä(ikkuna_).polttoviive);
+}
+
+void Linkki::Polttoviive(uint16_t viive) {
   if (portti_.Virta() == nullptr) {
     Viive(viive);
     return;

@@ -90,6 +90,9 @@ class Linkki {
   // A burn delay of `ms` whatever the option: the one of the chip that has
   // named itself. 0 goes back to the option's.
   void AsetaPolttoviive(uint16_t ms) { polttoviive_ = ms; }
+  // The same wait of `viive` ms, for the sequences of the newer chip
+  // families, which take their times from the chip's row.
+  void Polttoviive(uint16_t viive);
 
   // Waits until the reset byte has left the port and the chip has come out of
   // reset: the zero byte holds the chip in reset for about 30 ms at 300 bit/s,

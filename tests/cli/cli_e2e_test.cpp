@@ -474,7 +474,7 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"kirjoita", "a.hex", "--portti", "sim:16F85:siru.hex"},
         std::vector<std::string>{"kirjoita", "a.hex", "--portti", "sim:16F84:"},
         std::vector<std::string>{"kirjoita", "a.hex", "--portti", "sim:16F84:siru.hex",
-                                 "--kontrolleri", "16F88"},
+                                 "--kontrolleri", "16F999"},
         std::vector<std::string>{"kirjoita", "a.hex", "--portti", "sim:16F84:siru.hex",
                                  "--oskillaattori", "EC"},
         std::vector<std::string>{"kirjoita", "a.hex", "--portti", "sim:16F84:siru.hex", "--korvaa"},

@@ -138,61 +138,35 @@ TEST(KirjoitaTodellisessa, SiruTarkistetaanEnnenKirjoitusta) {
   }
 }
 
-// The newer chips of the table are named, read and compared, but the 16F84
-// and 16F87x write and erase would damage them: both are refused, on a real
-// port and on the simulated one, --pakota or not, and the chip keeps its words.
-TEST(UudetPiirit, KirjoitusJaTyhjennysHylätäänJaSiruJääEnnalleen) {
-  const char* const mallit[] = {"16F877A", "16F873A", "16F628A", "16F88", "12F675"};
-  for (const char* malli : mallit) {
-    for (const bool todellisena : {true, false}) {
-      for (const bool pakota : {false, true}) {
-        SCOPED_TRACE(std::string(malli) + (todellisena ? " todellisena" : " sim") +
-                     (pakota ? " --pakota" : ""));
-        testi::TilapäinenKansio kansio;
-        Siru(kansio, testi::Kuva{{{1, 0x0123}}, {}, std::nullopt, {}});
-        testi::KirjoitaTiedosto(kansio / "kuva.hex",
-                                testi::Kuva{{{0, 0x2805}}, {}, 0x3FF1, {}}.Hex());
-        const std::string portti = std::string("sim:") + malli + ":" + (kansio / "siru.hex");
-        std::vector<std::string> kirjoita{"kirjoita", kansio / "kuva.hex", "--portti", portti};
-        std::vector<std::string> tyhjennä{"tyhjennä", "--portti", portti};
-        if (pakota) kirjoita.push_back("--pakota");
-        for (const auto& sanat : {kirjoita, tyhjennä}) {
-          const Jäsennys j = Jäsennä(sanat);
-          ASSERT_TRUE(j.asetukset) << j.virhe;
-          std::ostringstream ulos, virheet;
-          Ympäristö ympäristö{ulos, virheet, false};
-          ympäristö.simuloituTodellisena = todellisena;
-          EXPECT_EQ(Suorita(*j.asetukset, ympäristö), paluu::kEpäonnistui) << virheet.str();
-          EXPECT_THAT(virheet.str(), HasSubstr(std::string("Ohjelmointilaitteessa on ") + malli));
-          EXPECT_THAT(virheet.str(), HasSubstr("Kontrolleriin ei kirjoitettu mitään."));
-          EXPECT_EQ(ulos.str(), "");
-        }
-        OhjelmoijaTila jälkeen;
-        testi::HiljaisetViestit viestit;
-        ASSERT_TRUE(LataaTiedosto(jälkeen, viestit, kansio / "siru.hex"));
-        EXPECT_EQ(jälkeen.OhjelmaMuisti[0].Arvo, 0x3FFF);
-        EXPECT_EQ(jälkeen.OhjelmaMuisti[1].Arvo, 0x0123);
-      }
-    }
-  }
-}
-
-// The read takes a controller option's sizes: a chip of a size no option has
-// is not saved cut short.
-TEST(UudetPiirit, LukuHylkääKokoaJollaEiOleValintaa) {
+// A 16F628A has 128 EEPROM bytes, twice the default option's: a byte at 100
+// is written, not refused as beyond the chip, and the read saves the whole
+// chip with it. The write erases first, so the old word at 1 is gone.
+TEST(UudetPiirit, KirjoitusJaLukuKattavatSirunOmanKoon) {
   for (const bool todellisena : {true, false}) {
     SCOPED_TRACE(todellisena ? "todellisena" : "sim");
     testi::TilapäinenKansio kansio;
     Siru(kansio, testi::Kuva{{{1, 0x0123}}, {}, std::nullopt, {}});
-    const Jäsennys j = Jäsennä({"lue", kansio / "luettu.hex", "--portti",
-                                std::string("sim:16F628A:") + (kansio / "siru.hex")});
-    ASSERT_TRUE(j.asetukset) << j.virhe;
+    testi::KirjoitaTiedosto(kansio / "kuva.hex",
+                            testi::Kuva{{{0, 0x2805}}, {}, 0x3FFF, {{100, 0x5A}}}.Hex());
+    const std::string portti = "sim:16F628A:" + (kansio / "siru.hex");
     std::ostringstream ulos, virheet;
     Ympäristö ympäristö{ulos, virheet, false};
     ympäristö.simuloituTodellisena = todellisena;
-    EXPECT_EQ(Suorita(*j.asetukset, ympäristö), paluu::kEpäonnistui);
-    EXPECT_THAT(virheet.str(), HasSubstr("16F628A (2048 ohjelmasanaa, 128 datatavua)"));
-    EXPECT_FALSE(std::filesystem::exists(kansio / "luettu.hex"));
+    for (const std::vector<std::string>& sanat :
+         {std::vector<std::string>{"kirjoita", kansio / "kuva.hex", "--portti", portti},
+          std::vector<std::string>{"lue", kansio / "luettu.hex", "--portti", portti}}) {
+      const Jäsennys j = Jäsennä(sanat);
+      ASSERT_TRUE(j.asetukset) << j.virhe;
+      ASSERT_EQ(Suorita(*j.asetukset, ympäristö), paluu::kValmis) << sanat[0] << virheet.str();
+    }
+    OhjelmoijaTila luettu;
+    testi::HiljaisetViestit viestit;
+    ASSERT_TRUE(LataaTiedosto(luettu, viestit, kansio / "luettu.hex"));
+    EXPECT_EQ(luettu.OhjelmaMuisti[0].Arvo, 0x2805);
+    EXPECT_EQ(luettu.OhjelmaMuisti[1].Arvo, 0x3FFF);
+    EXPECT_TRUE(luettu.OhjelmaMuisti[2047].Asetettu);
+    EXPECT_EQ(luettu.DataMuisti[100].Arvo, 0x5A);
+    EXPECT_TRUE(luettu.DataMuisti[127].Asetettu);
   }
 }
 

@@ -5,15 +5,20 @@
 // same messages. On the FTDI path a verified word is one USB transfer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "device/kirjoitus_perhe.h"
 #include "device/lue.h"
 #include "device/ohjelmoi.h"
 #include "device/sirun_luku.h"
 #include "device/tunnistus.h"
 #include "device/tyhjennys.h"
+#include "hex/lataa.h"
 #include "laite_testi.h"
 
 namespace sirutin {
@@ -112,7 +117,8 @@ void PieniKuva(OhjelmoijaTila& tila, int loppu) {
 // The jobs: the write and the read of the window, and the identification,
 // the whole-chip erase followed by the check of every location, and the read
 // of the locations a file sets (as vertaa makes it) of sirutin-cli.
-enum class Työ { Kirjoitus, Luku, Tunnistus, Tyhjennys, Vertailu };
+// The newer families also: the read of the whole chip by its sizes.
+enum class Työ { Kirjoitus, Luku, Tunnistus, Tyhjennys, Vertailu, KokoLuku };
 
 struct Tapaus {
   const char* nimi;
@@ -130,7 +136,7 @@ int Aja(LaiteTesti& t, const Tapaus& tapaus) {
   tapaus.valmistele(t);
   switch (tapaus.työ) {
     case Työ::Kirjoitus:
-      return static_cast<int>(Ohjelmoi(t.tila, t.linkki, t.ikkuna));
+      return static_cast<int>(Ohjelmoi(t.tila, t.linkki, t.ikkuna, t.siru.malli()));
     case Työ::Luku:
       return static_cast<int>(LueKontrolleri(t.tila, t.linkki, t.ikkuna));
     case Työ::Tunnistus: {
@@ -140,10 +146,18 @@ int Aja(LaiteTesti& t, const Tapaus& tapaus) {
     }
     case Työ::Tyhjennys: {
       const Malli malli = t.siru.malli();
-      if (!TyhjennäSiru(t.linkki, t.ikkuna, static_cast<int32_t>(MallinPoistoaika(malli)))) {
-        return -1;
-      }
+      const bool tyhjennetty =
+          PiirinRivi(malli).kirjoitus == Kirjoitustapa::Sana84
+              ? TyhjennäSiru(t.linkki, t.ikkuna, static_cast<int32_t>(MallinPoistoaika(malli)))
+              : TyhjennäPerhe(t.tila, t.linkki, t.ikkuna, PiirinRivi(malli));
+      if (!tyhjennetty) return -1;
       if (!AloitaOhjelmointitila(t.linkki)) return -2;
+      const Lukualue kaikki = Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli));
+      return static_cast<int>(LueAlue(t.tila, t.linkki, t.ikkuna, kaikki, true));
+    }
+    case Työ::KokoLuku: {
+      if (!AloitaOhjelmointitila(t.linkki)) return -2;
+      const Malli malli = t.siru.malli();
       const Lukualue kaikki = Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli));
       return static_cast<int>(LueAlue(t.tila, t.linkki, t.ikkuna, kaikki, true));
     }
@@ -189,6 +203,15 @@ TEST_P(SamaMolemmilla, ChipLinesSamplesResultAndMessages) {
   EXPECT_TRUE(ftdi.loki.näytteet == sarja.loki.näytteet);
   EXPECT_TRUE(sarja.siru.Rikkeet().empty()) << sarja.siru.Rikkeet().front();
   EXPECT_TRUE(ftdi.siru.Rikkeet().empty()) << ftdi.siru.Rikkeet().front();
+}
+
+// "verified write" as verified_write.
+std::string TapauksenNimi(const ::testing::TestParamInfo<Tapaus>& info) {
+  std::string nimi;
+  for (char c : std::string(info.param.nimi)) {
+    nimi += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  return nimi;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,13 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                                PieniKuva(t.tila, 90);
                              },
                              Työ::Vertailu}),
-    [](const ::testing::TestParamInfo<Tapaus>& info) {
-      std::string nimi;
-      for (char c : std::string(info.param.nimi)) {
-        nimi += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      }
-      return nimi;
-    });
+    TapauksenNimi);
 
 // On the FTDI path a verified word costs one USB transfer: increment, load,
 // word, Begin Programming, the burn delay and the read-back go as one.
@@ -379,6 +396,56 @@ TEST(FtdiPolku, UnverifiedWriteSeesAPulledAdapterWithinOneCappedProgram) {
     EXPECT_LE(t.tila.PalkkiLaskuri, t.Komentoja(komento::kSeuraavaOsoite) + k.sanoja + 2) << k.nimi;
   }
 }
+
+// The gputils-built program of `malli` into the images.
+void Tiedosto(LaiteTesti& t) {
+  std::string nimi = MallinNimi(t.siru.malli());
+  std::transform(nimi.begin(), nimi.end(), nimi.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  ASSERT_TRUE(LataaTiedosto(t.tila, t.ikkuna,
+                            std::string(SIRUTIN_TEST_DATA) + "/hex/vilkku_" + nimi + ".hex"));
+}
+
+// Every chip of the newer families: its file written over a protected chip,
+// the whole chip read, the locations of the file read (vertaa), the erase
+// with the check of every location, and the identification.
+std::vector<Tapaus> PerheidenTyöt() {
+  static std::deque<std::string> nimet;  // the names outlive the cases
+  std::vector<Tapaus> tapaukset;
+  for (const Piiri& p : kPiirit) {
+    if (p.kirjoitus == Kirjoitustapa::Sana84) continue;
+    const uint16_t suojattu = static_cast<uint16_t>(p.konfig[0].tyhjä & ~(1u << p.suojausBitti));
+    auto Lisää = [&](const char* mikä, std::function<void(LaiteTesti&)> valmistele, Työ työ) {
+      nimet.push_back(std::string(p.nimi) + " " + mikä);
+      tapaukset.push_back({nimet.back().c_str(), p.malli, std::move(valmistele), työ});
+    };
+    // The calibrated chips keep a factory OSCCAL (a RETLW) under it all.
+    const int oscCal = p.oscCal;
+    auto Vanha = [suojattu, oscCal](LaiteTesti& t) {
+      SuojattuSiru(t, suojattu);
+      if (oscCal >= 0) t.siru.AsetaOhjelmaSana(oscCal, 0x3468);
+    };
+    Lisää(
+        "write",
+        [Vanha](LaiteTesti& t) {
+          Vanha(t);
+          Tiedosto(t);
+        },
+        Työ::Kirjoitus);
+    Lisää(
+        "read", [suojattu](LaiteTesti& t) { SuojattuSiru(t, suojattu | (1u << 13)); },
+        Työ::KokoLuku);
+    Lisää(
+        "compare", [](LaiteTesti& t) { Tiedosto(t); }, Työ::Vertailu);
+    Lisää("erase", Vanha, Työ::Tyhjennys);
+    Lisää(
+        "identification", [](LaiteTesti& t) { t.siru.AsetaRevisio(3); }, Työ::Tunnistus);
+  }
+  return tapaukset;
+}
+
+INSTANTIATE_TEST_SUITE_P(Perheet, SamaMolemmilla, ::testing::ValuesIn(PerheidenTyöt()),
+                         TapauksenNimi);
 
 }  // namespace
 }  // namespace sirutin

@@ -204,11 +204,13 @@ INSTANTIATE_TEST_SUITE_P(
         Lupatapaus{"PakotettuTyhja84", Malli::PIC16F84, std::nullopt, 3, true,
                    Kirjoituslupa::Sallittu},
         Lupatapaus{"Suojattu84", Malli::PIC16F84, 0x0001, 0, false, Kirjoituslupa::Suojattu},
-        // Same size as an option, but another write: refused, forced or not.
-        Lupatapaus{"Uusi877A", Malli::PIC16F877A, std::nullopt, 3, false,
-                   Kirjoituslupa::EiKirjoitustapaa},
+        // A newer chip of an option's size belongs to it (it is written by
+        // its own procedure); one of another size does not.
+        Lupatapaus{"Uusi877A", Malli::PIC16F877A, std::nullopt, 3, false, Kirjoituslupa::Sallittu},
+        Lupatapaus{"Uusi628AVaarassaRyhmassa", Malli::PIC16F628A, std::nullopt, 1, false,
+                   Kirjoituslupa::VääräMalli},
         Lupatapaus{"PakotettuUusi628A", Malli::PIC16F628A, std::nullopt, 1, true,
-                   Kirjoituslupa::EiKirjoitustapaa},
+                   Kirjoituslupa::Sallittu},
         Lupatapaus{"Sekabitit84", Malli::PIC16F84, 0x3F31, 0, false, Kirjoituslupa::Suojattu},
         Lupatapaus{"SuojattuYlaosa", Malli::PIC16F876, 0x2F21, 3, false, Kirjoituslupa::Suojattu},
         Lupatapaus{"SuojattuData", Malli::PIC16F873, 0x3E31, 2, false, Kirjoituslupa::Suojattu},

@@ -1,0 +1,76 @@
+// The 16F873A/874A/876A/877A write of an erased chip (DS39589B §2.4,
+// Algorithm 2): 8-word blocks with Begin Programming Only and End
+// Programming, the ID words and the configuration word with the self-timed
+// 0x08, the EEPROM a byte at a time.
+
+#include "device/perhe.h"
+#include "device/sirun_luku.h"
+
+namespace sirutin {
+
+namespace {
+
+constexpr int kSalpoja = 8;  // write latches, PC<2:0>
+
+}  // namespace
+
+bool KirjoitaLohko8(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel) {
+  const Piiri& piiri = p.piiri();
+  // 0x18 is ended by the programmer and has only a minimum (≥ 1 ms at
+  // 4.5-5.5 V); the typical self-timed block write of the row, four times
+  // that minimum, is waited before End Programming.
+  const uint32_t ohjelmaAika = piiri.tyypillinen.ohjelma;
+  const uint32_t dataAika = piiri.tyypillinen.data;
+  for (int alku = 0; alku <= k.ohjelmaLoppu; alku += kSalpoja) {
+    bool asetettu = false;
+    for (int i = 0; i < kSalpoja; ++i) asetettu = asetettu || k.Ohjelma(alku + i).has_value();
+    if (!asetettu) {
+      p.Seuraava(kSalpoja);
+      if (!askel()) return false;
+      continue;
+    }
+    // All eight latches are loaded: an unset word is the erased 0x3FFF,
+    // which programs nothing.
+    for (int i = 0; i < kSalpoja; ++i) {
+      p.Lataa(komento::kLataaOhjelma, k.Ohjelma(alku + i).value_or(0x3FFF));
+      if (i < kSalpoja - 1) p.Seuraava();
+    }
+    p.Komento(perhekomento::kVainOhjelmointi);
+    p.Lopeta(ohjelmaAika);
+    p.Seuraava();
+    if (!askel()) return false;
+  }
+
+  // ID words as one block with 0x08 (Fig. 2-4); the configuration word with
+  // 0x08 and the counter exactly on 0x2007 (§2.4.2.7). The latches still
+  // hold the ID words then, so the block of 0x2007 rewrites them unchanged.
+  p.Lataa(komento::kLataaKonfig, k.Tunnus(0).value_or(0x3FFF));
+  bool tunnuksia = k.Tunnus(0).has_value();
+  for (int j = 1; j < 4; ++j) {
+    p.Seuraava();
+    p.Lataa(komento::kLataaOhjelma, k.Tunnus(j).value_or(0x3FFF));
+    tunnuksia = tunnuksia || k.Tunnus(j).has_value();
+  }
+  if (tunnuksia) {
+    p.Komento(komento::kAloitaOhjelmointi);
+    p.Odota(piiri.maksimi.ohjelma);
+  }
+  if (!askel()) return false;
+
+  if (k.dataLoppu < 0) return true;
+  if (!AloitaOhjelmointitila(p.linkki())) return false;
+  // A byte at a time with 0x18 and 0x17 on the erased EEPROM; the document
+  // gives no EEPROM time, the block's is taken.
+  for (int h = 0; h <= k.dataLoppu; ++h) {
+    if (auto tavu = k.Data(h)) {
+      p.Lataa(komento::kLataaData, *tavu);
+      p.Komento(perhekomento::kVainOhjelmointi);
+      p.Lopeta(dataAika);
+    }
+    p.Seuraava();
+    if (!askel()) return false;
+  }
+  return true;
+}
+
+}  // namespace sirutin

@@ -1,0 +1,221 @@
+#include "device/kirjoitus_perhe.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "device/palkki.h"
+#include "device/perhe.h"
+#include "device/sirun_luku.h"
+#include "device/viestit_laitteelle.h"
+#include "state/luvut.h"
+
+namespace sirutin {
+
+namespace {
+
+constexpr const char* kValmis = "Mikrokontrollerin ohjelmointi suoritettu";
+
+// Where a read-back first differed.
+struct Virhe {
+  enum class Laji { Ohjelma, Konfig, Data } laji;
+  int osoite;
+};
+
+std::string VirheViesti(const Virhe& v) {
+  switch (v.laji) {
+    case Virhe::Laji::Ohjelma:
+      return "Virhe osoitteen " + HeksaJaDesimaali(v.osoite) +
+             " ohjelmoinnissa. Ohjelmointi keskeytetään.";
+    case Virhe::Laji::Konfig:
+      return "Konfiguraatiosanan kirjoitus epäonnistui";
+    case Virhe::Laji::Data:
+      return "Virhe datamuistipaikan " + HeksaJaDesimaali(v.osoite) +
+             " ohjelmoinnissa. Ohjelmointi keskeytetään.";
+  }
+  return {};
+}
+
+class PerheenKirjoitus {
+ public:
+  PerheenKirjoitus(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri)
+      : tila_(tila), linkki_(linkki), ikkuna_(ikkuna), piiri_(piiri), p_(linkki, tila, piiri) {}
+
+  KirjoituksenTulos Aja() {
+    const int16_t ladattuLoppu = tila_.OhjelmaLoppu;
+    LaskeMuistit(tila_, ikkuna_);
+    tila_.OhjelmaLoppu = ladattuLoppu;
+    tila_.DataTila = false;
+    tila_.Keskeytys = false;
+    Palkki(tila_, ikkuna_, palkki::kKirjoitus);
+    ikkuna_.SalliTapahtumat();
+    ikkuna_.NäytäKorjaukset(false);
+
+    // Calibration words once, before the first erase: later rounds write
+    // back what the first one read.
+    std::optional<Kalibrointi> kalibrointi;
+    if (piiri_.oscCal >= 0) {
+      std::string virhe;
+      kalibrointi = LueKalibrointi(p_, ikkuna_, virhe);
+      if (!kalibrointi) {
+        if (!virhe.empty()) ikkuna_.Virheviesti(virhe);
+        return KirjoituksenTulos::Epäonnistui;
+      }
+    }
+    int ohjelmaLoppu = std::min<int>(ladattuLoppu, piiri_.ohjelmaKoko - 1);
+    if (kalibrointi) ohjelmaLoppu = std::max(ohjelmaLoppu, piiri_.oscCal);
+    int dataLoppu = -1;
+    for (int h = 0; h < piiri_.dataKoko; ++h) {
+      if (tila_.DataMuisti[h].Asetettu) dataLoppu = h;
+    }
+    const Kirjoitettava kirjoitettava{tila_, piiri_, kalibrointi, ohjelmaLoppu, dataLoppu};
+
+    for (int kierros = 1;; ++kierros) {
+      if (!PoistaKaikki(p_, ikkuna_)) return KirjoituksenTulos::Epäonnistui;
+      if (!Kirjoita(kirjoitettava)) return Lopetus();
+      std::optional<Virhe> virhe;
+      if (ikkuna_.chkVarmista() == 1 && !Varmista(kirjoitettava, virhe)) return Lopetus();
+      if (!virhe) {
+        if (auto konfig = kirjoitettava.Konfig()) {
+          const uint16_t luettu = KirjoitaKonfig(p_, kirjoitettava, *konfig);
+          if (linkki_.Vikaantunut()) {
+            IlmoitaPorttiVika(linkki_, ikkuna_, "Ohjelmointi");
+            return KirjoituksenTulos::Epäonnistui;
+          }
+          const bool väärin = ((luettu ^ *konfig) & piiri_.konfig[0].vertailu) != 0 ||
+                              ((luettu ^ *konfig) & piiri_.bandGap) != 0;
+          if (ikkuna_.chkVarmista() == 1 && väärin) {
+            ikkuna_.Virheviesti(VirheViesti({Virhe::Laji::Konfig, 0x2007}));
+            return KirjoituksenTulos::Epäonnistui;
+          }
+        }
+        break;
+      }
+      korjaukset_ = Rajaa16(static_cast<int32_t>(korjaukset_) + 1);
+      if (ikkuna_.chkKorjaus() != 1 || kierros >= kPerheenKierrokset) {
+        AloitaOhjelmointitila(linkki_);
+        ikkuna_.Virheviesti(VirheViesti(*virhe));
+        return KirjoituksenTulos::Epäonnistui;
+      }
+      ikkuna_.NäytäKorjaukset(true);
+      ikkuna_.AsetaKorjaukset(std::to_string(korjaukset_));
+      Palkki(tila_, ikkuna_, palkki::kKirjoitus);
+    }
+
+    linkki_.Lähetä();
+    std::string teksti = kValmis;
+    if (korjaukset_ > 0) teksti += "\r\n" + std::to_string(korjaukset_) + " virhettä korjattu";
+    ikkuna_.ValmisViesti(teksti);
+    return KirjoituksenTulos::Valmis;
+  }
+
+ private:
+  // A step stopped by an abort or a failed port.
+  KirjoituksenTulos Lopetus() {
+    if (vika_) return KirjoituksenTulos::Epäonnistui;
+    ikkuna_.SuljeEdistyminen();
+    return KirjoituksenTulos::Keskeytetty;
+  }
+
+  bool Askel() {
+    Palkki(tila_, ikkuna_, palkki::kAskel);
+    if (linkki_.Vikaantunut()) {
+      IlmoitaPorttiVika(linkki_, ikkuna_, "Ohjelmointi");
+      vika_ = true;
+      return false;
+    }
+    return !tila_.Keskeytys;
+  }
+
+  bool Kirjoita(const Kirjoitettava& k) {
+    const AskelKutsu askel = [this] { return Askel(); };
+    switch (piiri_.kirjoitus) {
+      case Kirjoitustapa::Lohko8:
+        return KirjoitaLohko8(p_, k, askel);
+      case Kirjoitustapa::Lohko4:
+        return KirjoitaLohko4(p_, k, askel);
+      case Kirjoitustapa::VainOhjelmointi:
+      case Kirjoitustapa::Kalibroitu:
+        return KirjoitaSanoittain(p_, k, askel);
+      case Kirjoitustapa::Sana84:
+        break;
+    }
+    return false;
+  }
+
+  // Reads back every written location after a reset of its own; the first
+  // one that differs through the row's masks goes into `virhe`. False on an
+  // abort or a failed port.
+  bool Varmista(const Kirjoitettava& k, std::optional<Virhe>& virhe) {
+    if (!AloitaOhjelmointitila(linkki_)) {
+      vika_ = true;
+      return false;
+    }
+    for (int a = 0; a <= k.ohjelmaLoppu; ++a) {
+      if (auto odotettu = k.Ohjelma(a)) {
+        const uint16_t luettu = p_.Lue(false);
+        if (!virhe && luettu != *odotettu) virhe = Virhe{Virhe::Laji::Ohjelma, a};
+        if (!Askel()) return false;
+      }
+      p_.Seuraava();
+    }
+    p_.Lataa(komento::kLataaKonfig, 0x3FFF);
+    for (int j = 0; j < 4; ++j) {
+      if (auto odotettu = k.Tunnus(j)) {
+        if (p_.Lue(false) != *odotettu && !virhe) virhe = Virhe{Virhe::Laji::Ohjelma, 0x2000 + j};
+      }
+      if (j < 3) p_.Seuraava();
+    }
+    if (!Askel()) return false;
+    if (k.dataLoppu < 0) return true;
+    if (!AloitaOhjelmointitila(linkki_)) {
+      vika_ = true;
+      return false;
+    }
+    for (int h = 0; h <= k.dataLoppu; ++h) {
+      if (auto odotettu = k.Data(h)) {
+        const uint16_t luettu = p_.Lue(true);
+        if ((luettu & 0xFF) != *odotettu && !virhe) virhe = Virhe{Virhe::Laji::Data, h};
+        if (!Askel()) return false;
+      }
+      p_.Seuraava();
+    }
+    return true;
+  }
+
+  OhjelmoijaTila& tila_;
+  Linkki& linkki_;
+  Ikkuna& ikkuna_;
+  const Piiri& piiri_;
+  PerheLinkki p_;
+  int16_t korjaukset_ = 0;
+  bool vika_ = false;
+};
+
+}  // namespace
+
+KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
+                                const Piiri& piiri) {
+  const KirjoituksenTulos tulos = PerheenKirjoitus(tila, linkki, ikkuna, piiri).Aja();
+  linkki.Lähetä();
+  return tulos;
+}
+
+bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri) {
+  PerheLinkki p(linkki, tila, piiri);
+  std::optional<Kalibrointi> kalibrointi;
+  if (piiri.oscCal >= 0) {
+    std::string virhe;
+    kalibrointi = LueKalibrointi(p, ikkuna, virhe);
+    if (!kalibrointi) {
+      if (!virhe.empty()) ikkuna.Virheviesti(virhe);
+      return false;
+    }
+  }
+  if (!PoistaKaikki(p, ikkuna)) return false;
+  if (kalibrointi && !KirjoitaKalibrointi(p, ikkuna, *kalibrointi)) return false;
+  linkki.Lähetä();
+  return true;
+}
+
+}  // namespace sirutin

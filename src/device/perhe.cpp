@@ -1,0 +1,143 @@
+#include "device/perhe.h"
+
+#include "device/sirun_luku.h"
+#include "device/viestit_laitteelle.h"
+
+namespace sirutin {
+
+namespace {
+
+constexpr int kKonfigSanaan = 7;  // increments from 0x2000 to 0x2007
+
+bool PorttiKunnossa(PerheLinkki& p, Ikkuna& ikkuna) {
+  if (!p.linkki().Vikaantunut()) return true;
+  IlmoitaPorttiVika(p.linkki(), ikkuna, "Ohjelmointi");
+  return false;
+}
+
+}  // namespace
+
+std::optional<uint16_t> Kirjoitettava::Ohjelma(int a) const {
+  if (kalibrointi && a == piiri.oscCal) return kalibrointi->oscCal;
+  const MuistiPaikka& paikka = kuva.OhjelmaMuisti[a];
+  if (!paikka.Asetettu) return std::nullopt;
+  return static_cast<uint16_t>(paikka.Arvo & 0x3FFF);
+}
+
+std::optional<uint16_t> Kirjoitettava::Tunnus(int j) const {
+  const MuistiPaikka& paikka = kuva.KonfigMuisti[j];
+  if (!paikka.Asetettu) return std::nullopt;
+  return static_cast<uint16_t>(paikka.Arvo & 0x3FFF);
+}
+
+std::optional<uint16_t> Kirjoitettava::Konfig() const {
+  const MuistiPaikka& paikka = kuva.KonfigMuisti[osoite::kKonfigSana];
+  if (!kalibrointi) {
+    if (!paikka.Asetettu) return std::nullopt;
+    return static_cast<uint16_t>(paikka.Arvo & 0x3FFF);
+  }
+  // The band-gap bits are the chip's, never the file's (DS41191D Fig. 2-15).
+  const uint16_t tiedosto = paikka.Asetettu ? static_cast<uint16_t>(paikka.Arvo) : 0x3FFF;
+  return static_cast<uint16_t>((tiedosto & 0x3FFF & ~piiri.bandGap) | kalibrointi->bandGap);
+}
+
+std::optional<uint8_t> Kirjoitettava::Data(int h) const {
+  const MuistiPaikka& paikka = kuva.DataMuisti[h];
+  if (!paikka.Asetettu) return std::nullopt;
+  return static_cast<uint8_t>(paikka.Arvo & 0xFF);
+}
+
+std::optional<Kalibrointi> LueKalibrointi(PerheLinkki& p, Ikkuna& ikkuna, std::string& virhe) {
+  virhe.clear();
+  const Piiri& piiri = p.piiri();
+  if (!AloitaOhjelmointitila(p.linkki())) return std::nullopt;
+  p.Seuraava(piiri.oscCal);
+  Kalibrointi k;
+  k.oscCal = p.Lue(false);
+  p.Lataa(komento::kLataaKonfig, 0x3FFF);
+  p.Seuraava(kKonfigSanaan);
+  k.bandGap = static_cast<uint16_t>(p.Lue(false) & piiri.bandGap);
+  if (!PorttiKunnossa(p, ikkuna)) return std::nullopt;
+  if (!OnRetlw(k.oscCal)) {
+    virhe = "Kontrollerin oskillaattorin kalibrointisana (osoite " +
+            HeksaJaDesimaali(piiri.oscCal) + ") on " + HeksaJaDesimaali(k.oscCal) +
+            " eikä RETLW-käsky (34xx-37xx). Sitä ei voi säilyttää, joten kontrolleria ei "
+            "tyhjennetä eikä kirjoiteta. Kirjoita tehtaan arvo (kontrollerin tarrasta tai "
+            "aiemmasta luvusta) tiedostoon osoitteeseen 3FF toisella ohjelmoijalla.";
+    return std::nullopt;
+  }
+  return k;
+}
+
+bool PoistaKaikki(PerheLinkki& p, Ikkuna& ikkuna) {
+  const Piiri& piiri = p.piiri();
+  if (!AloitaOhjelmointitila(p.linkki())) return false;
+  // Load Configuration first: with the counter in configuration space the
+  // erase takes the ID words too.
+  p.Lataa(komento::kLataaKonfig, 0x3FFF);
+  switch (piiri.kirjoitus) {
+    case Kirjoitustapa::Lohko8:
+    case Kirjoitustapa::Lohko4:
+      // Chip Erase: everything, code protection included (DS39589B §2.5.1.3,
+      // DS39603C §2.5), self-timed.
+      p.Komento(perhekomento::kPiiriPoisto);
+      p.Odota(piiri.maksimi.piiriPoisto);
+      break;
+    case Kirjoitustapa::VainOhjelmointi:
+    case Kirjoitustapa::Kalibroitu:
+      // Bulk Erase Program takes the configuration word, protection
+      // included; Bulk Erase Data the EEPROM even with CPD on (DS41196G §3.1,
+      // DS41191D §2.3.1.9). Both self-timed.
+      p.Komento(perhekomento::kPoistaOhjelma);
+      p.Odota(piiri.maksimi.bulkPoisto);
+      p.Komento(perhekomento::kPoistaData);
+      p.Odota(piiri.maksimi.bulkPoisto);
+      break;
+    case Kirjoitustapa::Sana84:
+      break;
+  }
+  if (!PorttiKunnossa(p, ikkuna)) return false;
+  return AloitaOhjelmointitila(p.linkki());
+}
+
+uint16_t KirjoitaKonfig(PerheLinkki& p, const Kirjoitettava& k, uint16_t sana) {
+  const Piiri& piiri = p.piiri();
+  if (piiri.kirjoitus == Kirjoitustapa::Lohko8) {
+    p.Lataa(komento::kLataaKonfig, k.Tunnus(0).value_or(0x3FFF));
+    for (int j = 1; j < 4; ++j) {
+      p.Seuraava();
+      p.Lataa(komento::kLataaOhjelma, k.Tunnus(j).value_or(0x3FFF));
+    }
+    p.Seuraava(4);
+  } else {
+    p.Lataa(komento::kLataaKonfig, 0x3FFF);
+    p.Seuraava(kKonfigSanaan);
+  }
+  p.Lataa(komento::kLataaOhjelma, sana);
+  if (piiri.kirjoitus == Kirjoitustapa::Lohko4) {
+    // Begin Programming Only sets configuration bits either way (DS39603C §3.0).
+    p.Komento(perhekomento::kVainOhjelmointi);
+    p.Lopeta(piiri.maksimi.ohjelma);
+  } else {
+    p.Komento(komento::kAloitaOhjelmointi);
+    p.Odota(piiri.maksimi.ohjelma);
+  }
+  return p.Lue(false);
+}
+
+bool KirjoitaKalibrointi(PerheLinkki& p, Ikkuna& ikkuna, const Kalibrointi& k) {
+  const Piiri& piiri = p.piiri();
+  p.Seuraava(piiri.oscCal);
+  p.Lataa(komento::kLataaOhjelma, k.oscCal);
+  p.Komento(komento::kAloitaOhjelmointi);
+  p.Odota(piiri.maksimi.ohjelma);
+  p.Lataa(komento::kLataaKonfig, 0x3FFF);
+  p.Seuraava(kKonfigSanaan);
+  p.Lataa(komento::kLataaOhjelma, static_cast<uint16_t>((0x3FFF & ~piiri.bandGap) | k.bandGap));
+  p.Komento(komento::kAloitaOhjelmointi);
+  p.Odota(piiri.maksimi.ohjelma);
+  if (!PorttiKunnossa(p, ikkuna)) return false;
+  return AloitaOhjelmointitila(p.linkki());
+}
+
+}  // namespace sirutin

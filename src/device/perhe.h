@@ -1,0 +1,136 @@
+#pragma once
+// The steps shared by the write and the erase of the newer chip families
+// (Kirjoitustapa other than Sana84): the family's commands, its waits from the
+// chip's row, the erase that reaches every memory, and the factory
+// calibration words kept across it. Each family's write of program memory, ID
+// and configuration words and data EEPROM is in a file of its own
+// (kirjoitus_lohko8.cpp, kirjoitus_lohko4.cpp, kirjoitus_sana.cpp).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "link/linkki.h"
+#include "piirit/piirit.h"
+#include "state/ikkuna.h"
+#include "state/ohjelmoija_tila.h"
+
+namespace sirutin {
+
+// Commands of the newer families beyond those of komento::.
+namespace perhekomento {
+constexpr int16_t kVainOhjelmointi = 0x18;  // Begin Programming Only, externally timed
+constexpr int16_t kLopeta = 0x17;           // End Programming (87xA, 818/819, 87/88)
+constexpr int16_t kLopeta675 = 0x0A;        // End Programming (629/675)
+constexpr int16_t kPoistaOhjelma = 0x09;    // Bulk Erase Program Memory
+constexpr int16_t kPoistaData = 0x0B;       // Bulk Erase Data Memory
+constexpr int16_t kPiiriPoisto = 0x1F;      // Chip Erase
+}  // namespace perhekomento
+
+// The factory calibration of a 629/675: the OSCCAL word and the band-gap bits
+// of the configuration word, as read before an erase.
+struct Kalibrointi {
+  uint16_t oscCal = 0x3FFF;
+  uint16_t bandGap = 0;
+};
+
+// OSCCAL holds a RETLW: 11 01xx xxxx xxxx (DS41191D §2.3.1.9 note 2).
+constexpr bool OnRetlw(uint16_t sana) {
+  return (sana & 0x3C00) == 0x3400;
+}
+
+// The memories a write puts into the chip: the file's words, with the
+// calibration words of the chip in place of whatever the file has there.
+struct Kirjoitettava {
+  const OhjelmoijaTila& kuva;
+  const Piiri& piiri;
+  std::optional<Kalibrointi> kalibrointi;
+  int ohjelmaLoppu;  // last program word of the pass
+  int dataLoppu;     // last EEPROM byte of the pass
+
+  // Program word `a` to write, or none when the file leaves it unset.
+  std::optional<uint16_t> Ohjelma(int a) const;
+  // ID word `j` (0-3), or none.
+  std::optional<uint16_t> Tunnus(int j) const;
+  // The configuration word to write, or none: the erased word stays. On a
+  // chip with band-gap bits they always come from the chip.
+  std::optional<uint16_t> Konfig() const;
+  std::optional<uint8_t> Data(int h) const;
+};
+
+// The link and the chip's row, with the family's commands and waits.
+class PerheLinkki {
+ public:
+  PerheLinkki(Linkki& linkki, OhjelmoijaTila& tila, const Piiri& piiri)
+      : linkki_(linkki), tila_(tila), piiri_(piiri) {}
+
+  Linkki& linkki() { return linkki_; }
+  const Piiri& piiri() const { return piiri_; }
+
+  void Komento(int16_t koodi) { linkki_.LähetäKomento(koodi); }
+  void Lataa(int16_t koodi, uint16_t sana) {
+    linkki_.LähetäKomento(koodi);
+    linkki_.LähetäSana(static_cast<int16_t>(sana));
+  }
+  void Seuraava(int kertaa = 1) {
+    for (int i = 0; i < kertaa; ++i) linkki_.LähetäKomento(komento::kSeuraavaOsoite);
+  }
+  // A wait of `mikrot` µs, rounded up to whole milliseconds.
+  void Odota(uint32_t mikrot) { linkki_.Polttoviive(static_cast<uint16_t>((mikrot + 999) / 1000)); }
+  // The family's End Programming after an externally timed step of `mikrot`.
+  void Lopeta(uint32_t mikrot) {
+    Odota(mikrot);
+    Komento(piiri_.kirjoitus == Kirjoitustapa::Kalibroitu ? perhekomento::kLopeta675
+                                                          : perhekomento::kLopeta);
+  }
+  // Reads the word at the counter: a program or configuration word, or with
+  // `data` an EEPROM byte.
+  uint16_t Lue(bool data) {
+    tila_.DataTila = data;
+    const int16_t sana = linkki_.LueSana();
+    tila_.DataTila = false;
+    return static_cast<uint16_t>(sana);
+  }
+
+ private:
+  Linkki& linkki_;
+  OhjelmoijaTila& tila_;
+  const Piiri& piiri_;
+};
+
+// Reads OSCCAL and the band-gap bits after a reset of its own. An OSCCAL
+// that is not a RETLW is an error message (it is not "mended" by writing
+// one); nullopt with the message in `virhe`, or with an empty `virhe` when
+// the port failed (its message has been shown).
+std::optional<Kalibrointi> LueKalibrointi(PerheLinkki& p, Ikkuna& ikkuna, std::string& virhe);
+
+// Resets the chip and erases all of it by the family's procedure (chip erase,
+// or bulk erase of program and data memory with the counter in configuration
+// space so that the ID words go too; protection is lifted), then enters
+// programming mode afresh. False when the port failed (message shown).
+bool PoistaKaikki(PerheLinkki& p, Ikkuna& ikkuna);
+
+// Writes the calibration words back into an erased chip: OSCCAL at its
+// address, the band-gap bits with the rest of the configuration word erased.
+// Leaves the chip just after a new entry. False when the port failed.
+bool KirjoitaKalibrointi(PerheLinkki& p, Ikkuna& ikkuna, const Kalibrointi& k);
+
+// Writes the configuration word last, in programming mode: Load
+// Configuration, on to 0x2007 (on the 87xA with the ID words loaded again,
+// since the Begin there writes the whole latch block), the word and the
+// family's Begin. A word that lets the chip run its own code would keep it
+// out of programming mode after the next entry, so nothing comes after it
+// but its own read-back, which this returns.
+uint16_t KirjoitaKonfig(PerheLinkki& p, const Kirjoitettava& k, uint16_t sana);
+
+// One family's write of an erased chip: program words and ID words, then
+// the EEPROM bytes, from a chip just put at address 0; the configuration
+// word is KirjoitaKonfig's. `askel` runs after each location and returns false to stop (an abort
+// or a failed port).
+using AskelKutsu = std::function<bool()>;
+bool KirjoitaLohko8(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel);
+bool KirjoitaLohko4(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel);
+bool KirjoitaSanoittain(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel);
+
+}  // namespace sirutin

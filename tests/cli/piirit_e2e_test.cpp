@@ -1,0 +1,175 @@
+// Every chip of the newer families end to end on the simulated chip, directly
+// and behind the simulated FTDI adapter: identified, written from its
+// gputils-built program, compared, read back equal, erased; the 629/675
+// calibration words intact after the write and after the erase. And the
+// chip list, the chip names --kontrolleri takes, and the lock-out warning.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "cli_ajo.h"
+#include "piirit/malli.h"
+
+namespace sirutin::testi {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Tapaus {
+  Malli malli;
+  const char* portti;  // "sim" or "sim-ftdi"
+};
+
+void PrintTo(const Tapaus& t, std::ostream* os) {
+  *os << t.portti << ":" << MallinNimi(t.malli);
+}
+
+std::vector<Tapaus> Tapaukset() {
+  std::vector<Tapaus> t;
+  for (const Piiri& p : kPiirit) {
+    if (p.kirjoitus == Kirjoitustapa::Sana84) continue;
+    for (const char* portti : {"sim", "sim-ftdi"}) t.push_back({p.malli, portti});
+  }
+  return t;
+}
+
+std::string Pienin(std::string teksti) {
+  std::transform(teksti.begin(), teksti.end(), teksti.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return teksti;
+}
+
+class Piiri : public ::testing::TestWithParam<Tapaus> {};
+
+TEST_P(Piiri, TunnistetaanKirjoitetaanVerrataanLuetaanJaTyhjennetään) {
+  const Tapaus& t = GetParam();
+  const sirutin::Piiri& rivi = PiirinRivi(t.malli);
+  TilapäinenKansio kansio;
+  const std::string tiedosto =
+      std::string(SIRUTIN_TEST_DATA) + "/hex/vilkku_" + Pienin(MallinNimi(t.malli)) + ".hex";
+  const std::string portti =
+      std::string(t.portti) + ":" + MallinNimi(t.malli) + ":" + (kansio / "siru.hex");
+  const auto Aja = [&](std::vector<std::string> a) {
+    a.push_back("--portti");
+    a.push_back(portti);
+    a.push_back("--hiljaa");
+    return AjaCli(a, kansio.polku());
+  };
+
+  const Ajo tunnistus = Aja({"tunnista"});
+  ASSERT_EQ(tunnistus.koodi, 0) << tunnistus.virheet;
+  EXPECT_THAT(tunnistus.ulos, HasSubstr("laite: " + MallinNimi(t.malli) + ", revisio"));
+  // The factory calibration word, as a read of the new chip sees it.
+  ASSERT_EQ(Aja({"lue", kansio / "tehdas.hex"}).koodi, 0);
+  const auto tehdas = Lataa(kansio / "tehdas.hex");
+  uint16_t oscCal = 0;
+  if (rivi.oscCal >= 0) {
+    ASSERT_TRUE(tehdas->OhjelmaMuisti[rivi.oscCal].Asetettu);
+    oscCal = static_cast<uint16_t>(tehdas->OhjelmaMuisti[rivi.oscCal].Arvo);
+  }
+  EXPECT_THAT(tunnistus.ulos, HasSubstr("oma-koodi: ei"));
+
+  const Ajo kirjoitus = Aja({"kirjoita", tiedosto});
+  ASSERT_EQ(kirjoitus.koodi, 0) << kirjoitus.virheet;
+  EXPECT_EQ(kirjoitus.virheet, "");
+  if (rivi.oscCal >= 0) {
+    EXPECT_EQ(Lataa(kansio / "siru.hex")->OhjelmaMuisti[rivi.oscCal].Arvo, oscCal);
+  }
+
+  const Ajo vertailu = Aja({"vertaa", tiedosto});
+  EXPECT_EQ(vertailu.koodi, 0) << vertailu.ulos;
+  EXPECT_EQ(vertailu.ulos, "eroja: 0\n");
+
+  ASSERT_EQ(Aja({"lue", kansio / "luettu.hex"}).koodi, 0);
+  const auto alkuperäinen = Lataa(tiedosto);
+  const auto luettu = Lataa(kansio / "luettu.hex");
+  for (int a = 0; a < rivi.ohjelmaKoko; ++a) {
+    if (alkuperäinen->OhjelmaMuisti[a].Asetettu) {
+      EXPECT_EQ(luettu->OhjelmaMuisti[a].Arvo, alkuperäinen->OhjelmaMuisti[a].Arvo) << a;
+    }
+  }
+  for (int h = 0; h < rivi.dataKoko; ++h) {
+    if (alkuperäinen->DataMuisti[h].Asetettu) {
+      EXPECT_EQ(luettu->DataMuisti[h].Arvo & 0xFF, alkuperäinen->DataMuisti[h].Arvo & 0xFF) << h;
+    }
+  }
+  if (rivi.oscCal >= 0) {
+    EXPECT_EQ(luettu->OhjelmaMuisti[rivi.oscCal].Arvo, oscCal);
+  }
+
+  const Ajo tyhjennys = Aja({"tyhjennä"});
+  EXPECT_EQ(tyhjennys.koodi, 0) << tyhjennys.virheet;
+  EXPECT_THAT(tyhjennys.ulos, HasSubstr(MallinNimi(t.malli) + " on tyhjä"));
+  const auto tyhjä = Lataa(kansio / "siru.hex");
+  if (rivi.oscCal >= 0) {
+    EXPECT_EQ(tyhjä->OhjelmaMuisti[rivi.oscCal].Arvo, oscCal);
+    EXPECT_EQ(tyhjä->KonfigMuisti[7].Arvo & rivi.bandGap,
+              tehdas->KonfigMuisti[7].Arvo & rivi.bandGap);
+  }
+  EXPECT_FALSE(tyhjä->OhjelmaMuisti[0].Asetettu && tyhjä->OhjelmaMuisti[0].Arvo != 0x3FFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Perheet, Piiri, ::testing::ValuesIn(Tapaukset()),
+                         [](const ::testing::TestParamInfo<Tapaus>& info) {
+                           std::string nimi =
+                               MallinNimi(info.param.malli) + "_" + info.param.portti;
+                           std::replace(nimi.begin(), nimi.end(), '-', '_');
+                           return nimi;
+                         });
+
+TEST(Piirit, LuetteleeJokaisenRivin) {
+  TilapäinenKansio kansio;
+  const Ajo ajo = AjaCli({"piirit"}, kansio.polku());
+  EXPECT_EQ(ajo.koodi, 0);
+  const auto rivit = Rivit(ajo.ulos);
+  ASSERT_EQ(rivit.size(), kPiirit.size());
+  EXPECT_THAT(rivit[0], HasSubstr("PIC16F84 "));
+  for (size_t i = 0; i < kPiirit.size(); ++i) {
+    EXPECT_THAT(rivit[i], HasSubstr(std::string("PIC") + kPiirit[i].nimi));
+    EXPECT_THAT(rivit[i], HasSubstr(std::to_string(kPiirit[i].ohjelmaKoko) + " sanaa"));
+  }
+  EXPECT_THAT(ajo.ulos, HasSubstr("PIC16F877A  0E20   8192 sanaa  256 tavua  8 sanan lohkot"));
+}
+
+// Every chip name, with or without PIC, in either case; the four option
+// names as before.
+TEST(Kontrolleri, OttaaJokaisenPiirinNimen) {
+  TilapäinenKansio kansio;
+  for (const char* nimi : {"16F628A", "pic16f628a", "PIC16F628A", "12f675", "16F84", "16F877"}) {
+    const Ajo ajo =
+        AjaCli({"tunnista", "--portti", "sim:16F628A", "--kontrolleri", nimi}, kansio.polku());
+    EXPECT_EQ(ajo.koodi, 0) << nimi << ": " << ajo.virheet;
+  }
+  const Ajo väärä =
+      AjaCli({"tunnista", "--portti", "sim:16F628A", "--kontrolleri", "16F999"}, kansio.polku());
+  EXPECT_EQ(väärä.koodi, 2);
+  EXPECT_THAT(väärä.virheet, HasSubstr("sirutin-cli piirit"));
+}
+
+// A word with MCLRE = 0 and the internal oscillator: kirjoita warns and
+// writes it last, so the write still verifies; after that the chip runs its
+// own code and does not enter programming mode again.
+TEST(Lukitus, KirjoitaVaroittaaJaTunnistaKertoo) {
+  TilapäinenKansio kansio;
+  Kuva kuva{{{0, 0x2805}}, {}, 0x3F10, {}};
+  KirjoitaTiedosto(kansio / "kuva.hex", kuva.Hex());
+  const std::string portti = "sim:16F628A:" + (kansio / "siru.hex");
+  const Ajo kirjoitus = AjaCli({"kirjoita", "kuva.hex", "--portti", portti}, kansio.polku());
+  EXPECT_EQ(kirjoitus.koodi, 0) << kirjoitus.virheet;
+  EXPECT_THAT(kirjoitus.virheet, HasSubstr("Varoitus: konfiguraatiosana 3F10"));
+  const Ajo tunnistus = AjaCli({"tunnista", "--portti", portti}, kansio.polku());
+  EXPECT_NE(tunnistus.koodi, 0);
+
+  Kuva turvallinen{{{0, 0x2805}}, {}, 0x3F30, {}};
+  KirjoitaTiedosto(kansio / "turva.hex", turvallinen.Hex());
+  const Ajo ok = AjaCli({"kirjoita", "turva.hex", "--portti", "sim:16F628A"}, kansio.polku());
+  EXPECT_EQ(ok.virheet, "");
+}
+
+}  // namespace
+}  // namespace sirutin::testi
