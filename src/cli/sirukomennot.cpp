@@ -9,6 +9,7 @@
 
 #include "cli/sim_tila.h"
 #include "device/kirjoitus_perhe.h"
+#include "device/ikkunan_tarkistus.h"
 #include "device/konfiguraatio.h"
 #include "device/ohjelmoi.h"
 #include "device/sirun_luku.h"
@@ -480,15 +481,8 @@ std::optional<std::string> Suojaus(Malli malli, uint16_t konfig) {
 
 std::optional<std::string> LukitusVaroitus(const OhjelmoijaTila& tila, const Valinnat& valinnat,
                                            Malli malli) {
-  const uint16_t sana = static_cast<uint16_t>(KirjoitettavaKonfiguraatio(tila, valinnat));
-  if (!OmaKoodiKäy(malli, sana)) return std::nullopt;
-  return "Varoitus: konfiguraatiosana " + Heksa(sana, 4) + " ottaa " + MallinNimi(malli) +
-         ":n nollausnastan I/O-käyttöön ja valitsee sisäisen oskillaattorin. Kontrolleri ajaa "
-         "silloin omaa ohjelmaansa aina, kun sillä on käyttöjännite, eikä tämä "
-         "ohjelmointilaite, joka pitää käyttöjännitteen päällä, ehkä saa sitä enää "
-         "ohjelmointitilaan: sitä ei ehkä voi lukea, kirjoittaa eikä tyhjentää. Vain "
-         "ohjelmointilaite, joka kytkee ohjelmointijännitteen ennen käyttöjännitettä, voi "
-         "ehkä palauttaa sen.";
+  return sirutin::LukitusVaroitus(
+      malli, static_cast<uint16_t>(KirjoitettavaKonfiguraatio(tila, valinnat)));
 }
 
 std::optional<Malli> TunnettuPiiri(const Asetukset& asetukset) {

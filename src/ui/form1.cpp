@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "device/ikkunan_tarkistus.h"
+#include "device/konfiguraatio.h"
 #include "device/kuvan_rajat.h"
 #include "device/lue.h"
 #include "device/ohjelmoi.h"
@@ -91,6 +93,7 @@ void AsetaSarkainpysäkki(const std::array<QRadioButton*, 4>& ryhmä) {
 
 Form1::Form1(Palvelut palvelut)
     : QWidget(nullptr),
+      kello_(palvelut.kello),
       dialogit_(palvelut.dialogit),
       asetukset_(palvelut.asetukset),
       porttilähteet_(std::move(palvelut.porttilähteet)),
@@ -599,16 +602,69 @@ void Form1::cmdOhjelmoiClick() {
       return;
     }
   }
+  const std::optional<IkkunanSiru> siru = TarkistaSiru(IkkunanTyö::Kirjoitus);
+  if (!siru) {
+    portti_->VapautaFtdi();
+    ToimintoPäättyi();
+    return;
+  }
+  if (siru->malli) {
+    const auto sana = static_cast<uint16_t>(KirjoitettavaKonfiguraatio(tila_, *this));
+    if (auto varoitus = LukitusVaroitus(*siru->malli, sana)) {
+      const QString kysymys = Teksti(*varoitus) + QStringLiteral("\n\nKirjoitetaanko silti?");
+      if (dialogit_.Kysymys(this, QStringLiteral("Varmista!"), kysymys) !=
+          Dialogit::Vastaus::Kyllä) {
+        portti_->VapautaFtdi();
+        ToimintoPäättyi();
+        return;
+      }
+    }
+  }
+  // A chip that named itself is written by its own procedure with its own
+  // burn delay; one that did not (a blank 16F84) as the option says.
+  linkki_->AsetaPolttoviive(siru->malli ? static_cast<uint16_t>(MallinPolttoviive(*siru->malli))
+                                        : uint16_t{0});
   AloitaToiminto();
-  Ohjelmoi(tila_, *linkki_, *this);
+  if (siru->malli) {
+    Ohjelmoi(tila_, *linkki_, *this, *siru->malli);
+  } else {
+    Ohjelmoi(tila_, *linkki_, *this);
+  }
   portti_->VapautaFtdi();
   LopetaToiminto();
   cmdOhjelmoi_->setFocus();
   ToimintoPäättyi();
 }
 
+std::optional<IkkunanSiru> Form1::TarkistaSiru(IkkunanTyö työ) {
+  // Locked as for the job itself; a close asked for meanwhile stops it.
+  toiminnassa_ = true;
+  setCursor(Qt::WaitCursor);
+  EstäNapit();
+  tila_.Keskeytys = false;
+  IkkunanSiru siru;
+  const LuvunTulos tulos =
+      TarkistaIkkunanSiru(*portti_, kello_, tila_.PorttiNumero, *this, tila_.McuValinta, työ, siru);
+  SalliNapit();
+  unsetCursor();
+  toiminnassa_ = false;
+  if (tulos != LuvunTulos::Valmis) return std::nullopt;
+  if (!siru.sallittu) {
+    Virheviesti(siru.viesti);
+    return std::nullopt;
+  }
+  return siru;
+}
+
 void Form1::cmdLueClick() {
-  // The read overwrites the images from its first word.
+  // The read overwrites the images from its first word; a refused chip
+  // leaves them as they are.
+  const std::optional<IkkunanSiru> siru = TarkistaSiru(IkkunanTyö::Luku);
+  if (!siru) {
+    portti_->VapautaFtdi();
+    ToimintoPäättyi();
+    return;
+  }
   kuvaKokonainen_ = false;
   const LuvunTulos tulos = LueKontrolleri(tila_, *linkki_, *this);
   portti_->VapautaFtdi();

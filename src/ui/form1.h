@@ -33,6 +33,8 @@ namespace sirutin {
 
 class Dialogit;
 class Form2;
+struct IkkunanSiru;
+enum class IkkunanTyö;
 
 class Form1 final : public QWidget, public Ikkuna {
   Q_OBJECT
@@ -174,7 +176,14 @@ class Form1 final : public QWidget, public Ikkuna {
   // The end of a write or read: a close asked for meanwhile is carried out.
   void ToimintoPäättyi();
 
+  // Before a write or a read, with the port open: the chip in the socket is
+  // identified and checked against the selected option (device/ikkunan_tarkistus.h).
+  // Nothing when the job must not go on: the refusal or the port's message
+  // has been shown, or the user stopped it.
+  std::optional<IkkunanSiru> TarkistaSiru(IkkunanTyö työ);
+
   OhjelmoijaTila tila_;
+  Kello& kello_;
   Dialogit& dialogit_;
   QSettings& asetukset_;
   std::vector<Porttilähde> porttilähteet_;

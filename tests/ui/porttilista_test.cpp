@@ -217,12 +217,13 @@ TEST_F(IkkunaTesti, SulkemiskomentoTallentaaLaitteenNimen) {
 }
 
 // A pseudo-terminal refuses the modem-line calls: these succeed without
-// touching it, with CTS never asserted.
+// touching it, with CTS always asserted: every word reads 3FFF, as a blank
+// 16F84 does (a chip that reads only zeros is refused before the read).
 class HiljaisetLinjat final : public LinjaKutsut {
  public:
   int ioctl(int, unsigned long pyyntö, int* arvo) override {
     ++kutsuja;
-    if (pyyntö == TIOCMGET) *arvo = 0;
+    if (pyyntö == TIOCMGET) *arvo = TIOCM_CTS;
     return 0;
   }
   int kutsuja = 0;
@@ -243,8 +244,11 @@ TEST_F(IkkunaTesti, LukuKulkeeValitunLaitteenSarjaportinKautta) {
   dialogit.tallennettavat.push_back(std::nullopt);
   Nappi("cmdLue")->click();
 
-  // The reset byte reached the device, and the whole read went through it.
-  EXPECT_EQ(pty.Lue(5000), std::string(1, '\0'));
+  // The reset bytes (the identification's and the read's) reached the
+  // device, and the whole read went through it.
+  std::string tavut = pty.Lue(5000);
+  tavut += pty.LueKaikki();
+  EXPECT_EQ(tavut, std::string(2, '\0'));
   EXPECT_TRUE(f.portti().PortOpen());
   EXPECT_TRUE(dialogit.Virheet().empty());
   EXPECT_EQ(dialogit.tallennusDialogit.size(), 1u);

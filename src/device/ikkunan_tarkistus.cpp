@@ -1,0 +1,86 @@
+#include "device/ikkunan_tarkistus.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "device/tunnistus.h"
+#include "link/linkki.h"
+
+namespace sirutin {
+
+namespace {
+
+std::string Heksa4(int arvo) {
+  char puskuri[8];
+  std::snprintf(puskuri, sizeof puskuri, "%04X", static_cast<unsigned>(arvo));
+  return puskuri;
+}
+
+// What the user can do about a chip that is not of the selected option.
+std::string VääränMallinNeuvo(const Tunnistus& tunnistus) {
+  if (tunnistus.malli && MallinRyhmä(*tunnistus.malli) >= 0) {
+    return " Valitse kontrolleriksi " + RyhmänNimi(MallinRyhmä(*tunnistus.malli)) +
+           " ja yritä uudelleen.";
+  }
+  if (tunnistus.malli) {
+    return " Ikkuna kirjoittaa ja lukee vain sen valintojen kokoisia kontrollereita; " +
+           MallinNimi(*tunnistus.malli) +
+           ":n voi kirjoittaa ja lukea komennoilla sirutin-cli kirjoita ja sirutin-cli lue.";
+  }
+  return " Tarkista kontrolleri ja valittu kontrolleri.";
+}
+
+}  // namespace
+
+LuvunTulos TarkistaIkkunanSiru(Portti& portti, Kello& kello, int16_t porttiNumero, Ikkuna& ikkuna,
+                               int ryhmä, IkkunanTyö työ, IkkunanSiru& siru) {
+  siru = {};
+  // The identification reads into an image of its own: the window's images
+  // hold the file about to be written.
+  auto tila = std::make_unique<OhjelmoijaTila>();
+  tila->PorttiNumero = porttiNumero;
+  Linkki linkki(portti, kello, *tila, ikkuna);
+  Tunnistus tunnistus;
+  const bool kirjoitus = työ == IkkunanTyö::Kirjoitus;
+  const LuvunTulos tulos =
+      TunnistaSiru(*tila, linkki, ikkuna, tunnistus, kirjoitus ? "Ohjelmointi" : "Luku");
+  if (tulos != LuvunTulos::Valmis) return tulos;
+
+  const std::string eiTehty =
+      kirjoitus ? " Kontrolleriin ei kirjoitettu mitään." : " Kontrolleria ei luettu.";
+  const KirjoituksenTarkistus tarkistus = TarkistaKirjoitus(tunnistus, ryhmä, false);
+  switch (tarkistus.lupa) {
+    case Kirjoituslupa::Sallittu:
+      siru.sallittu = true;
+      siru.malli = tunnistus.malli;
+      return LuvunTulos::Valmis;
+    case Kirjoituslupa::EiVastausta:
+      siru.viesti = tarkistus.viesti + eiTehty;
+      break;
+    case Kirjoituslupa::VääräMalli:
+      siru.viesti = tarkistus.viesti + VääränMallinNeuvo(tunnistus) + eiTehty;
+      break;
+    case Kirjoituslupa::Suojattu:
+      siru.viesti = tarkistus.viesti +
+                    (kirjoitus ? " Tyhjennä kontrolleri ensin komennolla "
+                                 "sirutin-cli tyhjennä --portti P ja kirjoita se sitten uudelleen."
+                               : " Suojatut paikat luettaisiin nollina. Jos haluat tallentaa "
+                                 "ne silti, käytä komentoa sirutin-cli lue --tallenna-suojattu.") +
+                    eiTehty;
+      break;
+  }
+  return LuvunTulos::Valmis;
+}
+
+std::optional<std::string> LukitusVaroitus(Malli malli, uint16_t sana) {
+  if (!OmaKoodiKäy(malli, sana)) return std::nullopt;
+  return "Varoitus: konfiguraatiosana " + Heksa4(sana) + " ottaa " + MallinNimi(malli) +
+         ":n nollausnastan I/O-käyttöön ja valitsee sisäisen oskillaattorin. Kontrolleri ajaa "
+         "silloin omaa ohjelmaansa aina, kun sillä on käyttöjännite, eikä tämä "
+         "ohjelmointilaite, joka pitää käyttöjännitteen päällä, ehkä saa sitä enää "
+         "ohjelmointitilaan: sitä ei ehkä voi lukea, kirjoittaa eikä tyhjentää. Vain "
+         "ohjelmointilaite, joka kytkee ohjelmointijännitteen ennen käyttöjännitettä, voi "
+         "ehkä palauttaa sen.";
+}
+
+}  // namespace sirutin

@@ -1,0 +1,184 @@
+// The window's look at the chip before a write or a read: a chip of another
+// option, a protected chip and one that answers only zeros are refused with
+// a message that says what was found and what to do, before anything is
+// written or read; a newer chip of the option's size is written by its own
+// procedure.
+
+#include <set>
+
+#include <QFile>
+
+#include "hex/lataa.h"
+#include "ikkuna_testi.h"
+#include "sim/simuloitu_siru.h"
+#include "testinimet.h"
+
+namespace sirutin::testi {
+namespace {
+
+// Word 0 = 2805, no configuration word: the word would be formed for the
+// selected option.
+constexpr const char* kIlmanKonfiguraatiota = ":020000000528D1\r\n:00000001FF\r\n";
+
+struct SirunTapaus {
+  const char* nimi;
+  Malli malli;  // the chip in the socket
+  int ryhmä;    // the selected controller option
+  bool luku;    // the read, else the write
+  void (*valmistele)(SimuloituSiru&);
+  const char* tiedosto;  // a file in tests/data/hex; nullptr: kIlmanKonfiguraatiota
+  // Substrings of the refusal; none: the job goes through.
+  std::vector<const char*> viestissä;
+};
+
+void Tyhjä(SimuloituSiru&) {}
+void Ohjelmoitu(SimuloituSiru& s) {
+  s.AsetaKonfigSana(0x2007, 0x3FF1);
+}
+void Suojattu877(SimuloituSiru& s) {
+  s.AsetaKonfigSana(0x2007, 0x0F01);
+}
+void Suojattu84(SimuloituSiru& s) {
+  s.AsetaKonfigSana(0x2007, 0x3FE1);
+}
+void EiSirua(SimuloituSiru& s) {
+  s.AsetaYhteys(SimuloituSiru::Yhteys::EiSiruaCTSAlhaalla);
+}
+// A word the files leave alone: the newer chips' write erases it first, the
+// 16F84/87x write leaves it as it was.
+constexpr int kVanhaOsoite = 0x300;
+void Käytetty(SimuloituSiru& s) {
+  s.AsetaOhjelmaSana(kVanhaOsoite, 0x1234);
+}
+
+class SirunTarkistus : public IkkunaTesti, public ::testing::WithParamInterface<SirunTapaus> {
+ protected:
+  Form1& Käynnistä(const SirunTapaus& t) {
+    malli = t.malli;
+    Tallenna("Sarjaportti", QStringLiteral("3"));
+    Tallenna("OletusMCU", QString::number(t.ryhmä));
+    Form1& f = IkkunaTesti::Käynnistä();
+    t.valmistele(portti->siru);
+    if (t.luku) return f;
+    QString nimi = Polku("tiedosto.hex");
+    if (t.tiedosto != nullptr) {
+      nimi = QStringLiteral(SIRUTIN_TEST_DATA "/hex/") + QString::fromUtf8(t.tiedosto);
+    } else {
+      QFile tiedosto(nimi);
+      EXPECT_TRUE(tiedosto.open(QIODevice::WriteOnly));
+      tiedosto.write(kIlmanKonfiguraatiota);
+    }
+    dialogit.avattavat.push_back(nimi);
+    Nappi("cmdTiedosto")->click();
+    EXPECT_TRUE(Nappi("cmdOhjelmoi")->isEnabled());
+    return f;
+  }
+};
+
+TEST_P(SirunTarkistus, HylkääEnnenKuinMitäänKirjoitetaanTaiKirjoittaaOmallaTavalla) {
+  const SirunTapaus& t = GetParam();
+  Form1& f = Käynnistä(t);
+  dialogit.tallennettavat.push_back(std::nullopt);
+  Nappi(t.luku ? "cmdLue" : "cmdOhjelmoi")->click();
+
+  if (t.viestissä.empty()) {
+    EXPECT_TRUE(dialogit.Virheet().empty()) << dialogit.Virheet()[0].toStdString();
+    EXPECT_TRUE(portti->siru.Rikkeet().empty()) << portti->siru.Rikkeet().front();
+    if (!t.luku) {
+      for (int i = 0; i <= f.tila().OhjelmaLoppu; ++i) {
+        if (!f.tila().OhjelmaMuisti[i].Asetettu) continue;
+        ASSERT_EQ(portti->siru.OhjelmaSana(i), f.tila().OhjelmaMuisti[i].Arvo) << i;
+      }
+      const uint16_t maski = PiirinRivi(t.malli).konfig[0].vertailu;
+      EXPECT_EQ(portti->siru.KonfigSana(0x2007) & maski, f.tila().KonfigMuisti[7].Arvo & maski);
+      ASSERT_FALSE(f.tila().OhjelmaMuisti[kVanhaOsoite].Asetettu);
+      const bool poistaaEnsin = PiirinRivi(t.malli).kirjoitus != Kirjoitustapa::Sana84;
+      EXPECT_EQ(portti->siru.OhjelmaSana(kVanhaOsoite), poistaaEnsin ? 0x3FFF : 0x1234);
+    } else {
+      EXPECT_EQ(dialogit.tallennusDialogit.size(), 1u);
+    }
+    return;
+  }
+  ASSERT_EQ(dialogit.Virheet().size(), 1u);
+  const std::string viesti = dialogit.Virheet()[0].toStdString();
+  for (const char* osa : t.viestissä) EXPECT_NE(viesti.find(osa), std::string::npos) << viesti;
+  // Only reads went to the chip: no load of data to write, no Begin, no erase.
+  const std::set<int> luvut{0, 4, 5, 6};
+  for (const auto& k : portti->siru.Komennot()) {
+    EXPECT_TRUE(luvut.count(k.koodi)) << "command " << k.koodi << " at " << k.pc;
+  }
+  EXPECT_EQ(dialogit.tallennusDialogit.size(), 0u);
+  EXPECT_EQ(portti->siru.OhjelmaSana(0), 0x3FFF);
+  EXPECT_EQ(f.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_TRUE(Nappi("cmdLue")->isEnabled());
+  // A refused read leaves a loaded file writable; nothing was read over it.
+  EXPECT_EQ(Nappi("cmdOhjelmoi")->isEnabled(), !t.luku);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ikkuna, SirunTarkistus,
+    ::testing::Values(
+        // A 16F84 in the socket and the first-start option 16F870/1/2.
+        SirunTapaus{"Ohjelmoitu84Ryhmassa870",
+                    Malli::PIC16F84,
+                    1,
+                    false,
+                    Ohjelmoitu,
+                    nullptr,
+                    {"Ohjelmointilaitteessa on 16F84", "16F870/1/2", "Valitse kontrolleriksi 16F84",
+                     "Kontrolleriin ei kirjoitettu mitään."}},
+        SirunTapaus{"Tyhja84Ryhmassa870",
+                    Malli::PIC16F84,
+                    1,
+                    false,
+                    Tyhjä,
+                    nullptr,
+                    {"puuttuu laitetunniste", "Kontrolleriin ei kirjoitettu mitään."}},
+        SirunTapaus{"628ARyhmassa870",
+                    Malli::PIC16F628A,
+                    1,
+                    false,
+                    Tyhjä,
+                    nullptr,
+                    {"Ohjelmointilaitteessa on 16F628A", "sirutin-cli kirjoita"}},
+        SirunTapaus{"Suojattu877",
+                    Malli::PIC16F877,
+                    3,
+                    false,
+                    Suojattu877,
+                    nullptr,
+                    {"koodisuojaus on päällä", "sirutin-cli tyhjennä"}},
+        SirunTapaus{"EiSirua",
+                    Malli::PIC16F877,
+                    3,
+                    false,
+                    EiSirua,
+                    nullptr,
+                    {"pelkkiä nollia", "Kontrolleriin ei kirjoitettu mitään."}},
+        // Same-size chips, each by its own procedure.
+        SirunTapaus{
+            "877ARyhmassa876", Malli::PIC16F877A, 3, false, Käytetty, "vilkku_16f877a.hex", {}},
+        SirunTapaus{
+            "873ARyhmassa873", Malli::PIC16F873A, 2, false, Käytetty, "vilkku_16f873a.hex", {}},
+        SirunTapaus{"84ARyhmassa84", Malli::PIC16F84A, 0, false, Käytetty, "vilkku_16f84.hex", {}},
+        // The read.
+        SirunTapaus{"Luku877Ryhmassa84",
+                    Malli::PIC16F877,
+                    0,
+                    true,
+                    Tyhjä,
+                    nullptr,
+                    {"Ohjelmointilaitteessa on 16F877", "Valitse kontrolleriksi 16F876/7",
+                     "Kontrolleria ei luettu."}},
+        SirunTapaus{"LukuSuojattu84",
+                    Malli::PIC16F84,
+                    0,
+                    true,
+                    Suojattu84,
+                    nullptr,
+                    {"koodisuojaus on päällä", "--tallenna-suojattu"}},
+        SirunTapaus{"Luku877ARyhmassa876", Malli::PIC16F877A, 3, true, Ohjelmoitu, nullptr, {}}),
+    [](const ::testing::TestParamInfo<SirunTapaus>& info) { return Testinimi({info.param.nimi}); });
+
+}  // namespace
+}  // namespace sirutin::testi
