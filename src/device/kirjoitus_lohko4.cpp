@@ -9,16 +9,7 @@
 
 namespace sirutin {
 
-namespace {
-
 constexpr int kSalpoja = 4;  // write latches, PC<1:0>
-
-void Ohjelmoi(PerheLinkki& p, uint32_t aika) {
-  p.Komento(perhekomento::kVainOhjelmointi);
-  p.Lopeta(aika);
-}
-
-}  // namespace
 
 bool KirjoitaLohko4(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel) {
   const Piiri& piiri = p.piiri();
@@ -27,22 +18,7 @@ bool KirjoitaLohko4(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& as
   const uint32_t dataAika = piiri.maksimi.data;
   // The first load after the entry points the chip's write pointer at program
   // memory before any Begin (DS39603C §2.4.2.6): every group starts with one.
-  for (int alku = 0; alku <= k.ohjelmaLoppu; alku += kSalpoja) {
-    bool asetettu = false;
-    for (int i = 0; i < kSalpoja; ++i) asetettu = asetettu || k.Ohjelma(alku + i).has_value();
-    if (!asetettu) {
-      p.Seuraava(kSalpoja);
-      if (!askel()) return false;
-      continue;
-    }
-    for (int i = 0; i < kSalpoja; ++i) {
-      p.Lataa(komento::kLataaOhjelma, k.Ohjelma(alku + i).value_or(0x3FFF));
-      if (i < kSalpoja - 1) p.Seuraava();
-    }
-    Ohjelmoi(p, ohjelmaAika);
-    p.Seuraava();
-    if (!askel()) return false;
-  }
+  if (!KirjoitaLohkot(p, k, askel, kSalpoja, ohjelmaAika)) return false;
 
   // Load Configuration's word is discarded on these chips (DS39603C
   // §2.4.2.1): every ID word goes with Load Data.
@@ -53,20 +29,10 @@ bool KirjoitaLohko4(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& as
     p.Lataa(komento::kLataaOhjelma, k.Tunnus(j).value_or(0x3FFF));
     tunnuksia = tunnuksia || k.Tunnus(j).has_value();
   }
-  if (tunnuksia) Ohjelmoi(p, ohjelmaAika);
+  if (tunnuksia) p.Ohjelmoi(perhekomento::kVainOhjelmointi, ohjelmaAika);
   if (!askel()) return false;
 
-  if (k.dataLoppu < 0) return true;
-  if (!AloitaOhjelmointitila(p.linkki())) return false;
-  for (int h = 0; h <= k.dataLoppu; ++h) {
-    if (auto tavu = k.Data(h)) {
-      p.Lataa(komento::kLataaData, *tavu);
-      Ohjelmoi(p, dataAika);
-    }
-    p.Seuraava();
-    if (!askel()) return false;
-  }
-  return true;
+  return KirjoitaDatatavut(p, k, askel, perhekomento::kVainOhjelmointi, dataAika);
 }
 
 }  // namespace sirutin

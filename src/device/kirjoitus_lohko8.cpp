@@ -21,25 +21,7 @@ bool KirjoitaLohko8(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& as
   // that minimum, is waited before End Programming.
   const uint32_t ohjelmaAika = piiri.tyypillinen.ohjelma;
   const uint32_t dataAika = piiri.tyypillinen.data;
-  for (int alku = 0; alku <= k.ohjelmaLoppu; alku += kSalpoja) {
-    bool asetettu = false;
-    for (int i = 0; i < kSalpoja; ++i) asetettu = asetettu || k.Ohjelma(alku + i).has_value();
-    if (!asetettu) {
-      p.Seuraava(kSalpoja);
-      if (!askel()) return false;
-      continue;
-    }
-    // All eight latches are loaded: an unset word is the erased 0x3FFF,
-    // which programs nothing.
-    for (int i = 0; i < kSalpoja; ++i) {
-      p.Lataa(komento::kLataaOhjelma, k.Ohjelma(alku + i).value_or(0x3FFF));
-      if (i < kSalpoja - 1) p.Seuraava();
-    }
-    p.Komento(perhekomento::kVainOhjelmointi);
-    p.Lopeta(ohjelmaAika);
-    p.Seuraava();
-    if (!askel()) return false;
-  }
+  if (!KirjoitaLohkot(p, k, askel, kSalpoja, ohjelmaAika)) return false;
 
   // ID words as one block with 0x08 (Fig. 2-4); the configuration word with
   // 0x08 and the counter exactly on 0x2007 (§2.4.2.7). The latches still
@@ -57,20 +39,9 @@ bool KirjoitaLohko8(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& as
   }
   if (!askel()) return false;
 
-  if (k.dataLoppu < 0) return true;
-  if (!AloitaOhjelmointitila(p.linkki())) return false;
   // A byte at a time with 0x18 and 0x17 on the erased EEPROM; the document
   // gives no EEPROM time, the block's is taken.
-  for (int h = 0; h <= k.dataLoppu; ++h) {
-    if (auto tavu = k.Data(h)) {
-      p.Lataa(komento::kLataaData, *tavu);
-      p.Komento(perhekomento::kVainOhjelmointi);
-      p.Lopeta(dataAika);
-    }
-    p.Seuraava();
-    if (!askel()) return false;
-  }
-  return true;
+  return KirjoitaDatatavut(p, k, askel, perhekomento::kVainOhjelmointi, dataAika);
 }
 
 }  // namespace sirutin

@@ -8,21 +8,12 @@
 
 namespace sirutin {
 
-namespace {
-
-void Ohjelmoi(PerheLinkki& p, uint32_t aika) {
-  p.Komento(komento::kAloitaOhjelmointi);
-  p.Odota(aika);
-}
-
-}  // namespace
-
 bool KirjoitaSanoittain(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel) {
   const Piiri& piiri = p.piiri();
   for (int a = 0; a <= k.ohjelmaLoppu; ++a) {
     if (auto sana = k.Ohjelma(a)) {
       p.Lataa(komento::kLataaOhjelma, *sana);
-      Ohjelmoi(p, piiri.maksimi.ohjelma);
+      p.Ohjelmoi(komento::kAloitaOhjelmointi, piiri.maksimi.ohjelma);
     }
     p.Seuraava();
     if (!askel()) return false;
@@ -30,27 +21,17 @@ bool KirjoitaSanoittain(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu
 
   // Load Configuration loads ID word 0 (DS41196G Fig. 3-4).
   p.Lataa(komento::kLataaKonfig, k.Tunnus(0).value_or(0x3FFF));
-  if (k.Tunnus(0)) Ohjelmoi(p, piiri.maksimi.ohjelma);
+  if (k.Tunnus(0)) p.Ohjelmoi(komento::kAloitaOhjelmointi, piiri.maksimi.ohjelma);
   for (int j = 1; j < 4; ++j) {
     p.Seuraava();
     if (auto tunnus = k.Tunnus(j)) {
       p.Lataa(komento::kLataaOhjelma, *tunnus);
-      Ohjelmoi(p, piiri.maksimi.ohjelma);
+      p.Ohjelmoi(komento::kAloitaOhjelmointi, piiri.maksimi.ohjelma);
     }
   }
   if (!askel()) return false;
 
-  if (k.dataLoppu < 0) return true;
-  if (!AloitaOhjelmointitila(p.linkki())) return false;
-  for (int h = 0; h <= k.dataLoppu; ++h) {
-    if (auto tavu = k.Data(h)) {
-      p.Lataa(komento::kLataaData, *tavu);
-      Ohjelmoi(p, piiri.maksimi.data);
-    }
-    p.Seuraava();
-    if (!askel()) return false;
-  }
-  return true;
+  return KirjoitaDatatavut(p, k, askel, komento::kAloitaOhjelmointi, piiri.maksimi.data);
 }
 
 }  // namespace sirutin

@@ -84,6 +84,17 @@ class PerheLinkki {
     Komento(piiri_.kirjoitus == Kirjoitustapa::Kalibroitu ? perhekomento::kLopeta675
                                                           : perhekomento::kLopeta);
   }
+  // Begin command `aloitus` and its wait of `mikrot` µs: Begin Programming
+  // Only (0x18) is timed by the programmer and ended with End Programming,
+  // the self-timed 0x08 is only waited out.
+  void Ohjelmoi(int16_t aloitus, uint32_t mikrot) {
+    Komento(aloitus);
+    if (aloitus == perhekomento::kVainOhjelmointi) {
+      Lopeta(mikrot);
+    } else {
+      Odota(mikrot);
+    }
+  }
   // Reads the word at the counter: a program or configuration word, or with
   // `data` an EEPROM byte.
   uint16_t Lue(bool data) {
@@ -132,5 +143,18 @@ using AskelKutsu = std::function<bool()>;
 bool KirjoitaLohko8(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel);
 bool KirjoitaLohko4(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel);
 bool KirjoitaSanoittain(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel);
+
+// The parts those writes share (kirjoitus_yhteiset.cpp).
+// Program memory in blocks of `salpoja` write latches from a chip at
+// address 0: every latch of a block that holds a set word is loaded (an unset
+// one with the erased 0x3FFF, which programs nothing), then Begin Programming
+// Only and End Programming after `mikrot` µs. A block without a set word is
+// passed over. Leaves the counter at the first block past the pass.
+bool KirjoitaLohkot(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel, int salpoja,
+                    uint32_t mikrot);
+// The EEPROM bytes the file sets, after an entry of their own, a byte at a
+// time with Begin command `aloitus` and a wait of `mikrot` µs.
+bool KirjoitaDatatavut(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel,
+                       int16_t aloitus, uint32_t mikrot);
 
 }  // namespace sirutin
