@@ -27,7 +27,11 @@ std::string VääränMallinNeuvo(const Tunnistus& tunnistus) {
            MallinNimi(*tunnistus.malli) +
            ":n voi kirjoittaa ja lukea komennoilla sirutin-cli kirjoita ja sirutin-cli lue.";
   }
-  return " Tarkista kontrolleri ja valittu kontrolleri.";
+  if (tunnistus.tulos == Tunnistustulos::EiVoiTietää) {
+    return " Jos ohjelmointilaitteessa on 16F84, valitse kontrolleriksi 16F84; muuten tarkista, "
+           "että kontrolleri on kunnolla paikallaan ja saa virtaa.";
+  }
+  return " Tätä kontrolleria ei tunneta, joten sitä ei kirjoiteta eikä lueta.";
 }
 
 }  // namespace
