@@ -16,11 +16,19 @@
 //                          word; for a read the reset wait and one round trip
 //                          per location
 //   ftdi_per_lattia        ftdi_s / lattia_s
+//   suoritin_osuus         the program's CPU time on the FTDI path as a fraction of
+//                          ftdi_s (goal for a write: under 0.05). The simulated
+//                          adapter never waits in real time, so this is the
+//                          host's own work per second of job: what the program
+//                          costs a core while a real adapter runs the job
+//                          (the real backend sleeps in libusb's event wait
+//                          between transfers).
 // The FTDI path runs at FtdiPortti's default rate, 250 000 line states a
 // second.
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <string>
 
 #include "device/lue.h"
@@ -84,8 +92,16 @@ class UsbSarjasovitin final : public VälittäväPortti {
   double mikrot_ = 0;
 };
 
+// The CPU time the process has used, in seconds.
+double Suoritinaika() {
+  timespec aika{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &aika);
+  return static_cast<double>(aika.tv_sec) + static_cast<double>(aika.tv_nsec) / 1e9;
+}
+
 struct Tulos {
   double sekunnit = 0;
+  double suoritin = 0;  // CPU seconds
   long siirrot = 0;
   bool onnistui = false;
 };
@@ -108,12 +124,14 @@ Tulos Aja(Malli malli, bool ftdi, double kierrosUs, bool luku) {
   ikkuna.pic = MallinRyhmä(malli);
   Linkki linkki(portti, kello, tila, ikkuna);
   Tulos tulos;
+  const double alku = Suoritinaika();
   if (luku) {
     tulos.onnistui = LueKontrolleri(tila, linkki, ikkuna) == LuvunTulos::Valmis;
   } else {
     penkki::TäytäKuva(tila, ikkuna.pic);
     tulos.onnistui = Ohjelmoi(tila, linkki, ikkuna) == KirjoituksenTulos::Valmis;
   }
+  tulos.suoritin = Suoritinaika() - alku;
   tulos.onnistui = tulos.onnistui && siru.Rikkeet().empty();
   tulos.sekunnit = kello.GetTickCount() / 1000.0;
   tulos.siirrot = ftdi ? ftdiPortti.Siirtoja() : sarja.siirrot;
@@ -151,6 +169,7 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
     state.counters["ftdi_per_fyysinen"] = ftdi.sekunnit / (1.0 + paikkoja * viive);
   }
   state.counters["ftdi_per_lattia"] = ftdi.sekunnit / lattia;
+  state.counters["suoritin_osuus"] = ftdi.suoritin / ftdi.sekunnit;
 }
 
 // The argument is the USB round trip in microseconds.
