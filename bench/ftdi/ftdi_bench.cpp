@@ -13,9 +13,12 @@
 //                          transfers per written or read location
 //   lattia_s               the floor: for a write the start wait, the nominal
 //                          burn delay of every word and one round trip per
-//                          word; for a read the reset wait and one round trip
-//                          per location
+//                          word; for a read the reset wait and the read's line
+//                          states at the default rate
 //   ftdi_per_lattia        ftdi_s / lattia_s
+//   avaus_s, ilman_avausta_s
+//                          of ftdi_s, the opening (the rate measured on the
+//                          adapter) and the job after it
 //   suoritin_osuus         the program's CPU time on the FTDI path as a fraction of
 //                          ftdi_s (goal for a write: under 0.05). The simulated
 //                          adapter never waits in real time, so this is the
@@ -102,6 +105,7 @@ double Suoritinaika() {
 struct Tulos {
   double sekunnit = 0;
   double suoritin = 0;  // CPU seconds
+  double avaus = 0;     // simulated seconds of the FTDI port's opening (its rate measurement)
   long siirrot = 0;
   bool onnistui = false;
 };
@@ -125,6 +129,12 @@ Tulos Aja(Malli malli, bool ftdi, double kierrosUs, bool luku) {
   Linkki linkki(portti, kello, tila, ikkuna);
   Tulos tulos;
   const double alku = Suoritinaika();
+  if (ftdi) {
+    // Opened here rather than by the job's reset, to tell its time apart.
+    ftdiPortti.CommPort(tila.PorttiNumero);
+    ftdiPortti.Avaa();
+    tulos.avaus = kello.GetTickCount() / 1000.0;
+  }
   if (luku) {
     tulos.onnistui = LueKontrolleri(tila, linkki, ikkuna) == LuvunTulos::Valmis;
   } else {
@@ -146,7 +156,13 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
   const int paikkoja = (rajat.OhjelmaLoppu + 1) + 5 + (rajat.DataLoppu + 1);
   const double viive = RyhmänRivi(MallinRyhmä(malli)).polttoviive / 1000.0;
   const double kierros = kierrosUs / 1e6;
-  const double lattia = luku ? 0.034 + paikkoja * kierros : 1.0 + paikkoja * (viive + kierros);
+  // A read streams: its floor is its line states at the default rate, a
+  // location's read command, read and increment (69 line states) and the
+  // increments over 0x2005-0x2006 and up to the EEPROM.
+  const double lukuTiloja = paikkoja * 69.0 + (3 + 0x2800 - 0x2008) * 18.0;
+  const double lattia =
+      luku ? 0.034 + lukuTiloja / FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti)
+           : 1.0 + paikkoja * (viive + kierros);
 
   Tulos ftdi, tavallinen;
   for (auto _ : state) {
@@ -170,6 +186,8 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
   }
   state.counters["ftdi_per_lattia"] = ftdi.sekunnit / lattia;
   state.counters["suoritin_osuus"] = ftdi.suoritin / ftdi.sekunnit;
+  state.counters["avaus_s"] = ftdi.avaus;
+  state.counters["ilman_avausta_s"] = ftdi.sekunnit - ftdi.avaus;
 }
 
 // The argument is the USB round trip in microseconds.
