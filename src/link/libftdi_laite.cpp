@@ -210,10 +210,12 @@ struct Vaihto {
   std::vector<uint8_t>* näytteet = nullptr;
   size_t tarvitaan = 0;
   size_t paketti = 0;
-  int valmis = 0;  // both are over: the flag the event wait looks at
+  int valmis = 0;        // both are over: the flag the event wait looks at
+  bool peruttu = false;  // a read that completes now is not submitted again
 
   void Päivitä() { valmis = !ulosKesken && !sisäänKesken ? 1 : 0; }
   void Peru() {
+    peruttu = true;
     if (ulosKesken) libusb_cancel_transfer(ulos);
     if (sisäänKesken) libusb_cancel_transfer(sisään);
   }
@@ -234,7 +236,7 @@ void LIBUSB_CALL SisäänValmis(libusb_transfer* siirto) {
   if (siirto->status == LIBUSB_TRANSFER_COMPLETED) {
     ftdi_paketit::LisääNäytteet(siirto->buffer, static_cast<size_t>(siirto->actual_length),
                                 v->paketti, *v->näytteet);
-    if (v->näytteet->size() < v->tarvitaan) {
+    if (v->näytteet->size() < v->tarvitaan && !v->peruttu) {
       siirto->length = static_cast<int>(
           ftdi_paketit::Pyyntö(v->tarvitaan - v->näytteet->size(), v->paketti, kPakettejaKerralla));
       v->sisäänVirhe = libusb_submit_transfer(siirto);
