@@ -13,14 +13,25 @@
 //                          transfers per written or read location
 //   lattia_s               the floor: for a write the start wait, the nominal
 //                          burn delay of every word and one round trip per
-//                          word; for a read the reset wait and one round trip
-//                          per location
+//                          word; for a read the reset wait and the read's line
+//                          states at the default rate
 //   ftdi_per_lattia        ftdi_s / lattia_s
+//   avaus_s, ilman_avausta_s
+//                          of ftdi_s, the opening (the rate measured on the
+//                          adapter) and the job after it
+//   suoritin_osuus         the program's CPU time on the FTDI path as a fraction of
+//                          ftdi_s (goal for a write: under 0.05). The simulated
+//                          adapter never waits in real time, so this is the
+//                          host's own work per second of job: what the program
+//                          costs a core while a real adapter runs the job
+//                          (the real backend sleeps in libusb's event wait
+//                          between transfers).
 // The FTDI path runs at FtdiPortti's default rate, 250 000 line states a
 // second.
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <string>
 
 #include "device/lue.h"
@@ -84,8 +95,17 @@ class UsbSarjasovitin final : public VälittäväPortti {
   double mikrot_ = 0;
 };
 
+// The CPU time the process has used, in seconds.
+double Suoritinaika() {
+  timespec aika{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &aika);
+  return static_cast<double>(aika.tv_sec) + static_cast<double>(aika.tv_nsec) / 1e9;
+}
+
 struct Tulos {
   double sekunnit = 0;
+  double suoritin = 0;  // CPU seconds
+  double avaus = 0;     // simulated seconds of the FTDI port's opening (its rate measurement)
   long siirrot = 0;
   bool onnistui = false;
 };
@@ -108,12 +128,20 @@ Tulos Aja(Malli malli, bool ftdi, double kierrosUs, bool luku) {
   ikkuna.pic = MallinRyhmä(malli);
   Linkki linkki(portti, kello, tila, ikkuna);
   Tulos tulos;
+  const double alku = Suoritinaika();
+  if (ftdi) {
+    // Opened here rather than by the job's reset, to tell its time apart.
+    ftdiPortti.CommPort(tila.PorttiNumero);
+    ftdiPortti.Avaa();
+    tulos.avaus = kello.GetTickCount() / 1000.0;
+  }
   if (luku) {
     tulos.onnistui = LueKontrolleri(tila, linkki, ikkuna) == LuvunTulos::Valmis;
   } else {
     penkki::TäytäKuva(tila, ikkuna.pic);
     tulos.onnistui = Ohjelmoi(tila, linkki, ikkuna) == KirjoituksenTulos::Valmis;
   }
+  tulos.suoritin = Suoritinaika() - alku;
   tulos.onnistui = tulos.onnistui && siru.Rikkeet().empty();
   tulos.sekunnit = kello.GetTickCount() / 1000.0;
   tulos.siirrot = ftdi ? ftdiPortti.Siirtoja() : sarja.siirrot;
@@ -128,7 +156,13 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
   const int paikkoja = (rajat.OhjelmaLoppu + 1) + 5 + (rajat.DataLoppu + 1);
   const double viive = RyhmänRivi(MallinRyhmä(malli)).polttoviive / 1000.0;
   const double kierros = kierrosUs / 1e6;
-  const double lattia = luku ? 0.034 + paikkoja * kierros : 1.0 + paikkoja * (viive + kierros);
+  // A read streams: its floor is its line states at the default rate, a
+  // location's read command, read and increment (69 line states) and the
+  // increments over 0x2005-0x2006 and up to the EEPROM.
+  const double lukuTiloja = paikkoja * 69.0 + (3 + 0x2800 - 0x2008) * 18.0;
+  const double lattia =
+      luku ? 0.034 + lukuTiloja / FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti)
+           : 1.0 + paikkoja * (viive + kierros);
 
   Tulos ftdi, tavallinen;
   for (auto _ : state) {
@@ -151,6 +185,9 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
     state.counters["ftdi_per_fyysinen"] = ftdi.sekunnit / (1.0 + paikkoja * viive);
   }
   state.counters["ftdi_per_lattia"] = ftdi.sekunnit / lattia;
+  state.counters["suoritin_osuus"] = ftdi.suoritin / ftdi.sekunnit;
+  state.counters["avaus_s"] = ftdi.avaus;
+  state.counters["ilman_avausta_s"] = ftdi.sekunnit - ftdi.avaus;
 }
 
 // The argument is the USB round trip in microseconds.

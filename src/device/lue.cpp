@@ -49,8 +49,10 @@ class Luku {
  private:
   using Tulos = std::optional<LuvunTulos>;
 
+  // The value lands when the link sends the read, at the latest in the
+  // Lähetä that ends the read.
   void LueJaTallenna(MuistiPaikka& paikka) {
-    paikka.Arvo = linkki_.LueSana();
+    linkki_.LueMyöhemmin(paikka.Arvo);
     paikka.Asetettu = true;
   }
 

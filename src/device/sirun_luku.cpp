@@ -90,8 +90,10 @@ class AlueenLuku {
   }
 
  private:
+  // The value lands when the link sends the read, at the latest in the
+  // Lähetä that ends the read.
   void LueJaTallenna(MuistiPaikka& paikka) {
-    paikka.Arvo = linkki_.LueSana();
+    linkki_.LueMyöhemmin(paikka.Arvo);
     paikka.Asetettu = true;
   }
 

@@ -4,6 +4,11 @@
 #include <libusb.h>
 #include <sys/time.h>
 
+#include <algorithm>
+#include <chrono>
+
+#include "link/ftdi_paketit.h"
+
 namespace sirutin {
 
 namespace {
@@ -20,6 +25,10 @@ static_assert(ftdi_tila::kSynkroninen == BITMODE_SYNCBB);
 // slowest rate it allows) takes about half a second; a hung adapter is
 // noticed after this long.
 constexpr int kAikakatkaisuMs = 5000;
+// The longest the exchange's event wait sleeps before it looks at the time.
+constexpr long kHerätysMs = 100;
+// The most packets one bulk-IN request asks for: 4 KiB at full speed.
+constexpr size_t kPakettejaKerralla = 64;
 
 // libftdi's device list, freed however the search ends.
 struct Lista {
@@ -147,6 +156,7 @@ int LibFtdiLaite::Avaa(const std::string& sarjanumero) {
 void LibFtdiLaite::Sulje() {
   if (!auki_) return;
   auki_ = false;
+  saapuneet_.clear();
   ftdi_usb_close(ftdi_);  // and ftdi_sio back on the device
 }
 
@@ -180,45 +190,196 @@ int LibFtdiLaite::AsetaLatenssi(uint8_t ms) {
 
 int LibFtdiLaite::TyhjennäLuku() {
   if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
+  saapuneet_.clear();
   return Tarkista(ftdi_tciflush(ftdi_));
 }
 
+namespace {
+
+// One exchange in flight: the bulk-OUT transfer of the bytes and the bulk-IN
+// transfer of their samples, resubmitted until every sample has come. The
+// callbacks run on this thread, inside libusb_handle_events_timeout_completed.
+struct Vaihto {
+  libusb_transfer* ulos = nullptr;
+  libusb_transfer* sisään = nullptr;
+  bool ulosKesken = false;
+  bool sisäänKesken = false;
+  int ulosTila = LIBUSB_TRANSFER_COMPLETED;
+  int sisäänTila = LIBUSB_TRANSFER_COMPLETED;
+  int sisäänVirhe = 0;  // a resubmission libusb refused
+  std::vector<uint8_t>* näytteet = nullptr;
+  size_t tarvitaan = 0;
+  size_t paketti = 0;
+  int valmis = 0;        // both are over: the flag the event wait looks at
+  bool peruttu = false;  // a read that completes now is not submitted again
+
+  void Päivitä() { valmis = !ulosKesken && !sisäänKesken ? 1 : 0; }
+  void Peru() {
+    peruttu = true;
+    if (ulosKesken) libusb_cancel_transfer(ulos);
+    if (sisäänKesken) libusb_cancel_transfer(sisään);
+  }
+};
+
+void LIBUSB_CALL UlosValmis(libusb_transfer* siirto) {
+  auto* v = static_cast<Vaihto*>(siirto->user_data);
+  v->ulosKesken = false;
+  v->ulosTila = siirto->status;
+  if (siirto->status != LIBUSB_TRANSFER_COMPLETED) v->Peru();
+  v->Päivitä();
+}
+
+void LIBUSB_CALL SisäänValmis(libusb_transfer* siirto) {
+  auto* v = static_cast<Vaihto*>(siirto->user_data);
+  v->sisäänKesken = false;
+  v->sisäänTila = siirto->status;
+  if (siirto->status == LIBUSB_TRANSFER_COMPLETED) {
+    ftdi_paketit::LisääNäytteet(siirto->buffer, static_cast<size_t>(siirto->actual_length),
+                                v->paketti, *v->näytteet);
+    if (v->näytteet->size() < v->tarvitaan && !v->peruttu) {
+      siirto->length = static_cast<int>(
+          ftdi_paketit::Pyyntö(v->tarvitaan - v->näytteet->size(), v->paketti, kPakettejaKerralla));
+      v->sisäänVirhe = libusb_submit_transfer(siirto);
+      v->sisäänKesken = v->sisäänVirhe == 0;
+    }
+  }
+  if (!v->sisäänKesken && v->näytteet->size() < v->tarvitaan) v->Peru();
+  v->Päivitä();
+}
+
+// A transfer's end as a libusb code; 0 when it completed or was cancelled
+// (for the other one's failure, or the exchange's timeout).
+int UsbKoodi(int tila) {
+  switch (tila) {
+    case LIBUSB_TRANSFER_COMPLETED:
+    case LIBUSB_TRANSFER_CANCELLED:
+      return 0;
+    case LIBUSB_TRANSFER_NO_DEVICE:
+      return LIBUSB_ERROR_NO_DEVICE;
+    case LIBUSB_TRANSFER_TIMED_OUT:
+      return LIBUSB_ERROR_TIMEOUT;
+    default:
+      return LIBUSB_ERROR_IO;
+  }
+}
+
+}  // namespace
+
+// The exchange runs on the program's own bulk transfers on libftdi's libusb
+// handle rather than on libftdi's submit calls, whose ftdi_transfer_data_done
+// polls libusb with a zero timeout and so keeps a CPU core busy for the whole
+// job. Here the thread waits in libusb_handle_events_timeout_completed with
+// a timeout of kHerätysMs: on Linux libusb blocks in poll() on the device's
+// usbfs file descriptor and its own event descriptors, and the kernel wakes
+// it when a transfer completes (its URBs reaped). Between completions the
+// thread sleeps. The IN transfer asks for just the whole packets that carry
+// the samples still to come (ftdi_paketit::Pyyntö, at most
+// kPakettejaKerralla), so a stream wakes it once per that many packets,
+// and a short packet, which the adapter sends at the latest when its 1 ms
+// latency timer runs out, at most once a millisecond: microseconds of work
+// for each wake-up, nothing like a core. The same completions that end the
+// wait also bring the last samples at once: the request ends on the last
+// full packet, not on the next short one.
+//
+// A transfer of its own has no timeout (a long program at the slowest rate
+// takes longer than any fixed one); instead the exchange fails when no
+// sample has come, and the write has not ended, for kAikakatkaisuMs. A
+// stalled adapter still sends status packets every millisecond, so a libusb
+// timeout on the IN transfer would never fire anyway.
 int LibFtdiLaite::Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) {
   if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
-  auto Peru = [](ftdi_transfer_control* siirto) {
-    timeval aika{1, 0};
-    ftdi_transfer_data_cancel(siirto, &aika);
-  };
-  auto Epäonnistui = [&](int tulos) {
-    const int koodi = tulos < 0 ? tulos : -1;
-    const int usb = !Paikalla() ? LIBUSB_ERROR_NO_DEVICE
-                                : (koodi == LIBUSB_ERROR_TIMEOUT ? LIBUSB_ERROR_TIMEOUT : 0);
-    return Virhe(koodi, usb);
+  auto Epäonnistui = [&](int usb) {
+    usbVirhe_ = !Paikalla() ? LIBUSB_ERROR_NO_DEVICE : usb;
+    teksti_ = Merkkijono(libusb_strerror(usb));
+    return usb < 0 ? usb : LIBUSB_ERROR_IO;
   };
 
-  // The read first, so that it is waiting when the first sample comes.
-  ftdi_transfer_control* luku = nullptr;
-  if (luettavia > 0) {
-    luku = ftdi_read_data_submit(ftdi_, sisään, luettavia);
-    if (luku == nullptr) return Epäonnistui(-1);
+  // libftdi names the endpoints from the adapter's side; the direction bit
+  // of each address says which is which.
+  const auto kirjoitusPiste = static_cast<unsigned char>(
+      (ftdi_->in_ep & LIBUSB_ENDPOINT_IN) != 0 ? ftdi_->out_ep : ftdi_->in_ep);
+  const auto lukuPiste = static_cast<unsigned char>(
+      (ftdi_->in_ep & LIBUSB_ENDPOINT_IN) != 0 ? ftdi_->in_ep : ftdi_->out_ep);
+  const size_t paketti = ftdi_->max_packet_size > ftdi_paketit::kTilatavuja
+                             ? ftdi_->max_packet_size
+                             : 64;  // full speed, should the library not know
+
+  Vaihto v;
+  v.näytteet = &saapuneet_;  // what an earlier read brought past its own samples comes first
+  v.tarvitaan = static_cast<size_t>(std::max(0, luettavia));
+  v.paketti = paketti;
+  v.ulos = libusb_alloc_transfer(0);
+  v.sisään = libusb_alloc_transfer(0);
+  puskuri_.resize(paketti * kPakettejaKerralla);
+  struct Vapauta {
+    Vaihto& v;
+    ~Vapauta() {
+      libusb_free_transfer(v.ulos);
+      libusb_free_transfer(v.sisään);
+    }
+  } vapauta{v};
+  if (v.ulos == nullptr || v.sisään == nullptr) return Epäonnistui(LIBUSB_ERROR_NO_MEM);
+
+  // The read first, so that it is waiting when the first sample comes; libusb
+  // only reads the buffer of an OUT transfer.
+  if (saapuneet_.size() < v.tarvitaan) {
+    libusb_fill_bulk_transfer(v.sisään, ftdi_->usb_dev, lukuPiste, puskuri_.data(),
+                              static_cast<int>(ftdi_paketit::Pyyntö(v.tarvitaan - saapuneet_.size(),
+                                                                    paketti, kPakettejaKerralla)),
+                              SisäänValmis, &v, 0);
+    const int tulos = libusb_submit_transfer(v.sisään);
+    if (tulos < 0) return Epäonnistui(tulos);
+    v.sisäänKesken = true;
   }
-  // libftdi only reads the buffer it is given to write.
-  ftdi_transfer_control* kirjoitus =
-      ftdi_write_data_submit(ftdi_, const_cast<unsigned char*>(ulos), määrä);
-  if (kirjoitus == nullptr) {
-    if (luku != nullptr) Peru(luku);
-    return Epäonnistui(-1);
+  int virhe = 0;
+  if (määrä > 0) {
+    // A write with nothing to read has libusb's own timeout; one with
+    // samples to read is timed by their coming (below).
+    libusb_fill_bulk_transfer(v.ulos, ftdi_->usb_dev, kirjoitusPiste,
+                              const_cast<unsigned char*>(ulos), määrä, UlosValmis, &v,
+                              v.tarvitaan > 0 ? 0 : kAikakatkaisuMs);
+    virhe = libusb_submit_transfer(v.ulos);
+    v.ulosKesken = virhe == 0;
+    if (!v.ulosKesken) v.Peru();
   }
-  const int kirjoitettu = ftdi_transfer_data_done(kirjoitus);
-  if (kirjoitettu != määrä) {
-    if (luku != nullptr) Peru(luku);
-    return Epäonnistui(kirjoitettu);
+  v.Päivitä();
+
+  using Kello = std::chrono::steady_clock;
+  auto edistyi = Kello::now();
+  size_t nähty = saapuneet_.size();
+  bool aikakatkaisu = false;
+  while (v.valmis == 0) {
+    timeval odotus{0, kHerätysMs * 1000};
+    const int tulos = libusb_handle_events_timeout_completed(ftdi_->usb_ctx, &odotus, &v.valmis);
+    if (tulos < 0 && tulos != LIBUSB_ERROR_INTERRUPTED && virhe == 0) {
+      virhe = tulos;
+      v.Peru();
+    }
+    const auto nyt = Kello::now();
+    if (saapuneet_.size() != nähty) {
+      nähty = saapuneet_.size();
+      edistyi = nyt;
+    } else if (v.sisäänKesken && !aikakatkaisu &&
+               nyt - edistyi > std::chrono::milliseconds(kAikakatkaisuMs)) {
+      aikakatkaisu = true;
+      v.Peru();
+    }
   }
-  if (luku != nullptr) {
-    const int luettu = ftdi_transfer_data_done(luku);
-    if (luettu != luettavia) return Epäonnistui(luettu);
+
+  if (virhe == 0 && aikakatkaisu) virhe = LIBUSB_ERROR_TIMEOUT;
+  if (virhe == 0) virhe = v.sisäänVirhe;
+  // The transfer that failed first names the cause; the other was cancelled.
+  if (virhe == 0 && määrä > 0) virhe = UsbKoodi(v.ulosTila);
+  if (virhe == 0) virhe = UsbKoodi(v.sisäänTila);
+  if (virhe == 0 && määrä > 0 && v.ulos->actual_length != määrä) virhe = LIBUSB_ERROR_IO;
+  if (virhe == 0 && saapuneet_.size() < v.tarvitaan) virhe = LIBUSB_ERROR_IO;
+  if (virhe != 0) {
+    saapuneet_.clear();
+    return Epäonnistui(virhe);
   }
-  return määrä;
+  std::copy_n(saapuneet_.begin(), static_cast<long>(v.tarvitaan), sisään);
+  saapuneet_.erase(saapuneet_.begin(), saapuneet_.begin() + static_cast<long>(v.tarvitaan));
+  return std::max(0, määrä);
 }
 
 }  // namespace sirutin

@@ -5,13 +5,17 @@
 // lost the device. A separate library, linked only by the two programs (the
 // window and sirutin-cli); nothing in the core depends on libftdi.
 //
-// The exchanges use libftdi's asynchronous calls: the read of the samples is
-// submitted before the write, so that the adapter's read buffer is drained
-// while the bytes go out and a program of any length runs in one round trip.
+// The exchanges are the program's own libusb bulk transfers on libftdi's
+// handle: the read of the samples is submitted before the write, so that the
+// adapter's read buffer is drained while the bytes go out and a program of
+// any length runs in one round trip, and the thread sleeps in libusb's event
+// wait until they complete (libftdi's own completion call would spin).
 // Not yet measured on hardware: the byte rate each chip type gives for a
-// baud value (FtdiPortti::kTahtiKerroin), and whether a stalled transfer
-// always ends in libusb's timeout rather than in libftdi's retries.
+// baud value (FtdiPortti::kTahtiKerroin), and the exchange's own transfers,
+// which are written to libusb's documented behaviour (see Vaihda) but have
+// not yet run against an adapter.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,8 @@ class LibFtdiLaite final : public FtdiLaite {
   int osoite_ = -1;
   int usbVirhe_ = 0;
   std::string teksti_;
+  std::vector<uint8_t> saapuneet_;  // samples read and not yet handed out
+  std::vector<uint8_t> puskuri_;    // the bulk-IN transfer's packets
 };
 
 }  // namespace sirutin

@@ -10,6 +10,7 @@ namespace {
 // bits, stop): 34 ms. After the port reports it gone, wait one whole byte time
 // more, since a USB adapter may report the byte sent while it still has it.
 constexpr int32_t kResetinAsettuminen = 34;
+constexpr int kLuvunBitit = 14;  // the bits a read samples
 }  // namespace
 
 void Linkki::Lähetä() {
@@ -22,11 +23,28 @@ void Linkki::Lähetä() {
     throw std::logic_error("line program pending for a port that does not stream");
   virta->Aja(odottava_, näytteet_);
   odottava_.Tyhjennä();
+  JaaLuetut();
+}
+
+void Linkki::JaaLuetut() {
+  // The queued reads' samples come first: a LueSana in the same program
+  // added its steps after them.
+  size_t kohta = 0;
+  for (int16_t* kohde : jonossa_) {
+    int tulos = 0;
+    for (int i = 0; i < kLuvunBitit && kohta + i < näytteet_.size(); ++i) {
+      if (näytteet_[kohta + i]) tulos |= 1 << i;
+    }
+    *kohde = static_cast<int16_t>(tulos);
+    kohta += kLuvunBitit;
+  }
+  näytteet_.erase(näytteet_.begin(), näytteet_.begin() + std::min(kohta, näytteet_.size()));
+  jonossa_.clear();
 }
 
 void Linkki::Levossa() {
-  if (odottava_.Linjaoperaatioita() >= kEnimmäisOperaatiot ||
-      odottava_.Odotusta() >= kEnimmäisOdotus) {
+  const long raja = jonossa_.empty() ? kEnimmäisOperaatiot : kEnimmäisLukuOperaatiot;
+  if (odottava_.Linjaoperaatioita() >= raja || odottava_.Odotusta() >= kEnimmäisOdotus) {
     Lähetä();
   }
 }
@@ -50,29 +68,44 @@ void Linkki::LähetäSana(int16_t sana) {
   ikkuna_.SalliTapahtumat();
 }
 
-int16_t Linkki::LueSana() {
-  LähetäKomento(tila_.DataTila ? komento::kLueData : komento::kLueOhjelma);
+void Linkki::LuvunOperaatiot() {
   DTR(false);
   RTS(true);  // first clock of the data phase: nothing to sample
   RTS(false);
-  // Nothing but a read samples CTS, and every read sends its program: the
-  // pending program holds no sample from before.
-  näytteet_.clear();
-  for (int i = 0; i < 14; ++i) {
+  for (int i = 0; i < kLuvunBitit; ++i) {
     RTS(true);
     CTS();  // sampled while the clock is high
     RTS(false);
   }
   RTS(true);  // the stop clock
   RTS(false);
+}
+
+int16_t Linkki::LueSana() {
+  LähetäKomento(tila_.DataTila ? komento::kLueData : komento::kLueOhjelma);
+  // Nothing but a read samples CTS, and the samples of the queued reads go
+  // to them when their program goes out: what is left here is from before.
+  näytteet_.clear();
+  LuvunOperaatiot();
   Lähetä();
   int tulos = 0;
-  for (int i = 0; i < 14 && i < static_cast<int>(näytteet_.size()); ++i) {
+  for (int i = 0; i < kLuvunBitit && i < static_cast<int>(näytteet_.size()); ++i) {
     if (näytteet_[i]) tulos |= 1 << i;
   }
   näytteet_.clear();
   ikkuna_.SalliTapahtumat();
   return static_cast<int16_t>(tulos);
+}
+
+void Linkki::LueMyöhemmin(int16_t& kohde) {
+  if (portti_.Virta() == nullptr) {
+    kohde = LueSana();
+    return;
+  }
+  LähetäKomento(tila_.DataTila ? komento::kLueData : komento::kLueOhjelma);
+  LuvunOperaatiot();
+  jonossa_.push_back(&kohde);
+  ikkuna_.SalliTapahtumat();
 }
 
 bool Linkki::Resetoi() {

@@ -13,7 +13,8 @@
 // that streams (Portti::Virta, an FTDI adapter in bit-bang mode) instead
 // gets the operations collected into a pending program, which goes
 // out (Lähetä) only when something needs it to have gone:
-//  - LueSana, which needs the samples;
+//  - LueSana, which needs the samples (LueMyöhemmin does not: its value
+//    comes with whichever of these sends its program);
 //  - every wait on the host's clock (Viive), and Resetoi and
 //    OdotaResetinLoppu, so that each wait and each reset follows the
 //    operations before it as it always did;
@@ -69,6 +70,14 @@ class Linkki {
   // bits sampled on CTS while the clock is high in clocks 2-15; then pending
   // window events run once. Result 0..16383.
   int16_t LueSana();
+  // LueSana's line operations and window events, with the value landing in
+  // `kohde` when the pending program goes out instead of before the call
+  // returns. No read depends on an earlier one, so on a streaming port a
+  // whole chip's read goes out in a few large programs (up to
+  // kEnimmäisLukuOperaatiot) instead of one round trip per word. On a port
+  // without streaming it is LueSana, value and all. `kohde` must outlive the
+  // next Lähetä, which every sequence ends in.
+  void LueMyöhemmin(int16_t& kohde);
   // Opens the port with PorttiNumero when it is closed, then hands it the
   // zero byte. On any failure shows the port message and returns false.
   bool Resetoi();
@@ -107,8 +116,10 @@ class Linkki {
   // the port has reported so far and sends nothing: a failure inside a
   // program still pending shows at the first check after that program has
   // gone out. On a port without streaming that is the word it happened in.
-  // On a streaming port a verified word, or any read, sends its program
-  // before it returns, so the failure shows at the end of that word. An
+  // On a streaming port a verified word, or LueSana, sends its program
+  // before it returns, so the failure shows at the end of that word. Reads
+  // queued with LueMyöhemmin go out at kEnimmäisLukuOperaatiot, so a read
+  // sees the failure at most that program's words (kLukujaVioinOhi) later. An
   // unverified write sends only at the cap (kEnimmäisOdotus of burn delays
   // or kEnimmäisOperaatiot line operations, whichever comes first), so it
   // collects at most one capped program past the failure before it sees
@@ -135,6 +146,14 @@ class Linkki {
   // port failure before it is reported, at the 5 ms burn delay (each word
   // has one burn delay, so the cap on waits bounds them).
   static constexpr int kSanojaVioinOhi = kEnimmäisOdotus / 5;
+  // The cap on a program that holds queued reads: about 55 ms of line
+  // states at an FTDI adapter's default rate (CTS samples are no line
+  // states of their own), one USB transfer. A read
+  // burns nothing, so a longer program only delays when a failure shows:
+  // by at most kLukujaVioinOhi locations (a read and its increment are 83
+  // line operations).
+  static constexpr long kEnimmäisLukuOperaatiot = 16000;
+  static constexpr int kLukujaVioinOhi = kEnimmäisLukuOperaatiot / 83 + 1;
 
  private:
   void RTS(bool päällä) {
@@ -161,14 +180,19 @@ class Linkki {
   // End of a command, a word or a burn delay: both lines are low, so a
   // program that has grown to the cap can go out here.
   void Levossa();
+  // A read's line operations after its command; CTS samples 14 bits.
+  void LuvunOperaatiot();
+  // Hands the queued reads their values from the front of näytteet_.
+  void JaaLuetut();
 
   Portti& portti_;
   Kello& kello_;
   OhjelmoijaTila& tila_;
   Ikkuna& ikkuna_;
   LinjaOhjelma odottava_;
-  uint16_t polttoviive_ = 0;    // 0: by the controller option
-  std::vector<bool> näytteet_;  // samples of the programs sent since LueSana began
+  uint16_t polttoviive_ = 0;       // 0: by the controller option
+  std::vector<bool> näytteet_;     // samples of the programs sent since LueSana began
+  std::vector<int16_t*> jonossa_;  // reads queued in the pending program, in order
 };
 
 }  // namespace sirutin

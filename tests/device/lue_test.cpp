@@ -150,14 +150,17 @@ TEST_P(LukuTesti, NoChipReadsTheLineStates) {
   }
 }
 
-TEST_P(LukuTesti, PortFailingMidReadEndsItWithinOneWord) {
+// On the serial port the read stops at the word the port failed in; on a
+// streaming port the reads go out in programs of up to kLukujaVioinOhi
+// locations, and the failure shows when its program has gone out.
+TEST_P(LukuTesti, PortFailingMidReadEndsItWithinOneProgram) {
   Irrota(500 * (18 + 47 + 18));
   EXPECT_EQ(LueKontrolleri(tila, linkki, ikkuna), LuvunTulos::Epäonnistui);
   ASSERT_EQ(ikkuna.virheet.size(), 1u);
   EXPECT_NE(ikkuna.virheet[0].find("Luku keskeytetään"), std::string::npos);
   EXPECT_EQ(ikkuna.lopetuksia, 1);
   EXPECT_EQ(ikkuna.piippauksia, 0);
-  EXPECT_LE(tila.PalkkiLaskuri, 501);
+  EXPECT_LE(tila.PalkkiLaskuri, 501 + (GetParam() == Polku::Ftdi ? Linkki::kLukujaVioinOhi : 0));
   EXPECT_FALSE(siru.PortOpen());
 }
 

@@ -316,19 +316,28 @@ TEST(FtdiPolku, OneTransferPerVerifiedWord) {
   }
 }
 
-TEST(FtdiPolku, OneTransferPerLocationRead) {
+// A read never depends on an earlier one: the whole chip goes in programs of
+// up to the link's read cap, not one transfer per location.
+TEST(FtdiPolku, AReadGoesInAFewLargeTransfers) {
   LaiteTesti t(Malli::PIC16F84, Polku::Ftdi);
   ASSERT_EQ(LueKontrolleri(t.tila, t.linkki, t.ikkuna), LuvunTulos::Valmis);
-  const long paikkoja = 1024 + 5 + 64;
-  // A few more for the run of increments up to the data EEPROM.
-  EXPECT_GE(t.sovitin.Siirtoja(), paikkoja);
-  EXPECT_LE(t.sovitin.Siirtoja(), paikkoja + 20);
+  const long lukuja = AlueenOperaatiot(Lukualue::KokoSiru(1024, 64));
+  // The rate measurement, the set-up byte, the reset and the data line
+  // taken low after it, then the read's programs.
+  const long ohjelmia = t.sovitin.Siirtoja() - (2 * FtdiPortti::kMittauksia + 3);
+  EXPECT_GE(ohjelmia, lukuja / (Linkki::kEnimmäisLukuOperaatiot + 83));
+  // The run of increments up to the data EEPROM holds no read and goes at
+  // the ordinary cap.
+  const long välikäskyt = (0x2800 - 0x2008) * 18;
+  EXPECT_LE(ohjelmia, (lukuja - välikäskyt) / Linkki::kEnimmäisLukuOperaatiot +
+                          välikäskyt / Linkki::kEnimmäisOperaatiot + 2);
 }
 
 // Pulled out anywhere (inside a word, a read, a burn delay or the reset
-// pulse): the job ends with the port's message within one word, the adapter
+// pulse): the job ends with the port's message within one word (a read's
+// within one program of reads), the adapter
 // is closed and its driver back, and nothing waits.
-TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneWord) {
+TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneProgram) {
   struct Kohta {
     long tavuja;
     bool luku;
@@ -358,8 +367,11 @@ TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneWord) {
                 std::string::npos)
           << viesti;
       // Progress stops within one word of the last increment the chip took
-      // (the increment after a word goes out with the next word's program).
-      EXPECT_LE(t.tila.PalkkiLaskuri, t.Komentoja(komento::kSeuraavaOsoite) + 2) << k.tavuja;
+      // (the increment after a word goes out with the next word's program);
+      // a read's within one program of reads.
+      EXPECT_LE(t.tila.PalkkiLaskuri,
+                t.Komentoja(komento::kSeuraavaOsoite) + 2 + (k.luku ? Linkki::kLukujaVioinOhi : 0))
+          << k.tavuja;
     }
     EXPECT_FALSE(t.sovitin.Auki()) << k.tavuja;
     EXPECT_FALSE(t.sovitin.AjuriIrrotettu()) << k.tavuja;

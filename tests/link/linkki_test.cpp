@@ -389,6 +389,66 @@ TEST_F(LinkkiTesti, LongProgramsGoOutAtTheCapWhereBothLinesRest) {
   EXPECT_EQ(virta.kirja.size(), static_cast<size_t>(operaatioita));
 }
 
+// A read's 14 bits as CTS samples, least significant first.
+void LisääSanaJonoon(std::deque<bool>& jono, int sana) {
+  for (int b = 0; b < 14; ++b) jono.push_back(((sana >> b) & 1) != 0);
+}
+
+int Sana(int i) {
+  return (i * 37 + 5) & 0x3FFF;
+}
+
+// Queued reads on a streaming port: each gets the value LueSana would have
+// read, only once its program has gone out; the lines are LueSana's; the
+// programs end at rest and stay within the read cap; a LueSana after them in
+// the same program gets its own value.
+TEST_F(LinkkiTesti, QueuedReadsGetTheirValuesWhenTheirProgramGoesOut) {
+  constexpr int kLukuja = 400;  // over two read caps of reads and increments
+  auto Aja = [&](OhjelmaPortti& virta, bool jonoon) {
+    for (int i = 0; i <= kLukuja; ++i) LisääSanaJonoon(virta.jono, Sana(i));
+    Linkki l(virta, kello, tila, ikkuna);
+    std::vector<int16_t> arvot(kLukuja, -1);
+    for (int i = 0; i < kLukuja; ++i) {
+      if (jonoon) {
+        l.LueMyöhemmin(arvot[i]);
+      } else {
+        arvot[i] = l.LueSana();
+      }
+      l.LähetäKomento(komento::kSeuraavaOsoite);
+    }
+    if (jonoon) {
+      EXPECT_EQ(arvot.back(), -1);  // still in the pending program
+    }
+    EXPECT_EQ(l.LueSana(), Sana(kLukuja));
+    for (int i = 0; i < kLukuja; ++i) EXPECT_EQ(arvot[i], Sana(i)) << i;
+  };
+  OhjelmaPortti yksittäin, jonossa;
+  Aja(yksittäin, false);
+  const int tapahtumia = ikkuna.tapahtumia;
+  Aja(jonossa, true);
+  EXPECT_EQ(ikkuna.tapahtumia, 2 * tapahtumia);  // the window events as often
+  EXPECT_EQ(jonossa.kirja, yksittäin.kirja);
+  ASSERT_EQ(jonossa.ohjelmat.size(), 3u);
+  for (const auto& ohjelma : jonossa.ohjelmat) {
+    EXPECT_TRUE(LevossaLopussa(ohjelma));
+    EXPECT_LT(static_cast<long>(ohjelma.size()), Linkki::kEnimmäisLukuOperaatiot + 18 + 65);
+  }
+}
+
+// On a port without streaming a queued read is LueSana: the same line
+// operations, and its value before the call returns.
+TEST_F(LinkkiTesti, QueuedReadOnAPortWithoutStreamingReadsAtOnce) {
+  portti.cts = true;
+  linkki.LueSana();
+  const std::vector<std::string> luku = portti.kirja;
+  portti.kirja.clear();
+  int16_t arvo = -1;
+  linkki.LueMyöhemmin(arvo);
+  EXPECT_EQ(arvo, 16383);
+  EXPECT_EQ(portti.kirja, luku);
+  EXPECT_EQ(ikkuna.tapahtumia, 2);
+}
+
 TEST_F(LinkkiTesti, FailureInsideAPendingProgramShowsOnceItHasGoneOut) {
   OhjelmaPortti virta;
   virta.vikaSeuraavassa = true;
