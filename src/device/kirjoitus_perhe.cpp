@@ -1,6 +1,7 @@
 #include "device/kirjoitus_perhe.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -147,23 +148,51 @@ class PerheenKirjoitus {
   // one that differs through the row's masks goes into `virhe`. False on an
   // abort or a failed port.
   bool Varmista(const Kirjoitettava& k, std::optional<Virhe>& virhe) {
+    // The reads are queued (Linkki::LueMyöhemmin): no read depends on another,
+    // so on a streaming port the pass goes out in a few large programs. Their
+    // values land in `luetut` (a deque: its elements never move) when the
+    // pending program goes out, which is made sure of before it is left.
+    std::deque<Luku> luetut;
+    const bool kesken = !LueTakaisin(k, luetut);
+    linkki_.Lähetä();
+    if (kesken) return false;
+    for (const Luku& l : luetut) {
+      const uint16_t arvo =
+          static_cast<uint16_t>(l.arvo) & (l.paikka.laji == Virhe::Laji::Data ? 0xFF : 0xFFFF);
+      if (arvo != l.odotettu) {
+        virhe = l.paikka;
+        break;
+      }
+    }
+    return true;
+  }
+
+  // A location read back, and what it should hold.
+  struct Luku {
+    Virhe paikka;
+    uint16_t odotettu;
+    int16_t arvo = 0;
+  };
+
+  bool LueTakaisin(const Kirjoitettava& k, std::deque<Luku>& luetut) {
+    auto Jonoon = [&](Virhe paikka, uint16_t odotettu, bool data) {
+      luetut.push_back({paikka, odotettu});
+      p_.LueMyöhemmin(data, luetut.back().arvo);
+    };
     if (!AloitaOhjelmointitila(linkki_)) {
       vika_ = true;
       return false;
     }
     for (int a = 0; a <= k.ohjelmaLoppu; ++a) {
       if (auto odotettu = k.Ohjelma(a)) {
-        const uint16_t luettu = p_.Lue(false);
-        if (!virhe && luettu != *odotettu) virhe = Virhe{Virhe::Laji::Ohjelma, a};
+        Jonoon({Virhe::Laji::Ohjelma, a}, *odotettu, false);
         if (!Askel()) return false;
       }
       p_.Seuraava();
     }
     p_.Lataa(komento::kLataaKonfig, 0x3FFF);
     for (int j = 0; j < 4; ++j) {
-      if (auto odotettu = k.Tunnus(j)) {
-        if (p_.Lue(false) != *odotettu && !virhe) virhe = Virhe{Virhe::Laji::Ohjelma, 0x2000 + j};
-      }
+      if (auto odotettu = k.Tunnus(j)) Jonoon({Virhe::Laji::Ohjelma, 0x2000 + j}, *odotettu, false);
       if (j < 3) p_.Seuraava();
     }
     if (!Askel()) return false;
@@ -174,8 +203,7 @@ class PerheenKirjoitus {
     }
     for (int h = 0; h <= k.dataLoppu; ++h) {
       if (auto odotettu = k.Data(h)) {
-        const uint16_t luettu = p_.Lue(true);
-        if ((luettu & 0xFF) != *odotettu && !virhe) virhe = Virhe{Virhe::Laji::Data, h};
+        Jonoon({Virhe::Laji::Data, h}, *odotettu, true);
         if (!Askel()) return false;
       }
       p_.Seuraava();

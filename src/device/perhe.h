@@ -103,6 +103,13 @@ class PerheLinkki {
     tila_.DataTila = false;
     return static_cast<uint16_t>(sana);
   }
+  // The same read queued (Linkki::LueMyöhemmin): its value lands in `kohde`
+  // when the pending program goes out.
+  void LueMyöhemmin(bool data, int16_t& kohde) {
+    tila_.DataTila = data;
+    linkki_.LueMyöhemmin(kohde);
+    tila_.DataTila = false;
+  }
 
  private:
   Linkki& linkki_;
