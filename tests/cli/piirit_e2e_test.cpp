@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace sirutin::testi {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct Tapaus {
   Malli malli;
@@ -170,6 +172,60 @@ TEST(Lukitus, KirjoitaVaroittaaJaTunnistaKertoo) {
   const Ajo ok = AjaCli({"kirjoita", "turva.hex", "--portti", "sim:16F628A"}, kansio.polku());
   EXPECT_EQ(ok.virheet, "");
 }
+
+// Written with --salli-lukitus, a word with MCLRE = 0 and the internal
+// oscillator keeps the simulated chip out of programming mode from the next
+// entry on: every later job fails as a chip with no answer, and the state
+// file still holds the word. The same word with MCLRE = 1 does not.
+struct LukittuTapaus {
+  const char* nimi;
+  const char* komento;
+  int konfig;
+  bool lukittu;
+};
+
+class LukittuSiru : public ::testing::TestWithParam<LukittuTapaus> {};
+
+TEST_P(LukittuSiru, MyöhempiTyöEpäonnistuuRehellisesti) {
+  const LukittuTapaus& t = GetParam();
+  TilapäinenKansio kansio;
+  Kuva kuva{{{0, 0x2805}}, {}, t.konfig, {}};
+  KirjoitaTiedosto(kansio / "kuva.hex", kuva.Hex());
+  const std::string portti = "sim:16F628A:" + (kansio / "siru.hex");
+  const Ajo kirjoitus =
+      AjaCli({"kirjoita", "kuva.hex", "--portti", portti, "--salli-lukitus"}, kansio.polku());
+  ASSERT_EQ(kirjoitus.koodi, 0) << kirjoitus.virheet;
+
+  std::vector<std::string> argumentit{t.komento};
+  if (std::string(t.komento) == "lue") argumentit.push_back("luettu.hex");
+  for (const char* a : {"--portti", portti.c_str()}) argumentit.push_back(a);
+  const Ajo ajo = AjaCli(argumentit, kansio.polku());
+  if (t.lukittu) {
+    EXPECT_EQ(ajo.koodi, 1) << ajo.ulos << ajo.virheet;
+    EXPECT_THAT(ajo.virheet, HasSubstr("pelkkiä nollia"));
+    EXPECT_THAT(ajo.ulos, Not(HasSubstr("laite: 16F628A")));
+    EXPECT_THAT(ajo.ulos, Not(HasSubstr("luettu tiedostoon")));
+    EXPECT_THAT(ajo.ulos, Not(HasSubstr("tyhjennetty")));
+    EXPECT_FALSE(std::filesystem::exists(kansio / "luettu.hex"));
+  } else {
+    EXPECT_EQ(ajo.koodi, 0) << ajo.ulos << ajo.virheet;
+  }
+  // A failed job leaves the chip as it was; only the erase may clear the word.
+  if (t.lukittu || std::string(t.komento) != "tyhjennä") {
+    const auto siru = Lataa(kansio / "siru.hex");
+    EXPECT_EQ(siru->KonfigMuisti[7].Arvo & 0x21FF, t.konfig & 0x21FF);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lukitus, LukittuSiru,
+    ::testing::Values(LukittuTapaus{"Tunnista_MclrOff", "tunnista", 0x3F10, true},
+                      LukittuTapaus{"Lue_MclrOff", "lue", 0x3F10, true},
+                      LukittuTapaus{"Tyhjenna_MclrOff", "tyhjennä", 0x3F10, true},
+                      LukittuTapaus{"Tunnista_MclrOn", "tunnista", 0x3F30, false},
+                      LukittuTapaus{"Lue_MclrOn", "lue", 0x3F30, false},
+                      LukittuTapaus{"Tyhjenna_MclrOn", "tyhjennä", 0x3F30, false}),
+    [](const auto& info) { return std::string(info.param.nimi); });
 
 }  // namespace
 }  // namespace sirutin::testi
