@@ -90,6 +90,9 @@ EI_KATTAVUUTTA void TarkistaKierros(const OhjelmoijaTila& tila, const Ohjelmoija
     VARMISTA(luettu.KonfigMuisti[j].Asetettu == kirjoitetaan);
     if (kirjoitetaan) VARMISTA(luettu.KonfigMuisti[j].Arvo == tila.KonfigMuisti[j].Arvo);
   }
+  // The 87/88's second configuration word only when set.
+  VARMISTA(
+      Samat(luettu.KonfigMuisti[osoite::kToinenKonfig], tila.KonfigMuisti[osoite::kToinenKonfig]));
   // Every data byte up to DataLoppu, set or not.
   for (int h = 0; h < osoite::kDataKoko; ++h) {
     const bool kirjoitetaan = h <= tila.DataLoppu;

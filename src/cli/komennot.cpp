@@ -51,14 +51,17 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   Lataustiedot lataus;
   if (!LataaHexTiedosto(*tila, ikkuna, asetukset.tiedosto, &lataus)) return paluu::kEpäonnistui;
   // Before the port is opened: a file the chosen controller cannot hold
-  // (the option's sizes; a chip of a size no option has by its own).
+  // (the option's sizes; a chip of a size no option has by its own). Only
+  // the 87/88 has a second configuration word, and no option holds one.
   const int ryhmä = asetukset.ValittuKontrolleri();
   const std::optional<Malli> tunnettu = TunnettuPiiri(asetukset);
-  if (auto viesti = tunnettu && MallinRyhmä(*tunnettu) < 0
-                        ? KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*tunnettu),
-                                                  MallinDataKoko(*tunnettu), MallinNimi(*tunnettu))
-                        : KuvaMuistinUlkopuolella(*tila, kRajat[ryhmä].OhjelmaLoppu + 1,
-                                                  kRajat[ryhmä].DataLoppu + 1, RyhmänNimi(ryhmä))) {
+  if (auto viesti =
+          tunnettu && MallinRyhmä(*tunnettu) < 0
+              ? KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*tunnettu),
+                                        MallinDataKoko(*tunnettu), MallinNimi(*tunnettu),
+                                        MallillaToinenKonfig(*tunnettu))
+              : KuvaMuistinUlkopuolella(*tila, kRajat[ryhmä].OhjelmaLoppu + 1,
+                                        kRajat[ryhmä].DataLoppu + 1, RyhmänNimi(ryhmä), false)) {
     ikkuna.Virheviesti(*viesti);
     return paluu::kEpäonnistui;
   }
@@ -91,8 +94,9 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
       malli.value_or(asetukset.piiri.value_or(RyhmänMalli(asetukset.ValittuKontrolleri())));
   // A file the chip in the socket cannot hold (a forced write) is not written.
   if (malli) {
-    if (auto viesti = KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*malli),
-                                              MallinDataKoko(*malli), MallinNimi(*malli))) {
+    if (auto viesti =
+            KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*malli), MallinDataKoko(*malli),
+                                    MallinNimi(*malli), MallillaToinenKonfig(*malli))) {
       ikkuna.Virheviesti(*viesti);
       return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
     }
@@ -211,7 +215,9 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
     if (tulos == LuvunTulos::Valmis) {
       ikkuna.AloitaToiminto();
       tulos = LueAlue(*tila, linkki, ikkuna,
-                      Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli)), true);
+                      Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli),
+                                         MallillaToinenKonfig(malli)),
+                      true);
       ikkuna.LopetaToiminto();
       tila->OhjelmaLoppu = static_cast<int16_t>(MallinOhjelmaKoko(malli) - 1);
       tila->DataLoppu = static_cast<int16_t>(MallinDataKoko(malli) - 1);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "hex/lataa.h"
 #include "hex/tallenna.h"
@@ -15,8 +16,13 @@ namespace sirutin::cli {
 namespace {
 
 // The configuration-area entries that hold something on a chip: the four ID
-// words and the configuration word (0x2004-0x2006 are never written).
-constexpr int kKonfigPaikat[] = {0, 1, 2, 3, osoite::kKonfigSana};
+// words and the configuration word (0x2004-0x2006 are never written), and
+// on the 87/88 its second configuration word.
+std::vector<int> KonfigPaikat(Malli malli) {
+  std::vector<int> paikat{0, 1, 2, 3, osoite::kKonfigSana};
+  if (MallillaToinenKonfig(malli)) paikat.push_back(osoite::kToinenKonfig);
+  return paikat;
+}
 constexpr int kSana = 0x3FFF;
 
 // Keeps the loader's one message, for the caller to add to it.
@@ -61,7 +67,10 @@ std::optional<std::string> Vika(const OhjelmoijaTila& tila, const Lataustiedot& 
       return eiSovi + "EEPROM-tavu osoitteessa " + Heksana(h, 2) + ", jota mallissa ei ole";
     }
   }
-  for (int j = 4; j < osoite::kKonfigSana; ++j) {
+  for (int j = 4; j < osoite::kKonfigPaikat; ++j) {
+    if (j == osoite::kKonfigSana ||
+        (j == osoite::kToinenKonfig && MallillaToinenKonfig(siru.malli())))
+      continue;
     if (tila.KonfigMuisti[j].Asetettu) {
       return eiSovi + "sana osoitteessa " + Heksana(osoite::kKonfigAlku + j, 4) +
              ", jota siru ei säilytä";
@@ -77,7 +86,7 @@ std::optional<std::string> Vika(const OhjelmoijaTila& tila, const Lataustiedot& 
   for (int i = 0; i < siru.OhjelmaKoko(); ++i) {
     if (auto vika = liianLeveä(i, tila.OhjelmaMuisti[i])) return vika;
   }
-  for (int j : kKonfigPaikat) {
+  for (int j : KonfigPaikat(siru.malli())) {
     if (auto vika = liianLeveä(osoite::kKonfigAlku + j, tila.KonfigMuisti[j])) return vika;
   }
   return std::nullopt;
@@ -94,7 +103,7 @@ bool Siirrä(const OhjelmoijaTila& tila, const Lataustiedot& tiedot, SimuloituSi
     const MuistiPaikka& paikka = tila.OhjelmaMuisti[i];
     if (paikka.Asetettu) siru.AsetaOhjelmaSana(i, static_cast<uint16_t>(paikka.Arvo));
   }
-  for (int j : kKonfigPaikat) {
+  for (int j : KonfigPaikat(siru.malli())) {
     const MuistiPaikka& paikka = tila.KonfigMuisti[j];
     if (paikka.Asetettu) {
       siru.AsetaKonfigSana(osoite::kKonfigAlku + j, static_cast<uint16_t>(paikka.Arvo));
@@ -120,7 +129,7 @@ std::unique_ptr<OhjelmoijaTila> SirunKuva(const SimuloituSiru& siru) {
   for (int i = 0; i < siru.OhjelmaKoko(); ++i) {
     tila->OhjelmaMuisti[i] = {static_cast<int16_t>(siru.OhjelmaSana(i)), true};
   }
-  for (int j : kKonfigPaikat) {
+  for (int j : KonfigPaikat(siru.malli())) {
     tila->KonfigMuisti[j] = {static_cast<int16_t>(siru.KonfigSana(osoite::kKonfigAlku + j)), true};
   }
   for (int h = 0; h < siru.DataKoko(); ++h) {

@@ -60,16 +60,27 @@ std::optional<int> TunnettuRyhmä(const Asetukset& asetukset) {
   return std::nullopt;
 }
 
+// The row's description of configuration word `osoite` (0x2007, or 0x2008
+// on the 87/88), or none.
+const KonfigKuvaus* KonfigSanaRivillä(const Piiri& piiri, int osoite) {
+  for (int i = 0; i < piiri.konfigMäärä; ++i) {
+    if (piiri.konfig[i].osoite == osoite) return &piiri.konfig[i];
+  }
+  return nullptr;
+}
+
 // The locations of a chip read into `siru` that do not hold their erased
-// value, as the chip's row sees it: the configuration word through its
-// verify mask, the calibration words of a 629/675 left out (they are kept).
+// value, as the chip's row sees it: the configuration words through their
+// verify masks against their erased values, the calibration words of a
+// 629/675 left out (they are kept).
 std::vector<Ero> EiTyhjätPiirissä(const OhjelmoijaTila& siru, Malli malli) {
   const Piiri& piiri = PiirinRivi(malli);
   std::vector<Ero> paikat;
   for (const Ero& e : EiTyhjät(siru)) {
     if (e.osoite == piiri.oscCal) continue;
-    if (e.osoite == 0x2007 && piiri.kirjoitus != Kirjoitustapa::Sana84 &&
-        ((e.luettu ^ piiri.konfig[0].tyhjä) & piiri.konfig[0].vertailu) == 0) {
+    const KonfigKuvaus* k = KonfigSanaRivillä(piiri, e.osoite);
+    if (k && piiri.kirjoitus != Kirjoitustapa::Sana84 &&
+        ((e.luettu ^ k->tyhjä) & k->vertailu) == 0) {
       continue;
     }
     paikat.push_back(e);
@@ -107,7 +118,8 @@ LuvunTulos LueKokonaan(OhjelmoijaTila& tila, Linkki& linkki, PääteIkkuna& ikku
                        bool vainKonfiguraatio, const std::string& toiminto = "Luku") {
   const Lukualue alue = vainKonfiguraatio
                             ? Lukualue::Konfiguraatiosana()
-                            : Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli));
+                            : Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli),
+                                                 MallillaToinenKonfig(malli));
   if (!AloitaOhjelmointitila(linkki)) return LuvunTulos::Epäonnistui;
   ikkuna.AloitaToiminto();
   const LuvunTulos tulos = LueAlue(tila, linkki, ikkuna, alue, true, toiminto);
@@ -256,12 +268,14 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
   }
   std::vector<Ero> erot = Erot(*tiedosto, *siru);
   {
-    // The configuration word through the chip's verify mask: the band-gap
-    // bits of a 629/675 are the chip's, not the file's.
+    // The configuration words through the chip's verify masks: the band-gap
+    // bits of a 629/675 are the chip's, not the file's, and the 87/88's
+    // second word stores only two bits.
     const Piiri& piiri = PiirinRivi(malli);
     std::erase_if(erot, [&piiri](const Ero& e) {
-      return e.osoite == 0x2007 && piiri.kirjoitus != Kirjoitustapa::Sana84 &&
-             ((e.odotettu ^ e.luettu) & piiri.konfig[0].vertailu) == 0;
+      const KonfigKuvaus* k = KonfigSanaRivillä(piiri, e.osoite);
+      return k && piiri.kirjoitus != Kirjoitustapa::Sana84 &&
+             ((e.odotettu ^ e.luettu) & k->vertailu) == 0;
     });
   }
   std::ostream& ulos = ympäristö.ulos;

@@ -60,6 +60,9 @@ std::vector<std::string> KuvanTiedot(const OhjelmoijaTila& tila) {
 
   const MuistiPaikka& konfig = tila.KonfigMuisti[osoite::kKonfigSana];
   rivit.push_back("konfiguraatio: " + (konfig.Asetettu ? Sana(konfig.Arvo) : std::string("-")));
+  // Only a file for the 87/88 has a second configuration word.
+  const MuistiPaikka& toinen = tila.KonfigMuisti[osoite::kToinenKonfig];
+  if (toinen.Asetettu) rivit.push_back("konfiguraatio 2: " + Sana(toinen.Arvo));
 
   int sanoja = 0;
   for (const auto& paikka : tila.OhjelmaMuisti) sanoja += paikka.Asetettu ? 1 : 0;

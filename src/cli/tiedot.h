@@ -10,7 +10,8 @@ namespace sirutin::cli {
 
 // The facts in a fixed order: ohjelmaloppu, datamaara and tavumaara in
 // decimal; id (four words, "-" for one the file does not give) and
-// konfiguraatio in upper-case hexadecimal; then the used ranges and, when the
+// konfiguraatio in upper-case hexadecimal, "konfiguraatio 2" only when the
+// file gives an 87/88's second word; then the used ranges and, when the
 // file gives a configuration word, its oscillator and watchdog bits (the
 // bits that mean the same on every supported controller).
 std::vector<std::string> KuvanTiedot(const OhjelmoijaTila& tila);

@@ -77,7 +77,8 @@ class PerheenKirjoitus {
       std::optional<Virhe> virhe;
       if (ikkuna_.chkVarmista() == 1 && !Varmista(kirjoitettava, virhe)) return Lopetus();
       if (!virhe) {
-        if (auto konfig = kirjoitettava.Konfig()) {
+        const auto konfig = kirjoitettava.Konfig();
+        if (konfig) {
           const uint16_t luettu = KirjoitaKonfig(p_, kirjoitettava, *konfig);
           if (linkki_.Vikaantunut()) {
             IlmoitaPorttiVika(linkki_, ikkuna_, "Ohjelmointi");
@@ -87,6 +88,19 @@ class PerheenKirjoitus {
                               ((luettu ^ *konfig) & piiri_.bandGap) != 0;
           if (ikkuna_.chkVarmista() == 1 && väärin) {
             ikkuna_.Virheviesti(VirheViesti({Virhe::Laji::Konfig, 0x2007}));
+            return KirjoituksenTulos::Epäonnistui;
+          }
+        }
+        // The 87/88's second word after the first, in the same session: a
+        // first word that locks the chip out acts only from the next entry.
+        if (auto toinen = kirjoitettava.ToinenKonfig()) {
+          const uint16_t luettu = KirjoitaToinenKonfig(p_, *toinen, konfig.has_value());
+          if (linkki_.Vikaantunut()) {
+            IlmoitaPorttiVika(linkki_, ikkuna_, "Ohjelmointi");
+            return KirjoituksenTulos::Epäonnistui;
+          }
+          if (ikkuna_.chkVarmista() == 1 && ((luettu ^ *toinen) & piiri_.konfig[1].vertailu) != 0) {
+            ikkuna_.Virheviesti(VirheViesti({Virhe::Laji::Konfig, 0x2008}));
             return KirjoituksenTulos::Epäonnistui;
           }
         }

@@ -39,4 +39,18 @@ std::optional<std::string> KuvaMuistinUlkopuolella(const OhjelmoijaTila& kuva, i
   return std::nullopt;
 }
 
+std::optional<std::string> KuvaMuistinUlkopuolella(const OhjelmoijaTila& kuva, int ohjelmaSanat,
+                                                   int dataTavut, const std::string& nimi,
+                                                   bool toinenKonfig) {
+  if (auto viesti = KuvaMuistinUlkopuolella(kuva, ohjelmaSanat, dataTavut, nimi)) return viesti;
+  if (!toinenKonfig && kuva.KonfigMuisti[osoite::kToinenKonfig].Asetettu) {
+    const int paikka = osoite::kKonfigAlku + osoite::kToinenKonfig;
+    return "Tiedostossa on toinen konfiguraatiosana osoitteessa " + Heksa(paikka) + ", mutta " +
+           nimi +
+           ":ssa sitä ei ole (vain 16F87/88:ssa on). Tiedostoa ei kirjoiteta, koska "
+           "kontrolleri ei voisi olla sen kaltainen.";
+  }
+  return std::nullopt;
+}
+
 }  // namespace sirutin

@@ -17,6 +17,11 @@ namespace sirutin {
 // controller in it); nothing when the image fits.
 std::optional<std::string> KuvaMuistinUlkopuolella(const OhjelmoijaTila& kuva, int ohjelmaSanat,
                                                    int dataTavut, const std::string& nimi);
+// The same, and a second configuration word (0x2008) in `kuva` is outside a
+// chip without one (`toinenKonfig` false: every chip but the 87/88).
+std::optional<std::string> KuvaMuistinUlkopuolella(const OhjelmoijaTila& kuva, int ohjelmaSanat,
+                                                   int dataTavut, const std::string& nimi,
+                                                   bool toinenKonfig);
 
 // Said before the write of a file that ended without its end-of-file record:
 // it may have been cut short.

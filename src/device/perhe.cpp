@@ -41,6 +41,12 @@ std::optional<uint16_t> Kirjoitettava::Konfig() const {
   return static_cast<uint16_t>((tiedosto & 0x3FFF & ~piiri.bandGap) | kalibrointi->bandGap);
 }
 
+std::optional<uint16_t> Kirjoitettava::ToinenKonfig() const {
+  const MuistiPaikka& paikka = kuva.KonfigMuisti[osoite::kToinenKonfig];
+  if (piiri.konfigMäärä < 2 || !paikka.Asetettu) return std::nullopt;
+  return static_cast<uint16_t>(paikka.Arvo & 0x3FFF);
+}
+
 std::optional<uint8_t> Kirjoitettava::Data(int h) const {
   const MuistiPaikka& paikka = kuva.DataMuisti[h];
   if (!paikka.Asetettu) return std::nullopt;
@@ -122,6 +128,22 @@ uint16_t KirjoitaKonfig(PerheLinkki& p, const Kirjoitettava& k, uint16_t sana) {
     p.Komento(komento::kAloitaOhjelmointi);
     p.Odota(piiri.maksimi.ohjelma);
   }
+  return p.Lue(false);
+}
+
+uint16_t KirjoitaToinenKonfig(PerheLinkki& p, uint16_t sana, bool konfigSanassa) {
+  const Piiri& piiri = p.piiri();
+  if (konfigSanassa) {
+    p.Seuraava();
+  } else {
+    p.Lataa(komento::kLataaKonfig, 0x3FFF);
+    p.Seuraava(kKonfigSanaan + 1);
+  }
+  // Load Data, Begin Programming Only with the counter on the word, End
+  // Programming (DS39607C Fig. 3-4).
+  p.Lataa(komento::kLataaOhjelma, sana);
+  p.Komento(perhekomento::kVainOhjelmointi);
+  p.Lopeta(piiri.maksimi.ohjelma);
   return p.Lue(false);
 }
 

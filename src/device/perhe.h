@@ -56,6 +56,9 @@ struct Kirjoitettava {
   // The configuration word to write, or none: the erased word stays. On a
   // chip with band-gap bits they always come from the chip.
   std::optional<uint16_t> Konfig() const;
+  // The 87/88's second configuration word (0x2008), or none: the erased
+  // word stays. Always none on a chip without one.
+  std::optional<uint16_t> ToinenKonfig() const;
   std::optional<uint8_t> Data(int h) const;
 };
 
@@ -139,8 +142,14 @@ bool KirjoitaKalibrointi(PerheLinkki& p, Ikkuna& ikkuna, const Kalibrointi& k);
 // since the Begin there writes the whole latch block), the word and the
 // family's Begin. A word that lets the chip run its own code would keep it
 // out of programming mode after the next entry, so nothing comes after it
-// but its own read-back, which this returns.
+// but its own read-back, which this returns (and on the 87/88 the second
+// configuration word with KirjoitaToinenKonfig, in the same session).
 uint16_t KirjoitaKonfig(PerheLinkki& p, const Kirjoitettava& k, uint16_t sana);
+
+// Writes the 87/88's second configuration word (0x2008) as its first one is
+// written and returns its read-back. `konfigSanassa`: the counter stands at
+// 0x2007 (KirjoitaKonfig has just run), else it is taken there first.
+uint16_t KirjoitaToinenKonfig(PerheLinkki& p, uint16_t sana, bool konfigSanassa);
 
 // One family's write of an erased chip: program words and ID words, then
 // the EEPROM bytes, from a chip just put at address 0; the configuration

@@ -11,8 +11,8 @@ namespace sirutin {
 namespace {
 
 constexpr int16_t kLatausSana = 0x3FFF;  // Load Configuration's data word: the latch is not written
-// From 0x2008 to 0x27FF: the counter then stands at 0x2800, EEPROM address 0.
-constexpr int kDatanVälikäskyt = 0x2800 - 0x2008;
+// The counter at 0x2800 stands at EEPROM address 0.
+constexpr int kDatanAlku = 0x2800;
 
 int ViimeinenValittu(const std::vector<bool>& valitut) {
   for (int i = static_cast<int>(valitut.size()) - 1; i >= 0; --i) {
@@ -34,14 +34,17 @@ struct Kävely {
     data = ViimeinenValittu(alue.data) + 1;
     väli = data > 0;
     int konfigLoppu = -1;
-    for (int j = 0; j < osoite::kKonfigKoko; ++j) {
+    for (int j = 0; j < osoite::kKonfigPaikat; ++j) {
       if (alue.konfig[j]) konfigLoppu = j;
     }
-    // On the way to the data EEPROM the whole configuration area is passed.
-    konfig = väli ? osoite::kKonfigKoko : konfigLoppu + 1;
+    // On the way to the data EEPROM the configuration area is passed, up to
+    // 0x2007 or to an 87/88's 0x2008.
+    konfig = väli ? std::max(osoite::kKonfigKoko, konfigLoppu + 1) : konfigLoppu + 1;
   }
 
-  int Askeleet() const { return ohjelma + konfig + (väli ? kDatanVälikäskyt : 0) + data; }
+  // The increments from past the configuration area to the data EEPROM.
+  int Välikäskyt() const { return väli ? kDatanAlku - (osoite::kKonfigAlku + konfig) : 0; }
+  int Askeleet() const { return ohjelma + konfig + Välikäskyt() + data; }
 };
 
 class AlueenLuku {
@@ -77,7 +80,7 @@ class AlueenLuku {
       }
     }
     if (kävely_.väli) {
-      for (int k = 0; k < kDatanVälikäskyt; ++k) {
+      for (int k = 0; k < kävely_.Välikäskyt(); ++k) {
         if (auto tulos = Seuraava()) return *tulos;
       }
       tila_.DataTila = true;
@@ -139,10 +142,11 @@ int Valittuja(const std::vector<bool>& valitut, int loppu) {
 
 }  // namespace
 
-Lukualue Lukualue::KokoSiru(int ohjelmaSanat, int dataTavut) {
+Lukualue Lukualue::KokoSiru(int ohjelmaSanat, int dataTavut, bool toinenKonfig) {
   Lukualue alue = Konfiguraatiosana();
   alue.ohjelma.assign(ohjelmaSanat, true);
   for (int j = 0; j < 4; ++j) alue.konfig[j] = true;
+  alue.konfig[osoite::kToinenKonfig] = toinenKonfig;
   alue.data.assign(dataTavut, true);
   return alue;
 }
@@ -167,7 +171,9 @@ Lukualue Lukualue::Kuvasta(const OhjelmoijaTila& kuva, int dataLoppu) {
     alue.ohjelma.resize(loppu + 1);
     for (int a = 0; a <= loppu; ++a) alue.ohjelma[a] = kuva.OhjelmaMuisti[a].Asetettu;
   }
-  for (int j : {0, 1, 2, 3, osoite::kKonfigSana}) alue.konfig[j] = kuva.KonfigMuisti[j].Asetettu;
+  for (int j : {0, 1, 2, 3, osoite::kKonfigSana, osoite::kToinenKonfig}) {
+    alue.konfig[j] = kuva.KonfigMuisti[j].Asetettu;
+  }
   if (dataLoppu >= 0) {
     const int loppu = std::min(dataLoppu, osoite::kDataKoko - 1);
     alue.data.resize(loppu + 1);

@@ -3,7 +3,8 @@
 // command's window handling: the identification, the comparison with a file
 // and the blank check. The walk is the read command's own: after the reset the
 // counter is 0, Load Configuration takes it to 0x2000, and Increment Address
-// moves it on, past 0x2007 to 0x2800, whose low bits are EEPROM address 0.
+// moves it on, past 0x2007 (or an 87/88's 0x2008) to 0x2800, whose low bits
+// are EEPROM address 0.
 
 #include <array>
 #include <cstdint>
@@ -27,18 +28,18 @@ constexpr long kLuku = 47;     // after its command: DTR off, sixteen clocks, fo
 
 // Which locations a read takes. Each walk ends at its last chosen location.
 struct Lukualue {
-  std::vector<bool> ohjelma;                       // program word a when ohjelma[a]
-  std::array<bool, osoite::kKonfigKoko> konfig{};  // 0x2000 + j when konfig[j]
-  std::vector<bool> data;                          // EEPROM byte h when data[h]
+  std::vector<bool> ohjelma;                         // program word a when ohjelma[a]
+  std::array<bool, osoite::kKonfigPaikat> konfig{};  // 0x2000 + j when konfig[j]
+  std::vector<bool> data;                            // EEPROM byte h when data[h]
 
   // Every program word and EEPROM byte of a chip of these sizes, the ID words
-  // and the configuration word.
-  static Lukualue KokoSiru(int ohjelmaSanat, int dataTavut);
+  // and the configuration word; with `toinenKonfig` the 87/88's second one.
+  static Lukualue KokoSiru(int ohjelmaSanat, int dataTavut, bool toinenKonfig = false);
   // The ID words, the device ID (0x2006) and the configuration word.
   static Lukualue Tunnisteet();
   static Lukualue Konfiguraatiosana();
   // What an image sets: program words up to its OhjelmaLoppu, the ID words
-  // and the configuration word, EEPROM bytes up to `dataLoppu`.
+  // and the configuration word(s), EEPROM bytes up to `dataLoppu`.
   static Lukualue Kuvasta(const OhjelmoijaTila& kuva, int dataLoppu);
 };
 

@@ -8,7 +8,9 @@ namespace {
 
 constexpr int kTyhjäSana = 0x3FFF;
 constexpr int kTyhjäTavu = 0xFF;
-constexpr int kKonfigPaikat[] = {0, 1, 2, 3, osoite::kKonfigSana};
+// The 87/88's second configuration word is compared only when both images
+// have it: other chips' reads never set it.
+constexpr int kKonfigPaikat[] = {0, 1, 2, 3, osoite::kKonfigSana, osoite::kToinenKonfig};
 
 // Calls `kohta(osoite, a, b, tavu)` with the entries of the two images at each
 // location that may hold memory, in address order.

@@ -1,8 +1,8 @@
 #pragma once
 // A file's image against what was read from the chip, and a chip read against
 // the erased chip. Addresses are the image's address map: program words
-// 0x0000-0x1FFF, ID words 0x2000-0x2003, the configuration word 0x2007, EEPROM
-// byte n at 0x2100 + n.
+// 0x0000-0x1FFF, ID words 0x2000-0x2003, the configuration word 0x2007 (and
+// the 87/88's second at 0x2008), EEPROM byte n at 0x2100 + n.
 
 #include <vector>
 

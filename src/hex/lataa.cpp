@@ -222,11 +222,11 @@ Tulos Lue(OhjelmoijaTila& tila, std::istream& virta, int& virheNumero) {
       kuva = tila.OhjelmaMuisti.data();
       ensimmäinen = w;
       koko = osoite::kOhjelmaKoko;
-    } else if (w >= osoite::kKonfigAlku && w < osoite::kKonfigAlku + osoite::kKonfigKoko) {
+    } else if (w >= osoite::kKonfigAlku && w < osoite::kKonfigAlku + osoite::kKonfigPaikat) {
       alue = Alue::Konfig;
       kuva = tila.KonfigMuisti.data();
       ensimmäinen = w - osoite::kKonfigAlku;
-      koko = osoite::kKonfigKoko;
+      koko = osoite::kKonfigPaikat;
     } else if (w >= osoite::kDataAlku && w < osoite::kDataAlku + osoite::kDataKoko) {
       alue = Alue::Data;
       kuva = tila.DataMuisti.data();

@@ -340,6 +340,14 @@ void TallennaKonfig(const OhjelmoijaTila& tila, std::string& kahva) {
   Tavu(arvo, summa, kahva);
   Tavu(arvo >> 8, summa, kahva);
   Loppu(summa, kahva);
+  // The 87/88's second configuration word only when the image has it: a
+  // file for any other chip stays as it always was.
+  const MuistiPaikka& toinen = tila.KonfigMuisti[osoite::kToinenKonfig];
+  if (!toinen.Asetettu) return;
+  summa = Alku(2, 2 * (osoite::kKonfigAlku + osoite::kToinenKonfig), kahva);
+  Tavu(toinen.Arvo, summa, kahva);
+  Tavu(toinen.Arvo >> 8, summa, kahva);
+  Loppu(summa, kahva);
 }
 
 void TallennaData(const OhjelmoijaTila& tila, std::string& kahva) {

@@ -1,7 +1,7 @@
 #pragma once
 // The Intel HEX writer: the images as the loader reads them back. Program
 // records for the runs of used words (cut at unset words and at aligned
-// blocks of 8), the two configuration-area records, the data records and the
+// blocks of 8), the configuration-area records, the data records and the
 // end-of-file record; upper-case digits, CR LF after every line.
 
 #include <cstdint>
@@ -25,7 +25,8 @@ std::string HexTeksti(const OhjelmoijaTila& tila);
 
 // One program record of `määrä` words (1-8) from word address `alku`.
 void Tiedostoon(const OhjelmoijaTila& tila, int määrä, int alku, std::string& kahva);
-// The ID-word record and the configuration-word record, set or not.
+// The ID-word record and the configuration-word record, set or not; the
+// record of the second configuration word (0x2008) when it is set.
 void TallennaKonfig(const OhjelmoijaTila& tila, std::string& kahva);
 // One record of 8 data bytes for every k = 0, 8, 16, ... up to DataLoppu.
 void TallennaData(const OhjelmoijaTila& tila, std::string& kahva);

@@ -63,6 +63,11 @@ int MallinOhjelmaKoko(Malli malli) {
 int MallinDataKoko(Malli malli) {
   return PiirinRivi(malli).dataKoko;
 }
+
+bool MallillaToinenKonfig(Malli malli) {
+  return PiirinRivi(malli).konfigMäärä == 2;
+}
+
 int MallinRyhmä(Malli malli) {
   return PiirinRivi(malli).ryhmä;
 }

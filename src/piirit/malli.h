@@ -19,6 +19,8 @@ std::optional<Malli> MalliNimestä(std::string_view nimi);
 std::string MallinNimi(Malli malli);
 int MallinOhjelmaKoko(Malli malli);  // program words: 1024, 2048, 4096 or 8192
 int MallinDataKoko(Malli malli);     // data EEPROM bytes: 64, 128 or 256
+// The chip has a second configuration word at 0x2008 (the 87/88).
+bool MallillaToinenKonfig(Malli malli);
 // The controller option of the model's size: 16F84/84A 0, 16F870/1/2 1,
 // 16F873/4 and 873A/874A 2, 16F876/7 and 876A/877A 3; -1 for a chip of a
 // size no option has.

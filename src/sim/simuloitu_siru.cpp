@@ -141,8 +141,7 @@ bool SimuloituSiru::CTSHolding() {
         arvo = true;
         break;
       case Yhteys::Siru:
-        // DTR and CTS meet on the chip's data pin: a released pin shows DTR.
-        arvo = ajaa_ ? ctsBitti_ : dtr_;
+        arvo = DatapinniSirulla();
         break;
     }
   }
@@ -236,12 +235,15 @@ bool SimuloituSiru::ResetinLoppuOhi(uint32_t nyt) const {
 void SimuloituSiru::PäätäReset(uint32_t nyt) {
   if (!resetissä_ || !ResetinLoppuOhi(nyt)) return;
   resetissä_ = false;
+  omaKoodi_ = false;
   if (rts_ || dtr_) {
     Rike(resetinAlku_ + kResetinKesto,
          "reset päättyi kellon tai datan ollessa ylhäällä: ei ohjelmointitilaa");
     ohjelmointitila_ = false;
   } else if (OmaKoodiKäy(malli_, KonfigLuettuna(7))) {
-    ohjelmointitila_ = false;  // MCLR is no reset: the chip runs its own code
+    // MCLR is no reset: the chip runs its own code and takes no command.
+    ohjelmointitila_ = false;
+    omaKoodi_ = true;
   } else {
     ohjelmointitila_ = true;
     suojaKonfig_ = konfig_;  // read on entry, as at power-up
@@ -620,6 +622,16 @@ bool SimuloituSiru::CTSPinni() const {
     case Yhteys::Siru:
       break;
   }
+  return DatapinniSirulla();
+}
+
+// DTR and CTS meet on the chip's data pin: a released pin shows DTR. What
+// the pin shows while the chip runs its own code depends on that code; the
+// model takes the reading that can never pass for an answer: the pin is
+// driven low, so every read gives 0 (a chip that reads all zeros is "no
+// answer" to every job), whatever the host does with DTR.
+bool SimuloituSiru::DatapinniSirulla() const {
+  if (omaKoodi_) return false;
   return ajaa_ ? ctsBitti_ : dtr_;
 }
 

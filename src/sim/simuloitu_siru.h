@@ -94,7 +94,9 @@
 // bits of a new 629/675, the PC's wrap and the implemented configuration
 // space of the row. Commands the family does not have are recorded and
 // ignored. A chip whose configuration word has MCLRE = 0 with the internal
-// oscillator runs its own code and never enters programming mode. Where the
+// oscillator runs its own code from the end of the next reset on: it never
+// enters programming mode again and its data pin reads 0 (the write that put
+// the word there still reads it back in the same session). Where the
 // documents are silent the model chooses: a data byte of the 628A family is
 // programmed without an erase (as its program words are); Load Configuration
 // data of the 818/88 goes to the latches like any load; Bulk Erase while CP
@@ -276,6 +278,7 @@ class SimuloituSiru final : public Portti {
   void TarkistaLepo(uint32_t nyt);
   void PäätäReset(uint32_t nyt);
   bool ResetinLoppuOhi(uint32_t nyt) const;
+  bool DatapinniSirulla() const;
 
   void Reuna(bool nouseva, uint32_t nyt);
   void NousevaReuna(uint32_t nyt);
@@ -374,6 +377,10 @@ class SimuloituSiru final : public Portti {
   bool resetissä_ = false;
   uint32_t resetinAlku_ = 0;
   bool resetinKelloKirjattu_ = false;
+
+  // The last reset ended with a word that lets the chip run its own code
+  // (OmaKoodiKäy): it ignores the lines and drives its data pin low.
+  bool omaKoodi_ = false;
 
   // The chip's programming-mode state; lost on every reset.
   bool ohjelmointitila_ = false;

@@ -20,17 +20,19 @@ struct MuistiPaikka {
 // Address map: controller word addresses and their images.
 namespace osoite {
 constexpr int kOhjelmaKoko = 8192;   // OhjelmaMuisti: words 0x0000-0x1FFF
-constexpr int kKonfigKoko = 8;       // KonfigMuisti: words 0x2000-0x2007
+constexpr int kKonfigKoko = 8;       // 0x2000-0x2007: what every chip has, a read walks past
+constexpr int kKonfigPaikat = 9;     // KonfigMuisti: words 0x2000-0x2008
 constexpr int kDataKoko = 256;       // DataMuisti: words 0x2100-0x21FF
 constexpr int kKonfigAlku = 0x2000;  // ID words 0x2000-0x2003, configuration word 0x2007
 constexpr int kKonfigSana = 7;       // KonfigMuisti entry of the configuration word
+constexpr int kToinenKonfig = 8;     // KonfigMuisti entry of the 87/88's second word (0x2008)
 constexpr int kDataAlku = 0x2100;    // EEPROM byte n is word 0x2100 + n
 }  // namespace osoite
 
 struct OhjelmoijaTila {
   bool Keskeytys = false;  // abort requested (set by the progress window's button)
   std::array<MuistiPaikka, osoite::kOhjelmaKoko> OhjelmaMuisti{};
-  std::array<MuistiPaikka, osoite::kKonfigKoko> KonfigMuisti{};
+  std::array<MuistiPaikka, osoite::kKonfigPaikat> KonfigMuisti{};
   std::array<MuistiPaikka, osoite::kDataKoko> DataMuisti{};
   int16_t OhjelmaLoppu = 0;  // last program address of interest
   int16_t DataMaara = 0;     // data EEPROM values in the image

@@ -577,10 +577,11 @@ void Form1::cmdTiedostoClick() {
 
 void Form1::cmdOhjelmoiClick() {
   // The selected controller must hold the whole image: a word beyond it would
-  // land on a lower address, an EEPROM byte beyond it would be left out.
+  // land on a lower address, an EEPROM byte beyond it would be left out. No
+  // chip of the options has a second configuration word (0x2008).
   const KontrolleriRyhmä& ryhmä = ValittuRyhmä(*this);
-  if (auto viesti =
-          KuvaMuistinUlkopuolella(tila_, ryhmä.ohjelmaLoppu + 1, ryhmä.dataLoppu + 1, ryhmä.nimi)) {
+  if (auto viesti = KuvaMuistinUlkopuolella(tila_, ryhmä.ohjelmaLoppu + 1, ryhmä.dataLoppu + 1,
+                                            ryhmä.nimi, false)) {
     Virheviesti(*viesti);
     return;
   }

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         TiedotTapaus{
             "taulu_16f877.hex",
             {"ohjelmaloppu: 8191", "datamaara: 6", "tavumaara: 8206", "id: 000A 000B 000C 000D",
-             "konfiguraatio: 3F3A", "oskillaattori: HS", "watchdog: ei"}}),
+             "konfiguraatio: 3F3A", "oskillaattori: HS", "watchdog: ei"}},
+        // Both configuration words of the 16F88: __CONFIG _CONFIG1 and _CONFIG2.
+        TiedotTapaus{"vilkku_16f88.hex", {"konfiguraatio: 3F30", "konfiguraatio 2: 3FFC"}}),
     [](const auto& info) {
       return testi::Testinimi({std::string_view(info.param.tiedosto)
                                    .substr(0, std::string_view(info.param.tiedosto).find('.'))});

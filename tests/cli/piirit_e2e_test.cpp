@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace sirutin::testi {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct Tapaus {
   Malli malli;
@@ -101,6 +103,14 @@ TEST_P(Piiri, TunnistetaanKirjoitetaanVerrataanLuetaanJaTyhjennetään) {
   if (rivi.oscCal >= 0) {
     EXPECT_EQ(luettu->OhjelmaMuisti[rivi.oscCal].Arvo, oscCal);
   }
+  // The 87/88's second configuration word is written and read back; no
+  // other chip's read has one.
+  const MuistiPaikka& toinen = luettu->KonfigMuisti[osoite::kToinenKonfig];
+  EXPECT_EQ(toinen.Asetettu, MallillaToinenKonfig(t.malli));
+  if (MallillaToinenKonfig(t.malli)) {
+    ASSERT_TRUE(alkuperäinen->KonfigMuisti[osoite::kToinenKonfig].Asetettu);
+    EXPECT_EQ(toinen.Arvo, alkuperäinen->KonfigMuisti[osoite::kToinenKonfig].Arvo);
+  }
 
   const Ajo tyhjennys = Aja({"tyhjennä"});
   EXPECT_EQ(tyhjennys.koodi, 0) << tyhjennys.virheet;
@@ -112,6 +122,9 @@ TEST_P(Piiri, TunnistetaanKirjoitetaanVerrataanLuetaanJaTyhjennetään) {
               tehdas->KonfigMuisti[7].Arvo & rivi.bandGap);
   }
   EXPECT_FALSE(tyhjä->OhjelmaMuisti[0].Asetettu && tyhjä->OhjelmaMuisti[0].Arvo != 0x3FFF);
+  if (MallillaToinenKonfig(t.malli)) {
+    EXPECT_EQ(tyhjä->KonfigMuisti[osoite::kToinenKonfig].Arvo, 0x3FFF);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Perheet, Piiri, ::testing::ValuesIn(Tapaukset()),
@@ -121,6 +134,66 @@ INSTANTIATE_TEST_SUITE_P(Perheet, Piiri, ::testing::ValuesIn(Tapaukset()),
                            std::replace(nimi.begin(), nimi.end(), '-', '_');
                            return nimi;
                          });
+
+// vertaa sees a second configuration word that differs in a bit the chip
+// stores, on both paths.
+class ToinenKonfig : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ToinenKonfig, VertaaNäkeeEron) {
+  TilapäinenKansio kansio;
+  const std::string portti = std::string(GetParam()) + ":16F88:" + (kansio / "siru.hex");
+  const std::string tiedosto = std::string(SIRUTIN_TEST_DATA) + "/hex/vilkku_16f88.hex";
+  ASSERT_EQ(AjaCli({"kirjoita", tiedosto, "--portti", portti}, kansio.polku()).koodi, 0);
+  // FCMEN on (bit 0 = 1) in a copy of the file: 0x3FFC becomes 0x3FFD.
+  std::string teksti = LueTiedosto(tiedosto);
+  const auto kohta = teksti.find(":02401000FC3F73");
+  ASSERT_NE(kohta, std::string::npos);
+  teksti.replace(kohta, 15, ":02401000FD3F72");
+  KirjoitaTiedosto(kansio / "toinen.hex", teksti);
+  const Ajo vertailu = AjaCli({"vertaa", "toinen.hex", "--portti", portti}, kansio.polku());
+  EXPECT_EQ(vertailu.koodi, 1);
+  EXPECT_THAT(vertailu.ulos, HasSubstr("eroja: 1\n"));
+  EXPECT_THAT(vertailu.ulos, HasSubstr("2008: 3FFD 3FFC"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Polut, ToinenKonfig, ::testing::Values("sim", "sim-ftdi"),
+                         [](const auto& info) {
+                           return std::string(info.param) == "sim" ? "sim" : "sim_ftdi";
+                         });
+
+// A word at 0x2008 is outside every chip but the 87/88: the file is refused
+// before the port is opened, so the simulated chip's state file never appears.
+struct UlkopuolellaTapaus {
+  const char* piiri;
+  bool hyväksytään;
+};
+
+class ToinenKonfigMuualla : public ::testing::TestWithParam<UlkopuolellaTapaus> {};
+
+TEST_P(ToinenKonfigMuualla, HylätäänEnnenPorttia) {
+  const UlkopuolellaTapaus& t = GetParam();
+  TilapäinenKansio kansio;
+  Kuva kuva{{{0, 0x2805}}, {}, 0x3F30, {}};
+  KirjoitaTiedosto(kansio / "kuva.hex", ":02401000FC3F73\r\n" + kuva.Hex());
+  const std::string portti = std::string("sim:") + t.piiri + ":" + (kansio / "siru.hex");
+  const Ajo ajo = AjaCli({"kirjoita", "kuva.hex", "--portti", portti}, kansio.polku());
+  if (t.hyväksytään) {
+    EXPECT_EQ(ajo.koodi, 0) << ajo.virheet;
+    EXPECT_EQ(Lataa(kansio / "siru.hex")->KonfigMuisti[osoite::kToinenKonfig].Arvo, 0x3FFC);
+  } else {
+    EXPECT_EQ(ajo.koodi, 1);
+    EXPECT_THAT(ajo.virheet, HasSubstr("osoitteessa 2008"));
+    EXPECT_FALSE(std::filesystem::exists(kansio / "siru.hex"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Piirit, ToinenKonfigMuualla,
+                         ::testing::Values(UlkopuolellaTapaus{"16F877", false},
+                                           UlkopuolellaTapaus{"16F84A", false},
+                                           UlkopuolellaTapaus{"16F628A", false},
+                                           UlkopuolellaTapaus{"16F818", false},
+                                           UlkopuolellaTapaus{"16F88", true}),
+                         [](const auto& info) { return std::string(info.param.piiri); });
 
 TEST(Piirit, LuetteleeJokaisenRivin) {
   TilapäinenKansio kansio;
@@ -170,6 +243,60 @@ TEST(Lukitus, KirjoitaVaroittaaJaTunnistaKertoo) {
   const Ajo ok = AjaCli({"kirjoita", "turva.hex", "--portti", "sim:16F628A"}, kansio.polku());
   EXPECT_EQ(ok.virheet, "");
 }
+
+// Written with --salli-lukitus, a word with MCLRE = 0 and the internal
+// oscillator keeps the simulated chip out of programming mode from the next
+// entry on: every later job fails as a chip with no answer, and the state
+// file still holds the word. The same word with MCLRE = 1 does not.
+struct LukittuTapaus {
+  const char* nimi;
+  const char* komento;
+  int konfig;
+  bool lukittu;
+};
+
+class LukittuSiru : public ::testing::TestWithParam<LukittuTapaus> {};
+
+TEST_P(LukittuSiru, MyöhempiTyöEpäonnistuuRehellisesti) {
+  const LukittuTapaus& t = GetParam();
+  TilapäinenKansio kansio;
+  Kuva kuva{{{0, 0x2805}}, {}, t.konfig, {}};
+  KirjoitaTiedosto(kansio / "kuva.hex", kuva.Hex());
+  const std::string portti = "sim:16F628A:" + (kansio / "siru.hex");
+  const Ajo kirjoitus =
+      AjaCli({"kirjoita", "kuva.hex", "--portti", portti, "--salli-lukitus"}, kansio.polku());
+  ASSERT_EQ(kirjoitus.koodi, 0) << kirjoitus.virheet;
+
+  std::vector<std::string> argumentit{t.komento};
+  if (std::string(t.komento) == "lue") argumentit.push_back("luettu.hex");
+  for (const char* a : {"--portti", portti.c_str()}) argumentit.push_back(a);
+  const Ajo ajo = AjaCli(argumentit, kansio.polku());
+  if (t.lukittu) {
+    EXPECT_EQ(ajo.koodi, 1) << ajo.ulos << ajo.virheet;
+    EXPECT_THAT(ajo.virheet, HasSubstr("pelkkiä nollia"));
+    EXPECT_THAT(ajo.ulos, Not(HasSubstr("laite: 16F628A")));
+    EXPECT_THAT(ajo.ulos, Not(HasSubstr("luettu tiedostoon")));
+    EXPECT_THAT(ajo.ulos, Not(HasSubstr("tyhjennetty")));
+    EXPECT_FALSE(std::filesystem::exists(kansio / "luettu.hex"));
+  } else {
+    EXPECT_EQ(ajo.koodi, 0) << ajo.ulos << ajo.virheet;
+  }
+  // A failed job leaves the chip as it was; only the erase may clear the word.
+  if (t.lukittu || std::string(t.komento) != "tyhjennä") {
+    const auto siru = Lataa(kansio / "siru.hex");
+    EXPECT_EQ(siru->KonfigMuisti[7].Arvo & 0x21FF, t.konfig & 0x21FF);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lukitus, LukittuSiru,
+    ::testing::Values(LukittuTapaus{"Tunnista_MclrOff", "tunnista", 0x3F10, true},
+                      LukittuTapaus{"Lue_MclrOff", "lue", 0x3F10, true},
+                      LukittuTapaus{"Tyhjenna_MclrOff", "tyhjennä", 0x3F10, true},
+                      LukittuTapaus{"Tunnista_MclrOn", "tunnista", 0x3F30, false},
+                      LukittuTapaus{"Lue_MclrOn", "lue", 0x3F30, false},
+                      LukittuTapaus{"Tyhjenna_MclrOn", "tyhjennä", 0x3F30, false}),
+    [](const auto& info) { return std::string(info.param.nimi); });
 
 }  // namespace
 }  // namespace sirutin::testi

@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {true, kEi, {{'O', 0x1FFE, 0x2211}, {'O', 0x1FFF, 0x4433}}}},
         RiviTapaus{"ConfigurationRunsPastEnd",
                    ":08400C001122334455667701CF",
-                   {true, kEi, {{'K', 6, 0x2211}, {'K', 7, 0x4433}}}},
+                   {true, kEi, {{'K', 6, 0x2211}, {'K', 7, 0x4433}, {'K', 8, 0x6655}}}},
         RiviTapaus{"DataRunsPastEnd",
                    ":1043FC0001020304050607080910111213141516FF",
                    {true, kEi, DataSanat(254, {0x01, 0x03})}},

@@ -23,6 +23,7 @@ struct PiirinTiedosto {
   int taulunLoppu;    // the last word of the retlw table
   int konfig;         // the configuration word at 0x2007
   bool kalibroitu;    // the program starts with call 0x3FF; movwf OSCCAL
+  int toinen = -1;    // the 87/88's second configuration word at 0x2008
 };
 
 void PrintTo(const PiirinTiedosto& t, std::ostream* os) {
@@ -46,6 +47,7 @@ std::vector<Paikka> Odotetut(const PiirinTiedosto& t) {
   for (int i = 0; i < 4; ++i) p.push_back({'O', t.taulunLoppu - 3 + i, 0x3400 | (0x11 * (i + 1))});
   for (int i = 0; i < 4; ++i) p.push_back({'K', i, i + 1});
   p.push_back({'K', 7, t.konfig});
+  if (t.toinen >= 0) p.push_back({'K', 8, t.toinen});
   // 0x41 0x42: "AB".
   for (int i = 0; const int tavu : {0x01, 0x02, 0x41, 0x42, 0xFF}) p.push_back({'D', i++, tavu});
   return p;
@@ -65,7 +67,8 @@ TEST_P(PiirinOhjelma, LoadsWhatTheSourceHolds) {
   EXPECT_EQ(tila.DataMaara, 5);
 }
 
-// 87xA: XT, LVP off. 628A, 818/819, 87/88: internal oscillator with MCLRE on.
+// 87xA: XT, LVP off. 628A, 818/819, 87/88: internal oscillator with MCLRE on;
+// 87/88 IESO and FCMEN off in the second word.
 // 629/675, 630/676: the same, band-gap bits left 11 for the chip's own.
 INSTANTIATE_TEST_SUITE_P(Piirit, PiirinOhjelma,
                          ::testing::Values(PiirinTiedosto{"16f873a", 0x0FFF, 0x3F31, false},
@@ -77,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Piirit, PiirinOhjelma,
                                            PiirinTiedosto{"16f648a", 0x0FFF, 0x3F30, false},
                                            PiirinTiedosto{"16f818", 0x03FF, 0x3F30, false},
                                            PiirinTiedosto{"16f819", 0x07FF, 0x3F30, false},
-                                           PiirinTiedosto{"16f87", 0x0FFF, 0x3F30, false},
-                                           PiirinTiedosto{"16f88", 0x0FFF, 0x3F30, false},
+                                           PiirinTiedosto{"16f87", 0x0FFF, 0x3F30, false, 0x3FFC},
+                                           PiirinTiedosto{"16f88", 0x0FFF, 0x3F30, false, 0x3FFC},
                                            PiirinTiedosto{"12f629", 0x03FE, 0x31A4, true},
                                            PiirinTiedosto{"12f675", 0x03FE, 0x31A4, true},
                                            PiirinTiedosto{"16f630", 0x03FE, 0x31A4, true},

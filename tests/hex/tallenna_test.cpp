@@ -220,6 +220,16 @@ TEST(Writer, ConfigurationRecordsAlwaysBoth) {
   EXPECT_EQ(kahva, ":084000000000000000000000B8\r\n:02400E000000B0\r\n");
 }
 
+// The 87/88's second configuration word goes to file address 0x4010, and
+// only when the image has it.
+TEST(Writer, SecondConfigurationWordOnlyWhenSet) {
+  OhjelmoijaTila tila;
+  tila.KonfigMuisti[osoite::kToinenKonfig] = {0x3FFC, true};
+  std::string kahva;
+  TallennaKonfig(tila, kahva);
+  EXPECT_EQ(kahva, ":084000000000000000000000B8\r\n:02400E000000B0\r\n:02401000FC3F73\r\n");
+}
+
 struct KokoTapaus {
   int optio;
   std::size_t rivejä;
@@ -272,6 +282,7 @@ TEST_P(Edestakaisin, LoaderGetsBackWhatTheWriterPromises) {
   alkuperäinen.KonfigMuisti[3] = {0x0004, true};  // entry 2 never filled
   for (int k = 4; k < 7; ++k) alkuperäinen.KonfigMuisti[k] = {0x0ABC, true};
   alkuperäinen.KonfigMuisti[7] = {0x3F3A, true};
+  alkuperäinen.KonfigMuisti[8] = {0x3FFD, true};
   for (int k = 0; k < osoite::kDataKoko; ++k) {
     alkuperäinen.DataMuisti[k] = {static_cast<int16_t>(satunnainen()), true};
   }
@@ -284,7 +295,7 @@ TEST_P(Edestakaisin, LoaderGetsBackWhatTheWriterPromises) {
       korkein = k;
     }
   }
-  for (int k : {0, 1, 2, 3, 7}) odotus.push_back({'K', k, alkuperäinen.KonfigMuisti[k].Arvo});
+  for (int k : {0, 1, 2, 3, 7, 8}) odotus.push_back({'K', k, alkuperäinen.KonfigMuisti[k].Arvo});
   for (int k = 0; k <= rajat.DataLoppu; ++k) {
     odotus.push_back({'D', k, alkuperäinen.DataMuisti[k].Arvo & 0xFF});
   }

@@ -333,8 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KiertoTapaus{"F675_Wraps1FFF", Malli::PIC12F675, 0x2000, 0x0000}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
-// MCLRE off with the internal oscillator: the chip runs its own code and the
-// zero-byte reset never gets it into programming mode.
+// MCLRE off with the internal oscillator: the chip runs its own code, the
+// zero-byte reset never gets it into programming mode and its data pin reads 0.
 struct LukitusTapaus {
   const char* nimi;
   Malli malli;
@@ -349,6 +349,11 @@ TEST_P(Lukitus, EntryOnlyWhenMclrResets) {
   Penkki p(t.malli);
   p.siru.AsetaKonfigSana(0x2007, t.konfig);
   EXPECT_EQ(p.Käynnistä(), t.sisään);
+  // A chip running its own code drives its data pin low: the host's DTR
+  // does not show through, so nothing it reads can pass for an answer.
+  p.siru.DTREnable(true);
+  EXPECT_EQ(p.siru.CTSHolding(), t.sisään);
+  EXPECT_EQ(p.siru.CTSPinni(), t.sisään);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -423,6 +423,10 @@ INSTANTIATE_TEST_SUITE_P(
         KirjoitusEstetty{"DataMuistinUlkopuolella",
                          ":020000000528D1\r\n:0242800011002B\r\n:00000001FF\r\n", std::nullopt,
                          "osoitteessa 2140", false},
+        // A second configuration word (0x2008), which only a 16F87/88 has.
+        KirjoitusEstetty{"ToinenKonfiguraatiosana",
+                         ":020000000528D1\r\n:02401000FC3F73\r\n:00000001FF\r\n", std::nullopt,
+                         "2008", false},
         KirjoitusEstetty{"LoppumerkintaPuuttuuEi", ":020000000528D1\r\n", Dialogit::Vastaus::Ei,
                          nullptr, false},
         KirjoitusEstetty{"LoppumerkintaPuuttuuKylla", ":020000000528D1\r\n",
