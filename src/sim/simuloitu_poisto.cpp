@@ -2,151 +2,134 @@
 // each needs and what the latch and the counter say is erased. The newer
 // families erase in simuloitu_perheet.cpp.
 
-#include <algorithm>
-#include <cstdio>
-#include <optional>
+#include "sim/simuloitu_poisto.h"
 
-#include "sim/simuloitu_siru.h"
+#include <cstdio>
+
 #include "sim/sirun_koodit.h"
 
 namespace sirutin {
 
 using namespace sirun_koodit;
 
-void SimuloituSiru::PoistoRike(uint32_t nyt, const char* mitä, int koodi) {
+std::string Poistomenettely::Rike(const char* mitä, int koodi) const {
   char teksti[120];
   std::snprintf(teksti, sizeof teksti, "%s: komento 0x%02X komennon 0x%02X jälkeen", mitä,
-                static_cast<unsigned>(koodi), static_cast<unsigned>(poistoKoodi_));
-  Rike(nyt, teksti);
+                static_cast<unsigned>(koodi), static_cast<unsigned>(koodi_));
+  return teksti;
 }
 
-bool SimuloituSiru::PoistoAskel(int koodi, uint32_t nyt) {
-  const Poisto vaihe = poisto_;
-  poisto_ = Poisto::Ei;
+Poistomenettely::Askel Poistomenettely::Seuraava(int koodi, const Salpa& salpa) {
+  Askel askel;
+  const Vaihe vaihe = vaihe_;
+  vaihe_ = Vaihe::Ei;
   switch (vaihe) {
-    case Poisto::Ei:
+    case Vaihe::Ei:
       break;
-    case Poisto::Alku1:
-      if (koodi == kPoistonAlku2) poisto_ = Poisto::Alku7;
+    case Vaihe::Alku1:
+      if (koodi == kPoistonAlku2) vaihe_ = Vaihe::Alku7;
       break;
-    case Poisto::Alku7:
-    case Poisto::Ohjelma9:
-    case Poisto::Data0B:
+    case Vaihe::Alku7:
+    case Vaihe::Ohjelma9:
+    case Vaihe::Data0B:
       if (koodi == kAloitaOhjelmointi) {
-        poistoKoodi_ = koodi;
-        AloitaPoisto(nyt, vaihe);
-        return true;
+        koodi_ = koodi;
+        askel.otettu = true;
+        askel.poista = MitäPoistetaan(vaihe, salpa);
+        if (!askel.poista) {
+          char teksti[120];
+          std::snprintf(teksti, sizeof teksti,
+                        "poistomenettely ei sovi salpaan (%s 0x%04X) ja osoitteeseen: ei poistoa",
+                        salpa.data ? "data" : "ohjelma", static_cast<unsigned>(salpa.arvo));
+          askel.rike = teksti;
+        } else if (vaihe == Vaihe::Alku7) {
+          vaihe_ = Vaihe::Loppu1;
+        }
+        return askel;
       }
       break;
-    case Poisto::Loppu1:
-      if (koodi == kPoistonAlku1) poisto_ = Poisto::Loppu7;
+    case Vaihe::Loppu1:
+      if (koodi == kPoistonAlku1) vaihe_ = Vaihe::Loppu7;
       break;
-    case Poisto::Loppu7:
+    case Vaihe::Loppu7:
       if (koodi == kPoistonAlku2) {
-        poistoKoodi_ = koodi;
-        return true;  // the procedure is complete
+        koodi_ = koodi;
+        askel.otettu = true;  // the procedure is complete
+        return askel;
       }
       break;
   }
-  if (poisto_ != Poisto::Ei) {
-    poistoKoodi_ = koodi;
-    return true;
+  if (vaihe_ != Vaihe::Ei) {
+    koodi_ = koodi;
+    askel.otettu = true;
+    return askel;
   }
-  if (vaihe == Poisto::Loppu1 || vaihe == Poisto::Loppu7) {
-    PoistoRike(nyt, "poistomenettely jäi kesken (puuttuu 0x01 0x07)", koodi);
-  } else if (vaihe != Poisto::Ei) {
-    PoistoRike(nyt, "poistomenettely väärässä järjestyksessä, ei poistoa", koodi);
+  if (vaihe == Vaihe::Loppu1 || vaihe == Vaihe::Loppu7) {
+    askel.rike = Rike("poistomenettely jäi kesken (puuttuu 0x01 0x07)", koodi);
+  } else if (vaihe != Vaihe::Ei) {
+    askel.rike = Rike("poistomenettely väärässä järjestyksessä, ei poistoa", koodi);
   }
-  poistoKoodi_ = koodi;
+  koodi_ = koodi;
   // No procedure under way, or the one under way has just been broken: the
   // command may begin a new one.
-  const bool f84 = MallinRyhmä(malli_) == 0;
   switch (koodi) {
     case kPoistonAlku1:
-      poisto_ = Poisto::Alku1;
-      return true;
+      vaihe_ = Vaihe::Alku1;
+      askel.otettu = true;
+      break;
     case kPoistaOhjelma:
     case kPoistaData:
-      if (!f84) return false;  // not a command of the 16F87x
-      poisto_ = koodi == kPoistaOhjelma ? Poisto::Ohjelma9 : Poisto::Data0B;
-      return true;
+      if (!f84_) break;  // not a command of the 16F87x
+      vaihe_ = koodi == kPoistaOhjelma ? Vaihe::Ohjelma9 : Vaihe::Data0B;
+      askel.otettu = true;
+      break;
     case kPoistonAlku2:
-      if (vaihe == Poisto::Ei) Rike(nyt, "komento 0x07 ilman komentoa 0x01: ei poistoa");
-      return true;
+      if (vaihe == Vaihe::Ei) askel.rike = "komento 0x07 ilman komentoa 0x01: ei poistoa";
+      askel.otettu = true;
+      break;
     case kAloitaOhjelmointi:
-      return vaihe != Poisto::Ei;  // a broken procedure's 8 writes nothing
+      askel.otettu = vaihe != Vaihe::Ei;  // a broken procedure's 8 writes nothing
+      break;
     default:
-      return false;
+      break;
   }
+  return askel;
 }
 
 // Begin Erase/Programming at the end of a procedure's first half: what the
 // latch and the counter say is erased.
-void SimuloituSiru::AloitaPoisto(uint32_t nyt, Poisto vaihe) {
-  const bool f84 = MallinRyhmä(malli_) == 0;
-  const bool ohjelmaSalpa = !salpaData_ && salpa_ == kSana;
-  const bool dataSalpa = salpaData_ && salpa_ == kTyhjäTavu;
-  std::optional<Poistettava> mitä;
+std::optional<Poistomenettely::Poistettava> Poistomenettely::MitäPoistetaan(
+    Vaihe vaihe, const Salpa& salpa) const {
+  const bool ohjelmaSalpa = !salpa.data && salpa.arvo == kSana;
+  const bool dataSalpa = salpa.data && salpa.arvo == kTyhjäTavu;
   switch (vaihe) {
-    case Poisto::Alku7:
-      if (ohjelmaSalpa && pc_ == kKonfigSana) {
-        mitä = Poistettava::Kaikki;
-      } else if (!f84 && dataSalpa) {
-        mitä = Poistettava::Data;
-      } else if (!f84 && ohjelmaSalpa && pc_ < kKonfigAlku) {
-        mitä = Poistettava::Ohjelma;
-      }
+    case Vaihe::Alku7:
+      if (ohjelmaSalpa && salpa.pc == kKonfigSana) return Poistettava::Kaikki;
+      if (!f84_ && dataSalpa) return Poistettava::Data;
+      if (!f84_ && ohjelmaSalpa && salpa.pc < kKonfigAlku) return Poistettava::Ohjelma;
       break;
-    case Poisto::Ohjelma9:
-      if (ohjelmaSalpa) mitä = Poistettava::Ohjelma;
+    case Vaihe::Ohjelma9:
+      if (ohjelmaSalpa) return Poistettava::Ohjelma;
       break;
-    case Poisto::Data0B:
-      if (dataSalpa) mitä = Poistettava::Data;
+    case Vaihe::Data0B:
+      if (dataSalpa) return Poistettava::Data;
       break;
     default:
       break;
   }
-  if (!mitä) {
-    char teksti[120];
-    std::snprintf(teksti, sizeof teksti,
-                  "poistomenettely ei sovi salpaan (%s 0x%04X) ja osoitteeseen: ei poistoa",
-                  salpaData_ ? "data" : "ohjelma", static_cast<unsigned>(salpa_));
-    Rike(nyt, teksti);
-    return;
-  }
-  ennenPoistoa_.ohjelma = ohjelma_;
-  std::copy(std::begin(tunnukset_), std::end(tunnukset_), std::begin(ennenPoistoa_.tunnukset));
-  ennenPoistoa_.konfig = konfig_;
-  ennenPoistoa_.suojaKonfig = suojaKonfig_;
-  ennenPoistoa_.data = data_;
-  Poista(*mitä);
-  Jakso jakso;
-  jakso.olemassa = true;
-  jakso.alku = nyt;
-  jakso.kesto = poistoaika_;
-  jakso.kohde = Kohde::Poisto;
-  jakso_ = jakso;
-  if (vaihe == Poisto::Alku7) poisto_ = Poisto::Loppu1;
+  return std::nullopt;
 }
 
-// Protected locations keep their contents except in an erase of the whole
-// chip, which also lifts the protection at once.
-void SimuloituSiru::Poista(Poistettava mitä) {
-  switch (mitä) {
-    case Poistettava::Ohjelma:
-      for (int solu = 0; solu < OhjelmaKoko(); ++solu)
-        if (!OhjelmaSuojattuNyt(solu)) ohjelma_[solu] = kSana;
-      break;
-    case Poistettava::Data:
-      if (!DataSuojattuNyt()) std::fill(data_.begin(), data_.end(), kTyhjäTavu);
-      break;
-    case Poistettava::Kaikki:
-      std::fill(ohjelma_.begin(), ohjelma_.end(), kSana);
-      std::fill(data_.begin(), data_.end(), kTyhjäTavu);
-      std::fill(std::begin(tunnukset_), std::end(tunnukset_), kSana);
-      konfig_ = suojaKonfig_ = kSana;
-      break;
-  }
+std::string Poistomenettely::ResetinRike() const {
+  if (vaihe_ == Vaihe::Ei) return {};
+  const bool loppu = vaihe_ == Vaihe::Loppu1 || vaihe_ == Vaihe::Loppu7;
+  return loppu ? "poistomenettely jäi kesken: reset ennen komentoja 0x01 ja 0x07"
+               : "poistomenettely keskeytyi resetillä: ei poistoa";
+}
+
+void Poistomenettely::Unohda() {
+  vaihe_ = Vaihe::Ei;
+  koodi_ = 0;
 }
 
 }  // namespace sirutin

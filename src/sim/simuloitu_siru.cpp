@@ -34,7 +34,8 @@ SimuloituSiru::SimuloituSiru(Malli malli, Kello& kello)
       jumiMaski_(ohjelma_.size(), 0),
       jumiArvo_(ohjelma_.size(), 0),
       epäonnistumisia_(ohjelma_.size(), 0),
-      viallisetTavut_(data_.size(), false) {
+      viallisetTavut_(data_.size(), false),
+      poisto_(MallinRyhmä(malli) == 0) {
   salvat_.fill(kSana);
   if (!UusiPerhe()) return;
   konfig_ = rivi_.konfig[0].tyhjä;
@@ -173,10 +174,8 @@ bool SimuloituSiru::Output() {
     if (yhteys_ == Yhteys::Siru && odotus_.päällä) {
       Rike(nyt, "reset ennen ohjelmoinnin lopetuskomentoa");
     }
-    if (yhteys_ == Yhteys::Siru && poisto_ != Poisto::Ei) {
-      const bool loppu = poisto_ == Poisto::Loppu1 || poisto_ == Poisto::Loppu7;
-      Rike(nyt, loppu ? "poistomenettely jäi kesken: reset ennen komentoja 0x01 ja 0x07"
-                      : "poistomenettely keskeytyi resetillä: ei poistoa");
+    if (yhteys_ == Yhteys::Siru) {
+      if (const std::string rike = poisto_.ResetinRike(); !rike.empty()) Rike(nyt, rike);
     }
     UnohdaTila();
   }
@@ -276,8 +275,7 @@ void SimuloituSiru::UnohdaTila() {
   kerätty_ = 0;
   ajaa_ = false;
   komentoIndeksi_ = -1;
-  poisto_ = Poisto::Ei;
-  poistoKoodi_ = 0;
+  poisto_.Unohda();
   jakso_ = Jakso{};
   salvat_.fill(kSana);
   bulkKomento_ = 0;
@@ -516,6 +514,51 @@ void SimuloituSiru::RikoJakso(uint32_t nyt, const char* syy) {
       Palauta();
       break;
     case Kohde::Ei:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The 16F84/87x bulk erases: the procedure decides, the chip erases.
+
+bool SimuloituSiru::PoistoAskel(int koodi, uint32_t nyt) {
+  const Poistomenettely::Askel askel = poisto_.Seuraava(koodi, {salpaData_, salpa_, pc_});
+  if (!askel.rike.empty()) Rike(nyt, askel.rike);
+  if (askel.poista) AloitaPoisto(nyt, *askel.poista);
+  return askel.otettu;
+}
+
+void SimuloituSiru::AloitaPoisto(uint32_t nyt, Poistomenettely::Poistettava mitä) {
+  ennenPoistoa_.ohjelma = ohjelma_;
+  std::copy(std::begin(tunnukset_), std::end(tunnukset_), std::begin(ennenPoistoa_.tunnukset));
+  ennenPoistoa_.konfig = konfig_;
+  ennenPoistoa_.suojaKonfig = suojaKonfig_;
+  ennenPoistoa_.data = data_;
+  Poista(mitä);
+  Jakso jakso;
+  jakso.olemassa = true;
+  jakso.alku = nyt;
+  jakso.kesto = poistoaika_;
+  jakso.kohde = Kohde::Poisto;
+  jakso_ = jakso;
+}
+
+// Protected locations keep their contents except in an erase of the whole
+// chip, which also lifts the protection at once.
+void SimuloituSiru::Poista(Poistomenettely::Poistettava mitä) {
+  switch (mitä) {
+    case Poistomenettely::Poistettava::Ohjelma:
+      for (int solu = 0; solu < OhjelmaKoko(); ++solu)
+        if (!OhjelmaSuojattuNyt(solu)) ohjelma_[solu] = kSana;
+      break;
+    case Poistomenettely::Poistettava::Data:
+      if (!DataSuojattuNyt()) std::fill(data_.begin(), data_.end(), kTyhjäTavu);
+      break;
+    case Poistomenettely::Poistettava::Kaikki:
+      std::fill(ohjelma_.begin(), ohjelma_.end(), kSana);
+      std::fill(data_.begin(), data_.end(), kTyhjäTavu);
+      std::fill(std::begin(tunnukset_), std::end(tunnukset_), kSana);
+      konfig_ = suojaKonfig_ = kSana;
       break;
   }
 }

@@ -113,6 +113,7 @@
 #include "link/kello.h"
 #include "link/portti.h"
 #include "piirit/malli.h"
+#include "sim/simuloitu_poisto.h"
 
 namespace sirutin {
 
@@ -265,10 +266,6 @@ class SimuloituSiru final : public Portti {
   enum class Vaihe { Komento, Lataus, Luku };
   // Perhe: a write or erase of a newer family, undone from ennenPoistoa_ if cut short.
   enum class Kohde { Ei, Ohjelma, Konfig, Data, Poisto, Perhe };
-  // Steps of a bulk erase procedure taken so far: none; 1; 1 7; 9; 0x0B;
-  // the erase begun after 1 7, waiting for the final 1; the final 1 taken.
-  enum class Poisto { Ei, Alku1, Alku7, Ohjelma9, Data0B, Loppu1, Loppu7 };
-  enum class Poistettava { Ohjelma, Data, Kaikki };
 
   // Common part of RTS/DTR/CTS: time, recording, counting and the port-level
   // checks. False when the operation does not reach the lines.
@@ -285,12 +282,12 @@ class SimuloituSiru final : public Portti {
   void LaskevaReuna(uint32_t nyt);
   void TarkistaKiista(uint32_t nyt);
   void Pura(int koodi, uint32_t nyt);
-  // Steps a bulk erase procedure with command `koodi`; true when the command
-  // was taken (as a step, or as the stray 7 or 8 of a broken procedure).
+  // Steps the 16F84/87x bulk erase procedure with command `koodi`; true when
+  // the command was taken (as a step, or as the stray 7 or 8 of a broken
+  // procedure).
   bool PoistoAskel(int koodi, uint32_t nyt);
-  void PoistoRike(uint32_t nyt, const char* mitä, int koodi);
-  void AloitaPoisto(uint32_t nyt, Poisto vaihe);
-  void Poista(Poistettava mitä);
+  void AloitaPoisto(uint32_t nyt, Poistomenettely::Poistettava mitä);
+  void Poista(Poistomenettely::Poistettava mitä);
   void ViimeisteleLataus();
   bool JaksoKäynnissä(uint32_t nyt) const;
   void RikoJakso(uint32_t nyt, const char* syy);
@@ -397,8 +394,7 @@ class SimuloituSiru final : public Portti {
   bool ctsBitti_ = false;
   bool kiistaKirjattu_ = false;
   long komentoIndeksi_ = -1;  // entry in komennot_ waiting for its data word
-  Poisto poisto_ = Poisto::Ei;
-  int poistoKoodi_ = 0;  // the last step taken, for the record
+  Poistomenettely poisto_;
   // Newer families: the write latches, a bulk erase command waiting for its
   // Begin, and an externally timed step waiting for End Programming.
   std::array<uint16_t, 8> salvat_{};
