@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "device/ohjelmoi.h"
 #include "device/palkki.h"
 #include "device/perhe.h"
 #include "device/sirun_luku.h"
@@ -44,13 +45,7 @@ class PerheenKirjoitus {
 
   KirjoituksenTulos Aja() {
     const int16_t ladattuLoppu = tila_.OhjelmaLoppu;
-    LaskeMuistit(tila_, ikkuna_);
-    tila_.OhjelmaLoppu = ladattuLoppu;
-    tila_.DataTila = false;
-    tila_.Keskeytys = false;
-    Palkki(tila_, ikkuna_, palkki::kKirjoitus);
-    ikkuna_.SalliTapahtumat();
-    ikkuna_.NäytäKorjaukset(false);
+    AloitaKirjoitus(tila_, ikkuna_);
 
     // Calibration words once, before the first erase: later rounds write
     // back what the first one read.

@@ -13,11 +13,11 @@ namespace sirutin {
 
 namespace {
 
-constexpr int16_t kTyhjäSana = 0x3FFF;       // Load Configuration's word when ID word 0 is not set
-constexpr int16_t kTyhjäTunnus = 0x3F8F;     // an ID word that the image does not give
-constexpr int16_t kVahtikoira = 4;           // WDTE
-constexpr int32_t kAlkuviive = 1000;         // after the first reset
-constexpr int32_t kKorjausviive = 500;       // after the reset of a correction
+constexpr int16_t kTyhjäSana = 0x3FFF;    // Load Configuration's word when ID word 0 is not set
+constexpr int16_t kTyhjäTunnus = 0x3F8F;  // an ID word that the image does not give
+constexpr int16_t kVahtikoira = 4;        // WDTE
+constexpr int32_t kAlkuviive = 1000;      // after the first reset
+constexpr int32_t kKorjausviive = 500;    // after the reset of a correction
 // Correction rewrites a word that did not verify, and with it every set word
 // before it. Flash program memory wears with each erase/write cycle: the
 // data sheets give the 16F84 and the 16F87x on the order of a thousand
@@ -43,14 +43,7 @@ class Kirjoitus {
 
   KirjoituksenTulos Aja() {
     if (!linkki_.Resetoi()) return KirjoituksenTulos::Epäonnistui;
-    const int16_t ladattuLoppu = tila_.OhjelmaLoppu;  // the write ends where the file ends
-    LaskeMuistit(tila_, ikkuna_);
-    tila_.OhjelmaLoppu = ladattuLoppu;
-    tila_.DataTila = false;
-    tila_.Keskeytys = false;
-    Palkki(tila_, ikkuna_, palkki::kKirjoitus);
-    ikkuna_.SalliTapahtumat();
-    ikkuna_.NäytäKorjaukset(false);
+    AloitaKirjoitus(tila_, ikkuna_);
     if (!linkki_.KeskeytettäväViive(kAlkuviive)) return *Keskeytä();
 
     if (auto tulos = OhjelmaMuisti()) return *tulos;
@@ -243,6 +236,17 @@ class Kirjoitus {
 };
 
 }  // namespace
+
+void AloitaKirjoitus(OhjelmoijaTila& tila, Ikkuna& ikkuna) {
+  const int16_t ladattuLoppu = tila.OhjelmaLoppu;  // the write ends where the file ends
+  LaskeMuistit(tila, ikkuna);
+  tila.OhjelmaLoppu = ladattuLoppu;
+  tila.DataTila = false;
+  tila.Keskeytys = false;
+  Palkki(tila, ikkuna, palkki::kKirjoitus);
+  ikkuna.SalliTapahtumat();
+  ikkuna.NäytäKorjaukset(false);
+}
 
 KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna) {
   const KirjoituksenTulos tulos = Kirjoitus(tila, linkki, ikkuna).Aja();

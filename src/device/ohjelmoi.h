@@ -21,6 +21,11 @@ enum class KirjoituksenTulos {
   Epäonnistui,  // a message went through Virheviesti
 };
 
+// The start of every write: the images' ends as the write takes them (the
+// program memory ends where the file ends), the flags cleared, the progress
+// bar set for a write with its count of corrections hidden.
+void AloitaKirjoitus(OhjelmoijaTila& tila, Ikkuna& ikkuna);
+
 // Writes the images into the controller. The caller has opened the port,
 // locked the window and shown the progress window, and closes it afterwards.
 KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna);
