@@ -87,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case Komento::Tunnista:
     case Komento::Tyhjennä:
     case Komento::Portit:
+    case Komento::Piirit:
     case Komento::Ohje:
     case Komento::Versio:
       VARMISTA(a.tiedosto.empty());
