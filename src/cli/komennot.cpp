@@ -211,14 +211,8 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   // and the file holds the whole chip.
   LuvunTulos tulos;
   if (MallinRyhmä(malli) < 0) {
-    tulos = AloitaOhjelmointitila(linkki) ? LuvunTulos::Valmis : LuvunTulos::Epäonnistui;
+    tulos = LueKokonaan(*tila, linkki, ikkuna, malli, false);
     if (tulos == LuvunTulos::Valmis) {
-      ikkuna.AloitaToiminto();
-      tulos = LueAlue(*tila, linkki, ikkuna,
-                      Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli),
-                                         MallillaToinenKonfig(malli)),
-                      true);
-      ikkuna.LopetaToiminto();
       tila->OhjelmaLoppu = static_cast<int16_t>(MallinOhjelmaKoko(malli) - 1);
       tila->DataLoppu = static_cast<int16_t>(MallinDataKoko(malli) - 1);
     }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/sim_tila.h"
-#include "device/kirjoitus_perhe.h"
 #include "device/ikkunan_tarkistus.h"
+#include "device/kirjoitus_perhe.h"
 #include "device/konfiguraatio.h"
 #include "device/ohjelmoi.h"
 #include "device/sirun_luku.h"
@@ -112,10 +112,10 @@ void LinjanopeusRivi(std::ostream& ulos, const Yhteys& yhteys) {
   }
 }
 
-// Reads the whole chip of `malli` (or only its configuration word) after a
-// reset of its own, with the progress bar.
+}  // namespace
+
 LuvunTulos LueKokonaan(OhjelmoijaTila& tila, Linkki& linkki, PääteIkkuna& ikkuna, Malli malli,
-                       bool vainKonfiguraatio, const std::string& toiminto = "Luku") {
+                       bool vainKonfiguraatio, const std::string& toiminto) {
   const Lukualue alue = vainKonfiguraatio
                             ? Lukualue::Konfiguraatiosana()
                             : Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli),
@@ -126,8 +126,6 @@ LuvunTulos LueKokonaan(OhjelmoijaTila& tila, Linkki& linkki, PääteIkkuna& ikku
   ikkuna.LopetaToiminto();
   return tulos;
 }
-
-}  // namespace
 
 // --- tunnista ------------------------------------------------------------------
 

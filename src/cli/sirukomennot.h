@@ -11,6 +11,8 @@
 #include "cli/paate_ikkuna.h"
 #include "cli/yhteys.h"
 #include "device/arvio.h"
+#include "device/lue.h"
+#include "link/linkki.h"
 #include "state/ohjelmoija_tila.h"
 
 namespace sirutin::cli {
@@ -21,6 +23,11 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö);
 // piirit: every chip of the table, one line each: name, device ID, program
 // words, EEPROM bytes and how it is written.
 int Piirit(Ympäristö& ympäristö);
+
+// Reads the whole chip of `malli` (or only its configuration word) after a
+// reset of its own, with the progress bar.
+LuvunTulos LueKokonaan(OhjelmoijaTila& tila, Linkki& linkki, PääteIkkuna& ikkuna, Malli malli,
+                       bool vainKonfiguraatio, const std::string& toiminto = "Luku");
 
 // The chip a job knows without asking it: --kontrolleri's chip, else the
 // simulated chip's model.

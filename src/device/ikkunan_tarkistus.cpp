@@ -1,20 +1,14 @@
 #include "device/ikkunan_tarkistus.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "device/tunnistus.h"
+#include "device/viestit_laitteelle.h"
 #include "link/linkki.h"
 
 namespace sirutin {
 
 namespace {
-
-std::string Heksa4(int arvo) {
-  char puskuri[8];
-  std::snprintf(puskuri, sizeof puskuri, "%04X", static_cast<unsigned>(arvo));
-  return puskuri;
-}
 
 // What the user can do about a chip that is not of the selected option.
 std::string VääränMallinNeuvo(const Tunnistus& tunnistus) {

@@ -183,15 +183,19 @@ class PerheenKirjoitus {
     int16_t arvo = 0;
   };
 
+  // A reset of its own into programming mode; a failed port ends the job.
+  bool Ohjelmointitilaan() {
+    if (AloitaOhjelmointitila(linkki_)) return true;
+    vika_ = true;
+    return false;
+  }
+
   bool LueTakaisin(const Kirjoitettava& k, std::deque<Luku>& luetut) {
     auto Jonoon = [&](Virhe paikka, uint16_t odotettu, bool data) {
       luetut.push_back({paikka, odotettu});
       p_.LueMyöhemmin(data, luetut.back().arvo);
     };
-    if (!AloitaOhjelmointitila(linkki_)) {
-      vika_ = true;
-      return false;
-    }
+    if (!Ohjelmointitilaan()) return false;
     for (int a = 0; a <= k.ohjelmaLoppu; ++a) {
       if (auto odotettu = k.Ohjelma(a)) {
         Jonoon({Virhe::Laji::Ohjelma, a}, *odotettu, false);
@@ -206,10 +210,7 @@ class PerheenKirjoitus {
     }
     if (!Askel()) return false;
     if (k.dataLoppu < 0) return true;
-    if (!AloitaOhjelmointitila(linkki_)) {
-      vika_ = true;
-      return false;
-    }
+    if (!Ohjelmointitilaan()) return false;
     for (int h = 0; h <= k.dataLoppu; ++h) {
       if (auto odotettu = k.Data(h)) {
         Jonoon({Virhe::Laji::Data, h}, *odotettu, true);

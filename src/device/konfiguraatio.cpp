@@ -1,7 +1,8 @@
 #include "device/konfiguraatio.h"
 
 #include <array>
-#include <cstdio>
+
+#include "device/viestit_laitteelle.h"
 
 namespace sirutin {
 
@@ -15,12 +16,6 @@ const char* KylläEi(bool päällä) {
 
 bool Bitti(uint16_t sana, int n) {
   return ((sana >> n) & 1) != 0;
-}
-
-std::string Heksa4(int arvo) {
-  char puskuri[8];
-  std::snprintf(puskuri, sizeof puskuri, "%04X", static_cast<unsigned>(arvo));
-  return puskuri;
 }
 
 std::string Pari(uint16_t sana, int alin) {

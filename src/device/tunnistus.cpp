@@ -1,10 +1,10 @@
 #include "device/tunnistus.h"
 
 #include <array>
-#include <cstdio>
 
 #include "device/konfiguraatio.h"
 #include "device/sirun_luku.h"
+#include "device/viestit_laitteelle.h"
 
 namespace sirutin {
 
@@ -15,12 +15,6 @@ const char* const kEiVastaustaViesti =
 namespace {
 
 constexpr uint16_t kTyhjä = 0x3FFF;
-
-std::string Heksa4(int arvo) {
-  char puskuri[8];
-  std::snprintf(puskuri, sizeof puskuri, "%04X", static_cast<unsigned>(arvo));
-  return puskuri;
-}
 
 bool Kaikki(const Tunnisteet& sanat, uint16_t arvo) {
   for (uint16_t id : sanat.id) {

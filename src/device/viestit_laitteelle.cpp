@@ -10,6 +10,12 @@ std::string HeksaJaDesimaali(int osoite) {
   return std::string(heksa) + " (" + std::to_string(osoite) + ")";
 }
 
+std::string Heksa4(int arvo) {
+  char puskuri[8];
+  std::snprintf(puskuri, sizeof puskuri, "%04X", static_cast<unsigned>(arvo));
+  return puskuri;
+}
+
 std::string PorttiVikaantuiViesti(const std::string& toiminto, const std::string& syy) {
   std::string viesti = "Yhteys ohjelmointilaitteeseen katkesi";
   if (!syy.empty()) viesti += " (" + syy + ")";

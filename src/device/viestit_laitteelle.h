@@ -11,6 +11,9 @@ namespace sirutin {
 // "1F" and "31" for address 31: upper-case hexadecimal without leading zeros, and decimal.
 std::string HeksaJaDesimaali(int osoite);
 
+// "0A3F" for 0xA3F: a word or address in four upper-case hexadecimal digits.
+std::string Heksa4(int arvo);
+
 // The port stopped answering in the middle of a transfer (a pulled USB adapter).
 // `toiminto` is "Ohjelmointi" or "Luku"; `syy` is the system's own text.
 std::string PorttiVikaantuiViesti(const std::string& toiminto, const std::string& syy);

@@ -135,13 +135,14 @@ void SimuloituSiru::Palauta() {
   data_ = ennenPoistoa_.data;
 }
 
-// A self-timed step: the chip takes no clock until it ends.
-void SimuloituSiru::AloitaPerheJakso(uint32_t nyt, uint32_t kesto) {
+// A self-timed step (a newer family's write or erase, a bulk erase): the
+// chip takes no clock until it ends.
+void SimuloituSiru::AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde kohde) {
   Jakso jakso;
   jakso.olemassa = true;
   jakso.alku = nyt;
   jakso.kesto = kesto;
-  jakso.kohde = Kohde::Perhe;
+  jakso.kohde = kohde;
   jakso_ = jakso;
 }
 
@@ -261,19 +262,19 @@ void SimuloituSiru::AloitaOhjelmointi8(uint32_t nyt) {
     if (rivi_.kirjoitus == Kirjoitustapa::Lohko4) {
       OdotaLoppua(nyt, Ms(ajat.bulkPoisto), kAloitaOhjelmointi);
     } else {
-      AloitaPerheJakso(nyt, Ms(ajat.bulkPoisto));
+      AloitaAjastettuJakso(nyt, Ms(ajat.bulkPoisto));
     }
     return;
   }
   switch (rivi_.kirjoitus) {
     case Kirjoitustapa::Lohko8:
       KirjoitaPerhe(true, nyt);
-      AloitaPerheJakso(nyt, kirjoitus);
+      AloitaAjastettuJakso(nyt, kirjoitus);
       break;
     case Kirjoitustapa::VainOhjelmointi:
     case Kirjoitustapa::Kalibroitu:
       KirjoitaPerhe(false, nyt);
-      AloitaPerheJakso(nyt, kirjoitus);
+      AloitaAjastettuJakso(nyt, kirjoitus);
       break;
     case Kirjoitustapa::Lohko4:
       RiviPoisto(nyt);
@@ -325,7 +326,7 @@ void SimuloituSiru::BulkPoisto(int koodi, uint32_t nyt) {
   } else {
     std::fill(data_.begin(), data_.end(), kTyhjäTavu);
   }
-  AloitaPerheJakso(nyt, Ms(ajat_.bulkPoisto));
+  AloitaAjastettuJakso(nyt, Ms(ajat_.bulkPoisto));
 }
 
 // Chip Erase: everything, protection included; the ID words only with the PC
@@ -338,7 +339,7 @@ void SimuloituSiru::PiiriPoisto(uint32_t nyt) {
   konfig_ = rivi_.konfig[0].tyhjä;
   konfig2_ = rivi_.konfig[1].tyhjä;
   suojaKonfig_ = konfig_;
-  AloitaPerheJakso(nyt, Ms(ajat_.piiriPoisto));
+  AloitaAjastettuJakso(nyt, Ms(ajat_.piiriPoisto));
 }
 
 }  // namespace sirutin

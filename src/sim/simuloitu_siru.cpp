@@ -535,12 +535,7 @@ void SimuloituSiru::AloitaPoisto(uint32_t nyt, Poistomenettely::Poistettava mit√
   ennenPoistoa_.suojaKonfig = suojaKonfig_;
   ennenPoistoa_.data = data_;
   Poista(mit√§);
-  Jakso jakso;
-  jakso.olemassa = true;
-  jakso.alku = nyt;
-  jakso.kesto = poistoaika_;
-  jakso.kohde = Kohde::Poisto;
-  jakso_ = jakso;
+  AloitaAjastettuJakso(nyt, poistoaika_, Kohde::Poisto);
 }
 
 // Protected locations keep their contents except in an erase of the whole

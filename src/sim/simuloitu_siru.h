@@ -302,7 +302,7 @@ class SimuloituSiru final : public Portti {
   int Salpoja() const;
   void Tallenna();
   void Palauta();
-  void AloitaPerheJakso(uint32_t nyt, uint32_t kesto);
+  void AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde kohde = Kohde::Perhe);
   void OdotaLoppua(uint32_t nyt, uint32_t kesto, int koodi);
   void Lopeta(int koodi, uint32_t nyt);
   void AloitaOhjelmointi8(uint32_t nyt);
