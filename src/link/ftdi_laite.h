@@ -9,6 +9,7 @@
 // turns them into the user's messages.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,10 +74,27 @@ class FtdiLaite {
   // more than a buffer's worth ahead of the read stalls and times out.
   virtual int Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) = 0;
 
+  // The same exchange split in two, so that the next one can be on its way
+  // before this one's samples are back: Aloita hands over `määrä` bytes (the
+  // device keeps its own copy) and returns, and Valmis waits for the
+  // samples of the oldest exchange begun and not yet finished, one for each
+  // of its bytes, in the order the bytes were driven. Exchanges begun one
+  // after another run back to back on the pins, with no pause for the host
+  // in between while the next was handed over in time. Both return the
+  // count, or negative; a failure may show at either, and after one every
+  // exchange still in flight fails too. The default runs the whole exchange
+  // in Aloita with Vaihda, one at a time: right, only not ahead. An Aloita
+  // that fails has begun nothing, and has no Valmis.
+  virtual int Aloita(const uint8_t* ulos, int määrä);
+  virtual int Valmis(uint8_t* sisään, int määrä);
+
   // The libusb code behind the last failure (0 when not known).
   virtual int UsbVirhe() const = 0;
   // The library's text for the last failure.
   virtual std::string Teksti() const = 0;
+
+ private:
+  std::deque<std::vector<uint8_t>> valmiit_;  // the default's samples not yet collected
 };
 
 // A build without libftdi1: no adapter can be reached, and every call fails
