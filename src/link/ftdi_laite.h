@@ -82,9 +82,11 @@ class FtdiLaite {
   // after another run back to back on the pins, with no pause for the host
   // in between while the next was handed over in time. Both return the
   // count, or negative; a failure may show at either, and after one every
-  // exchange still in flight fails too. The default runs the whole exchange
-  // in Aloita with Vaihda, one at a time: right, only not ahead. An Aloita
-  // that fails has begun nothing, and has no Valmis.
+  // exchange still in flight fails too. An Aloita that fails has begun
+  // nothing and has no Valmis; every exchange begun gets its Valmis before
+  // any other call (a setting, a flush, closing) reaches the device. The
+  // default runs the whole exchange in Aloita with Vaihda, one at a time:
+  // right, only not ahead.
   virtual int Aloita(const uint8_t* ulos, int määrä);
   virtual int Valmis(uint8_t* sisään, int määrä);
 
