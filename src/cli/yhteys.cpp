@@ -42,9 +42,9 @@ class Yhteys::Laskuri final : public VälittäväPortti {
     ++operaatiot;
     return VälittäväPortti::CTSHolding();
   }
-  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override {
+  void Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) override {
     operaatiot += ohjelma.Linjaoperaatioita();
-    VälittäväPortti::Aja(ohjelma, näytteet);
+    VälittäväPortti::Aloita(ohjelma, jatkuu);
   }
   bool Output() override {
     ++nollatavut;

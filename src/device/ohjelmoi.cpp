@@ -1,5 +1,6 @@
 #include "device/ohjelmoi.h"
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +43,17 @@ class Kirjoitus {
       : tila_(tila), linkki_(linkki), ikkuna_(ikkuna) {}
 
   KirjoituksenTulos Aja() {
+    const KirjoituksenTulos tulos = Kirjoita();
+    // What an abort or a failure left in flight comes back before the
+    // read-backs it lands in are gone.
+    linkki_.Lähetä();
+    return tulos;
+  }
+
+ private:
+  using Tulos = std::optional<KirjoituksenTulos>;
+
+  KirjoituksenTulos Kirjoita() {
     if (!linkki_.Resetoi()) return KirjoituksenTulos::Epäonnistui;
     AloitaKirjoitus(tila_, ikkuna_);
     if (!linkki_.KeskeytettäväViive(kAlkuviive)) return *Keskeytä();
@@ -57,8 +69,47 @@ class Kirjoitus {
     return KirjoituksenTulos::Valmis;
   }
 
- private:
-  using Tulos = std::optional<KirjoituksenTulos>;
+  // A word written whose read-back is still to be compared.
+  struct Varmistettava {
+    int osoite;
+    int16_t sana;
+    int16_t luettu = 0;
+  };
+
+  // Queues the read-back of the word just written and sends the word on its
+  // way. On a port that streams, the link keeps it in flight while the next
+  // word is written, so the adapter goes from one word to the next without
+  // waiting for the host; its read-back is compared once the next word has
+  // been sent (Väärin). On any other port the read is done here and now.
+  void LueTakaisin(int osoite, int16_t sana) {
+    varmistettavat_.push_back({osoite, sana});
+    linkki_.LueMyöhemmin(varmistettavat_.back().luettu);
+    linkki_.LähetäEnnakkoon();
+  }
+
+  // The first written word whose read-back has come and differs from it
+  // (EEPROM bytes by their low eight bits), or none. The ones that have come
+  // are taken off; after a wrong one the rest are left to Unohda.
+  std::optional<Varmistettava> Väärin(bool tavuina) {
+    const size_t tulleet = varmistettavat_.size() - linkki_.Saapumatta();
+    for (size_t i = 0; i < tulleet; ++i) {
+      const Varmistettava v = varmistettavat_.front();
+      varmistettavat_.pop_front();
+      // All 16 bits of a program word: a file word with bit 14 or 15 set can
+      // never verify. The EEPROM keeps a byte, and an image read from a chip
+      // keeps whatever the chip returned in the undefined high bits.
+      const bool oikein = tavuina ? (v.luettu & 0xFF) == (v.sana & 0xFF) : v.luettu == v.sana;
+      if (!oikein) return v;
+    }
+    return std::nullopt;
+  }
+
+  // The read-backs still on their way are received and dropped: the words
+  // after a wrong one are written again or not at all.
+  void Unohda() {
+    linkki_.Lähetä();
+    varmistettavat_.clear();
+  }
 
   // Load command, the word, Begin Erase/Programming Cycle and the burn delay.
   void KirjoitaSana(int16_t lataus, int16_t sana) {
@@ -96,58 +147,77 @@ class Kirjoitus {
     return KirjoituksenTulos::Epäonnistui;
   }
 
+  // The program memory, each set word written and, when verifying, read
+  // back; a wrong word and every set word before it are written again (see
+  // Korjaa). On a streaming port a word's read-back is compared after the
+  // next word has been sent, so the words a wrong one is found after have
+  // been written too: a failure names the wrong word, and a correction
+  // writes them again in its pass.
   Tulos OhjelmaMuisti() {
     const int loppu = tila_.OhjelmaLoppu;  // taken once, before the pass
     int a = 0;
-    while (a <= loppu) {
-      const MuistiPaikka& paikka = tila_.OhjelmaMuisti[a];
-      bool alusta = false;
-      if (paikka.Asetettu) {
-        KirjoitaSana(komento::kLataaOhjelma, paikka.Arvo);
+    while (a <= loppu || !varmistettavat_.empty()) {
+      const bool kirjoitetaan = a <= loppu && tila_.OhjelmaMuisti[a].Asetettu;
+      if (kirjoitetaan) {
+        const int16_t sana = tila_.OhjelmaMuisti[a].Arvo;
+        KirjoitaSana(komento::kLataaOhjelma, sana);
         if (auto vika = PorttiVika()) return vika;
-        if (ikkuna_.chkVarmista() == 1) {
-          const int16_t luettu = linkki_.LueSana();
-          if (auto vika = PorttiVika()) return vika;
-          // All 16 bits: a file word with bit 14 or 15 set can never verify.
-          if (luettu != paikka.Arvo) {
-            korjaukset_ = Rajaa16(static_cast<int32_t>(korjaukset_) + 1);
-            if (ikkuna_.chkKorjaus() != 1) {
-              return Epäonnistui("Virhe osoitteen " + HeksaJaDesimaali(a) +
-                                 " ohjelmoinnissa. Ohjelmointi keskeytetään.");
-            }
-            if (++epäonnistumiset_[a] > kUudelleenkirjoituksiaSanalle) {
-              return Epäonnistui("Virhe osoitteen " + HeksaJaDesimaali(a) +
-                                 " ohjelmoinnissa: sana ei varmistunut " +
-                                 std::to_string(kUudelleenkirjoituksiaSanalle) +
-                                 " uudelleenkirjoituksen jälkeenkään. Ohjelmointi keskeytetään.");
-            }
-            if (++kierrokset_ > kKorjauskierroksia) {
-              return Epäonnistui("Virhe osoitteen " + HeksaJaDesimaali(a) +
-                                 " ohjelmoinnissa: korjauksia tarvittiin jo " +
-                                 std::to_string(kKorjauskierroksia) +
-                                 " kierrosta. Ohjelmointi keskeytetään.");
-            }
-            // Correction: reset and go through the program memory again from
-            // address 0, where the reset left the chip's counter, so that
-            // every set word, address 0 included, is written again.
-            linkki_.Resetoi();
-            ikkuna_.NäytäKorjaukset(true);
-            ikkuna_.AsetaKorjaukset(std::to_string(korjaukset_));
-            Palkki(tila_, ikkuna_, palkki::kKirjoitus);
-            if (!linkki_.KeskeytettäväViive(kKorjausviive)) return Keskeytä();
-            alusta = true;
-          }
+        if (ikkuna_.chkVarmista() == 1) LueTakaisin(a, sana);
+      } else if (a > loppu) {
+        linkki_.Lähetä();  // the read-backs of the last words
+      }
+      if (kirjoitetaan || a > loppu) {
+        if (auto vika = PorttiVika()) return vika;
+        bool alusta = false;
+        if (auto tulos = Korjaa(alusta)) return tulos;
+        if (alusta) {
+          a = 0;
+          continue;
         }
-        if (auto pysähdys = Pysäytetty()) return pysähdys;
+        if (kirjoitetaan) {
+          if (auto pysähdys = Pysäytetty()) return pysähdys;
+        }
       }
-      if (alusta) {
-        a = 0;
-        continue;
-      }
+      if (a > loppu) continue;  // every read-back has been compared
       linkki_.LähetäKomento(komento::kSeuraavaOsoite);
       Askel();
       ++a;
     }
+    return std::nullopt;
+  }
+
+  // A wrong program word ends the write, or with correction on, starts the
+  // pass again from address 0 (`alusta`), within the bounds on rewrites.
+  Tulos Korjaa(bool& alusta) {
+    const std::optional<Varmistettava> väärin = Väärin(false);
+    if (!väärin) return std::nullopt;
+    Unohda();
+    const int a = väärin->osoite;
+    korjaukset_ = Rajaa16(static_cast<int32_t>(korjaukset_) + 1);
+    if (ikkuna_.chkKorjaus() != 1) {
+      return Epäonnistui("Virhe osoitteen " + HeksaJaDesimaali(a) +
+                         " ohjelmoinnissa. Ohjelmointi keskeytetään.");
+    }
+    if (++epäonnistumiset_[a] > kUudelleenkirjoituksiaSanalle) {
+      return Epäonnistui("Virhe osoitteen " + HeksaJaDesimaali(a) +
+                         " ohjelmoinnissa: sana ei varmistunut " +
+                         std::to_string(kUudelleenkirjoituksiaSanalle) +
+                         " uudelleenkirjoituksen jälkeenkään. Ohjelmointi keskeytetään.");
+    }
+    if (++kierrokset_ > kKorjauskierroksia) {
+      return Epäonnistui(
+          "Virhe osoitteen " + HeksaJaDesimaali(a) + " ohjelmoinnissa: korjauksia tarvittiin jo " +
+          std::to_string(kKorjauskierroksia) + " kierrosta. Ohjelmointi keskeytetään.");
+    }
+    // Correction: reset and go through the program memory again from
+    // address 0, where the reset left the chip's counter, so that every set
+    // word, address 0 included, is written again.
+    linkki_.Resetoi();
+    ikkuna_.NäytäKorjaukset(true);
+    ikkuna_.AsetaKorjaukset(std::to_string(korjaukset_));
+    Palkki(tila_, ikkuna_, palkki::kKirjoitus);
+    if (!linkki_.KeskeytettäväViive(kKorjausviive)) return Keskeytä();
+    alusta = true;
     return std::nullopt;
   }
 
@@ -211,28 +281,33 @@ class Kirjoitus {
         KirjoitaSana(komento::kLataaData, paikka.Arvo);
         if (auto vika = PorttiVika()) return vika;
         if (ikkuna_.chkVarmista() == 1) {
-          const int16_t luettu = linkki_.LueSana();
-          if (auto vika = PorttiVika()) return vika;
-          // The EEPROM keeps a byte: compare bytes. An image read from a chip
-          // keeps whatever the chip returned in the undefined high bits.
-          if ((luettu & 0xFF) != (paikka.Arvo & 0xFF)) {
-            return Epäonnistui("Virhe datamuistipaikan " + HeksaJaDesimaali(h) +
-                               " ohjelmoinnissa. Ohjelmointi keskeytetään.");
-          }
+          LueTakaisin(h, paikka.Arvo);
+          if (auto tulos = DatanVirhe()) return tulos;
         }
       }
       linkki_.LähetäKomento(komento::kSeuraavaOsoite);
       Askel();
     }
-    return std::nullopt;
+    linkki_.Lähetä();  // the read-backs of the last bytes
+    return DatanVirhe();
+  }
+
+  Tulos DatanVirhe() {
+    if (auto vika = PorttiVika()) return vika;
+    const std::optional<Varmistettava> väärin = Väärin(true);
+    if (!väärin) return std::nullopt;
+    Unohda();
+    return Epäonnistui("Virhe datamuistipaikan " + HeksaJaDesimaali(väärin->osoite) +
+                       " ohjelmoinnissa. Ohjelmointi keskeytetään.");
   }
 
   OhjelmoijaTila& tila_;
   Linkki& linkki_;
   Ikkuna& ikkuna_;
   int16_t korjaukset_ = 0;
-  std::map<int, int> epäonnistumiset_;  // failed read-backs by program address
-  int kierrokset_ = 0;                  // correction passes begun
+  std::map<int, int> epäonnistumiset_;        // failed read-backs by program address
+  int kierrokset_ = 0;                        // correction passes begun
+  std::deque<Varmistettava> varmistettavat_;  // in the order written; kept in place while read
 };
 
 }  // namespace
@@ -249,9 +324,7 @@ void AloitaKirjoitus(OhjelmoijaTila& tila, Ikkuna& ikkuna) {
 }
 
 KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna) {
-  const KirjoituksenTulos tulos = Kirjoitus(tila, linkki, ikkuna).Aja();
-  linkki.Lähetä();  // what an abort left pending goes out as it always did
-  return tulos;
+  return Kirjoitus(tila, linkki, ikkuna).Aja();
 }
 
 KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Malli malli) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 namespace sirutin {
@@ -242,6 +243,7 @@ bool FtdiPortti::Avaa() {
 }
 
 void FtdiPortti::Sulje() {
+  VastaanotaKaikki();
   if (!auki_) return;
   auki_ = false;
   // An unplugged adapter has nothing to switch back; closing still frees it.
@@ -269,6 +271,9 @@ long FtdiPortti::OdotusTavuja(uint32_t ms) const {
 }
 
 bool FtdiPortti::Siirrä(const std::vector<uint8_t>& tavut, std::vector<uint8_t>& näytteet) {
+  // Its bytes would come after the programs in flight and its samples
+  // before theirs.
+  if (!matkalla_.empty()) throw std::logic_error("exchange while line programs are in flight");
   näytteet.assign(tavut.size(), 0);
   size_t alku = 0;
   while (alku < tavut.size()) {
@@ -283,9 +288,9 @@ bool FtdiPortti::Siirrä(const std::vector<uint8_t>& tavut, std::vector<uint8_t>
   return true;
 }
 
-void FtdiPortti::Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) {
-  const size_t ensimmäinen = näytteet.size();
-  näytteet.resize(ensimmäinen + static_cast<size_t>(ohjelma.Näytteitä()), false);
+void FtdiPortti::Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) {
+  Matkalla& matka = matkalla_.emplace_back();
+  matka.näytteitä = ohjelma.Näytteitä();
   if (!auki_) {
     linjaVika_ = true;
     syy_ = kSuljettu;
@@ -323,13 +328,50 @@ void FtdiPortti::Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) 
   // A sample after the last byte needs one more byte to be taken.
   if (!kohdat_.empty() && kohdat_.back() == tavut_.size()) tavut_.push_back(tila);
   if (tavut_.empty()) return;
-  Täytä(tila, täyteKohta, täyteTila);
+  if (!jatkuu) Täytä(tila, täyteKohta, täyteTila);
 
-  if (!Siirrä(tavut_, näytteet_)) return;
-  tila_ = tila;
-  for (size_t i = 0; i < kohdat_.size(); ++i) {
-    näytteet[ensimmäinen + i] = (näytteet_[kohdat_[i]] & kCts) == 0;
+  size_t alku = 0;
+  while (alku < tavut_.size()) {
+    const int määrä = static_cast<int>(std::min<size_t>(tavut_.size() - alku, kSuurinSiirto));
+    ++siirtoja_;
+    if (laite_.Aloita(tavut_.data() + alku, määrä) < 0) {
+      SiirtoVika();
+      return;
+    }
+    matka.siirrot.push_back(määrä);
+    alku += static_cast<size_t>(määrä);
   }
+  matka.kohdat = kohdat_;
+  tila_ = tila;
+}
+
+void FtdiPortti::Vastaanota(std::vector<bool>& näytteet) {
+  if (matkalla_.empty()) throw std::logic_error("no line program in flight");
+  const Matkalla matka = std::move(matkalla_.front());
+  matkalla_.pop_front();
+  const size_t ensimmäinen = näytteet.size();
+  näytteet.resize(ensimmäinen + static_cast<size_t>(matka.näytteitä), false);
+
+  // Every exchange begun is finished, whatever became of the ones before it.
+  size_t tavuja = 0;
+  for (int määrä : matka.siirrot) tavuja += static_cast<size_t>(määrä);
+  näytteet_.assign(tavuja, 0);
+  bool kunnossa = true;
+  size_t alku = 0;
+  for (int määrä : matka.siirrot) {
+    if (laite_.Valmis(näytteet_.data() + alku, määrä) != määrä) kunnossa = false;
+    alku += static_cast<size_t>(määrä);
+  }
+  if (!kunnossa && !linjaVika_) SiirtoVika();
+  if (linjaVika_ || matka.siirrot.empty()) return;
+  for (size_t i = 0; i < matka.kohdat.size(); ++i) {
+    näytteet[ensimmäinen + i] = (näytteet_[matka.kohdat[i]] & kCts) == 0;
+  }
+}
+
+void FtdiPortti::VastaanotaKaikki() {
+  std::vector<bool> pois;
+  while (!matkalla_.empty()) Vastaanota(pois);
 }
 
 void FtdiPortti::Täytä(uint8_t loppu, size_t täyteKohta, uint8_t täyteTila) {

@@ -24,6 +24,7 @@
 // rate measured at the opening (MitattuTahti), never at an assumed one.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -97,15 +98,20 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   void DTREnable(bool päällä) override;
   bool CTSHolding() override;
 
-  // The whole program in one transfer (split only past kSuurinSiirto bytes),
-  // padded to whole read packets (kPaketti samples) so that the adapter
-  // sends the last samples at once instead of after its latency timer: the
-  // padding lengthens the program's last wait (a wait only gets longer), or,
-  // in a program with no wait that reads and ends with the lines at rest,
-  // holds that rest at its end. Other programs go as they are.
+  // The whole program as one exchange (split only past kSuurinSiirto
+  // bytes), begun after the exchanges still in flight, so that its bytes
+  // follow theirs on the pins without a pause. A program that nothing
+  // follows (`jatkuu` false) is padded to whole read packets (kPaketti
+  // samples) so that the adapter sends the last samples at once instead of
+  // after its latency timer: the padding lengthens the program's last wait
+  // (a wait only gets longer), or, in a program with no wait that reads and
+  // ends with the lines at rest, holds that rest at its end. Other programs
+  // go as they are; one that another follows needs no padding, its last
+  // packet filling with the next one's samples.
   // After a failed transfer every later one fails at once without touching
   // the device: nothing waits on an adapter that is gone.
-  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override;
+  void Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) override;
+  void Vastaanota(std::vector<bool>& näytteet) override;
   LinjaVirta* Virta() override { return this; }
 
   // The reset: TXD held low for 34 ms, longer than the whole zero byte at
@@ -133,10 +139,16 @@ class FtdiPortti final : public Portti, public LinjaVirta {
 
   // The measurement: rounds, the two exchanges' lengths as times at the
   // expected rate (the long one capped at one transfer), and how far the
-  // rate may be off before the baud value is set again.
-  static constexpr int kMittauksia = 3;
-  static constexpr long kLyhytMittausMs = 50;
-  static constexpr long kPitkäMittausMs = 250;
+  // rate may be off before the baud value is set again. The difference of
+  // 120 ms, read on a millisecond clock (and, on a real adapter, on 1 ms USB
+  // frames), bounds the rate within 2/120, under 2 %: every byte-counted
+  // wait is at most that much longer than it needs to be. Two rounds, so
+  // that a long exchange made longer by a late host (which would make the
+  // rate look slower and the waits shorter) is not the only one; the whole
+  // measurement takes about 0.3 s of each opening.
+  static constexpr int kMittauksia = 2;
+  static constexpr long kLyhytMittausMs = 10;
+  static constexpr long kPitkäMittausMs = 130;
   static constexpr double kSallittuPoikkeama = 0.05;
   static constexpr int kKorjauksia = 2;
   // The bytes of one measurement of a rate expected to be `odotettu` bytes a
@@ -157,8 +169,11 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   bool Epäonnistui(Vika vika, std::string syy);
   // A failed transfer: the line fault and its cause.
   void SiirtoVika();
-  // Writes `tavut` and reads one sample for each; false on failure.
+  // Writes `tavut` and reads one sample for each; false on failure. Only
+  // with no program in flight.
   bool Siirrä(const std::vector<uint8_t>& tavut, std::vector<uint8_t>& näytteet);
+  // Receives every program still in flight, their samples dropped.
+  void VastaanotaKaikki();
   long OdotusTavuja(uint32_t ms) const;
   // Pads tavut_ to whole packets (see Aja); `loppu` is the state at its end,
   // `täyteKohta` the end of its last wait (npos: none) and `täyteTila` the
@@ -190,6 +205,15 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   std::vector<uint8_t> tavut_;
   std::vector<uint8_t> näytteet_;
   std::vector<size_t> kohdat_;
+  // A program begun and not yet received: its exchanges (one per
+  // kSuurinSiirto bytes; 0 when it failed or had no bytes), its samples'
+  // places among its bytes, its CTS steps.
+  struct Matkalla {
+    std::vector<int> siirrot;
+    std::vector<size_t> kohdat;
+    long näytteitä = 0;
+  };
+  std::deque<Matkalla> matkalla_;
 };
 
 }  // namespace sirutin

@@ -14,36 +14,63 @@ constexpr int kLuvunBitit = 14;  // the bits a read samples
 }  // namespace
 
 void Linkki::Lähetä() {
+  if (!odottava_.Tyhjä()) {
+    LinjaVirta* virta = portti_.Virta();
+    // Only a port that streams is given a program; the port may have changed
+    // since (the window's choice at an opening), and a program it cannot run
+    // is a fault, not something to drop quietly.
+    if (virta == nullptr)
+      throw std::logic_error("line program pending for a port that does not stream");
+    virta->Aloita(odottava_, false);
+    matkalla_.push_back(jonossa_.size() - LukujaMatkalla());
+    odottava_.Tyhjennä();
+  }
+  while (!matkalla_.empty()) VastaanotaVanhin();
+}
+
+void Linkki::LähetäEnnakkoon() {
   if (odottava_.Tyhjä()) return;
-  // Only a port that streams is given a program; the port may have changed
-  // since (the window's choice at an opening), and a program it cannot run
-  // is a fault, not something to drop quietly.
   LinjaVirta* virta = portti_.Virta();
   if (virta == nullptr)
     throw std::logic_error("line program pending for a port that does not stream");
-  virta->Aja(odottava_, näytteet_);
+  virta->Aloita(odottava_, true);
+  matkalla_.push_back(jonossa_.size() - LukujaMatkalla());
   odottava_.Tyhjennä();
-  JaaLuetut();
+  while (matkalla_.size() > static_cast<size_t>(kEnnakko)) VastaanotaVanhin();
 }
 
-void Linkki::JaaLuetut() {
+size_t Linkki::LukujaMatkalla() const {
+  size_t lukuja = 0;
+  for (size_t n : matkalla_) lukuja += n;
+  return lukuja;
+}
+
+void Linkki::VastaanotaVanhin() {
+  const size_t lukuja = matkalla_.front();
+  matkalla_.pop_front();
+  portti_.Virta()->Vastaanota(näytteet_);
+  JaaLuetut(lukuja);
+}
+
+void Linkki::JaaLuetut(size_t määrä) {
   // The queued reads' samples come first: a LueSana in the same program
   // added its steps after them.
   size_t kohta = 0;
-  for (int16_t* kohde : jonossa_) {
+  for (size_t r = 0; r < määrä; ++r) {
     int tulos = 0;
     for (int i = 0; i < kLuvunBitit && kohta + i < näytteet_.size(); ++i) {
       if (näytteet_[kohta + i]) tulos |= 1 << i;
     }
-    *kohde = static_cast<int16_t>(tulos);
+    *jonossa_[r] = static_cast<int16_t>(tulos);
     kohta += kLuvunBitit;
   }
   näytteet_.erase(näytteet_.begin(), näytteet_.begin() + std::min(kohta, näytteet_.size()));
-  jonossa_.clear();
+  jonossa_.erase(jonossa_.begin(), jonossa_.begin() + static_cast<long>(määrä));
 }
 
 void Linkki::Levossa() {
-  const long raja = jonossa_.empty() ? kEnimmäisOperaatiot : kEnimmäisLukuOperaatiot;
+  const bool lukee = jonossa_.size() > LukujaMatkalla();  // the pending program has queued reads
+  const long raja = lukee ? kEnimmäisLukuOperaatiot : kEnimmäisOperaatiot;
   if (odottava_.Linjaoperaatioita() >= raja || odottava_.Odotusta() >= kEnimmäisOdotus) {
     Lähetä();
   }

@@ -24,13 +24,21 @@
 //    return, so that an abort or an unverified write sends every operation.
 // Neither LähetäKomento nor LähetäSana sends, and Polttoviive puts the burn
 // delay into the program: a verified word (increment, load, word, Begin
-// Programming, burn delay, read command, read) is one program, one USB round
-// trip. LähetäSana still lets the window events run at its end, at the same
-// call as always, even though its bits may not have gone out yet.
+// Programming, burn delay, read command, read) is one program. LähetäSana
+// still lets the window events run at its end, at the same call as always,
+// even though its bits may not have gone out yet.
+//
+// LähetäEnnakkoon sends a program ahead: the port begins it and the link
+// returns without waiting for its samples (up to kEnnakko programs stay in
+// flight), so that the write hands over word k+1 before word k's read-back
+// has come and the adapter's lines never wait for the host's round trip.
+// Its queued reads get their values when it is received: at the next
+// LähetäEnnakkoon or Lähetä. Lähetä receives everything in flight.
 //
 // Every sequence built on the link must end in Lähetä, LueSana or a wait.
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "link/kello.h"
@@ -108,16 +116,29 @@ class Linkki {
   // and clocks sent meanwhile are lost.
   void OdotaResetinLoppu();
 
-  // Hands the pending line program to the port now.
+  // Hands the pending line program to the port now, and waits until every
+  // program sent has come back: every queued read has its value.
   void Lähetä();
+  // Hands the pending program to a streaming port without waiting for it,
+  // then waits for the programs sent before it until no more than kEnnakko
+  // are in flight. Does nothing on a port without streaming, where nothing
+  // is ever pending.
+  void LähetäEnnakkoon();
+  static constexpr int kEnnakko = 1;
+  // Reads queued with LueMyöhemmin whose values have not come yet: those of
+  // the pending program and of the programs in flight, the newest last.
+  size_t Saapumatta() const { return jonossa_.size(); }
 
   // A line operation has failed since the port was opened (say, the USB
   // adapter was pulled); the sequences stop at the next word. It tells what
   // the port has reported so far and sends nothing: a failure inside a
   // program still pending shows at the first check after that program has
   // gone out. On a port without streaming that is the word it happened in.
-  // On a streaming port a verified word, or LueSana, sends its program
-  // before it returns, so the failure shows at the end of that word. Reads
+  // On a streaming port LueSana sends its program before it returns, so the
+  // failure shows at the end of that read. A verified write sends each word
+  // ahead (LähetäEnnakkoon) and receives it when the next word has been
+  // sent, so a failure in word k shows after word k+kEnnakko has been sent:
+  // at most kEnnakko words past it (kSanojaVioinOhiVarmistaen). Reads
   // queued with LueMyöhemmin go out at kEnimmäisLukuOperaatiot, so a read
   // sees the failure at most that program's words (kLukujaVioinOhi) later. An
   // unverified write sends only at the cap (kEnimmäisOdotus of burn delays
@@ -146,6 +167,7 @@ class Linkki {
   // port failure before it is reported, at the 5 ms burn delay (each word
   // has one burn delay, so the cap on waits bounds them).
   static constexpr int kSanojaVioinOhi = kEnimmäisOdotus / 5;
+  static constexpr int kSanojaVioinOhiVarmistaen = kEnnakko;
   // The cap on a program that holds queued reads: about 55 ms of line
   // states at an FTDI adapter's default rate (CTS samples are no line
   // states of their own), one USB transfer. A read
@@ -182,17 +204,24 @@ class Linkki {
   void Levossa();
   // A read's line operations after its command; CTS samples 14 bits.
   void LuvunOperaatiot();
-  // Hands the queued reads their values from the front of näytteet_.
-  void JaaLuetut();
+  // Hands the `määrä` oldest queued reads their values from the front of
+  // näytteet_.
+  void JaaLuetut(size_t määrä);
 
   Portti& portti_;
   Kello& kello_;
   OhjelmoijaTila& tila_;
   Ikkuna& ikkuna_;
   LinjaOhjelma odottava_;
-  uint16_t polttoviive_ = 0;       // 0: by the controller option
-  std::vector<bool> näytteet_;     // samples of the programs sent since LueSana began
-  std::vector<int16_t*> jonossa_;  // reads queued in the pending program, in order
+  uint16_t polttoviive_ = 0;    // 0: by the controller option
+  std::vector<bool> näytteet_;  // samples of the programs sent since LueSana began
+  // Hands the oldest program in flight's queued reads their values.
+  void VastaanotaVanhin();
+  // The queued reads of the programs in flight.
+  size_t LukujaMatkalla() const;
+
+  std::vector<int16_t*> jonossa_;  // reads without a value, in order: in flight, then pending
+  std::deque<size_t> matkalla_;    // the programs in flight, oldest first: their queued reads
 };
 
 }  // namespace sirutin

@@ -4,12 +4,22 @@
 
 namespace sirutin {
 
-void VälittäväPortti::Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) {
-  LinjaVirta* virta = kohde_->Virta();
+namespace {
+LinjaVirta& KohteenVirta(Portti& kohde) {
+  LinjaVirta* virta = kohde.Virta();
   // Running the steps one by one would skip the waits, which only a stream
   // can time: a burn delay lost without a word.
   if (virta == nullptr) throw std::logic_error("line program for a port that does not stream");
-  virta->Aja(ohjelma, näytteet);
+  return *virta;
+}
+}  // namespace
+
+void VälittäväPortti::Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) {
+  KohteenVirta(*kohde_).Aloita(ohjelma, jatkuu);
+}
+
+void VälittäväPortti::Vastaanota(std::vector<bool>& näytteet) {
+  KohteenVirta(*kohde_).Vastaanota(näytteet);
 }
 
 }  // namespace sirutin

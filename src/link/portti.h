@@ -65,15 +65,30 @@ class LinjaOhjelma {
 };
 
 // The streaming capability of a port: it runs a whole line program in one
-// transfer and holds the lines still for an exact time inside it (Odota).
-// A port has it whole or not at all (Portti::Virta), so a port that passes on
-// whether it streams also passes on the programs, waits and all.
+// transfer and holds the lines still for an exact time inside it (Odota),
+// and it can take the next program while the samples of the one before are
+// still on their way back, so that the lines never pause for the host in
+// between. A port has it whole or not at all (Portti::Virta), so a port that
+// passes on whether it streams also passes on the programs, waits and all.
 class LinjaVirta {
  public:
-  // Runs `ohjelma` in order and appends one sample to `näytteet` for each
-  // CTS step (true = asserted). A failure shows in the port's LinjaVika after
-  // Aja returns, and the samples of a failed program read false.
-  virtual void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) = 0;
+  // Begins `ohjelma` after the programs begun before it and returns once it
+  // is on its way, without waiting for its samples. `jatkuu`: another
+  // program will be begun before this one is received, so its last samples
+  // come with that one's first and need not be hurried out.
+  virtual void Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) = 0;
+  // Waits for the oldest program begun and not yet received, and appends one
+  // sample to `näytteet` for each of its CTS steps (true = asserted). Every
+  // program begun is received, in order. A failure shows in the port's
+  // LinjaVika once the program it happened in has been received (or
+  // sooner), and the samples of a failed program read false.
+  virtual void Vastaanota(std::vector<bool>& näytteet) = 0;
+
+  // A whole program, begun and received, with nothing else in flight.
+  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) {
+    Aloita(ohjelma, false);
+    Vastaanota(näytteet);
+  }
 
  protected:
   ~LinjaVirta() = default;
@@ -140,9 +155,10 @@ class VälittäväPortti : public Portti, public LinjaVirta {
   void DTREnable(bool päällä) override { kohde_->DTREnable(päällä); }
   bool CTSHolding() override { return kohde_->CTSHolding(); }
   LinjaVirta* Virta() final { return kohde_->Virta() != nullptr ? this : nullptr; }
-  // Only while the target streams; reaching it otherwise is a fault of the
+  // Only while the target streams; reaching them otherwise is a fault of the
   // caller, which throws rather than drop the program's waits.
-  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override;
+  void Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) override;
+  void Vastaanota(std::vector<bool>& näytteet) override;
   bool Output() override { return kohde_->Output(); }
   bool OdotaLähetys() override { return kohde_->OdotaLähetys(); }
   bool LinjaVika() const override { return kohde_->LinjaVika(); }

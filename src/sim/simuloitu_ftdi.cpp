@@ -1,5 +1,6 @@
 #include "sim/simuloitu_ftdi.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace sirutin {
@@ -72,6 +73,7 @@ int SimuloituFtdi::Avaa(const std::string& sarjanumero) {
   salpa_ = 0x00;
   tahti_ = 0;
   puskuri_.clear();
+  PeruMatkalla();
   rts_ = dtr_ = tauko_ = false;
   siru_.CommPort(1);
   siru_.Avaa();
@@ -80,6 +82,7 @@ int SimuloituFtdi::Avaa(const std::string& sarjanumero) {
 
 void SimuloituFtdi::Sulje() {
   if (!auki_) return;
+  PeruMatkalla();
   if (!irrotettu_) {
     tila_ = ftdi_tila::kSarja;
     PäivitäLinjat();
@@ -193,6 +196,7 @@ int SimuloituFtdi::Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, 
   if (tila_ != ftdi_tila::kSynkroninen || tahti_ <= 0) {
     return Virhe(-1, 0, "the model drives bytes only in synchronous bit-bang mode");
   }
+  if (!matkalla_.empty()) return Virhe(-1, 0, "an exchange is in flight");
   Synkronoi();
   const double jumi = asetukset_.aikakatkaisuMs * 1000.0;
   if (jumissa_) {
@@ -238,6 +242,116 @@ int SimuloituFtdi::Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, 
     Kuluta(jumi);  // the read waits for samples that never come
     return Virhe(-1, ftdi_koodi::kUsbAikakatkaisu, "usb bulk read timed out");
   }
+  return määrä;
+}
+
+}  // namespace sirutin
+
+namespace sirutin {
+
+void SimuloituFtdi::PeruMatkalla() {
+  matkalla_.clear();
+  saapuvat_.clear();
+  virrassa_ = 0;
+}
+
+int SimuloituFtdi::Aloita(const uint8_t* ulos, int määrä) {
+  if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0, "USB device unavailable");
+  if (irrotettu_) return Virhe(-1, ftdi_koodi::kUsbEiLaitetta, "usb bulk write failed");
+  if (tila_ != ftdi_tila::kSynkroninen || tahti_ <= 0) {
+    return Virhe(-1, 0, "the model drives bytes only in synchronous bit-bang mode");
+  }
+  Synkronoi();
+  const double latenssi = latenssi_ * 1000.0;
+  if (matkalla_.empty()) {
+    isäntä_ = Nyt();
+    // Samples an earlier read left come first.
+    saapuvat_.insert(saapuvat_.end(), puskuri_.begin(), puskuri_.end());
+    puskuri_.clear();
+  }
+  // The bytes reach the adapter half a round trip after the host began
+  // them; a packet the exchange before left short has gone at the latency
+  // timer if they come later than that.
+  const double tulee = isäntä_ + asetukset_.kierrosaikaUs / 2.0;
+  if (!matkalla_.empty() && matkalla_.back().lähti < 0 &&
+      tulee >= matkalla_.back().loppu + latenssi) {
+    matkalla_.back().lähti = matkalla_.back().loppu + latenssi;
+    virrassa_ = 0;
+  }
+  if (tulee > Nyt()) Kuluta(tulee - Nyt());
+  ++siirtoja_;
+
+  Matkalla matka;
+  if (jumissa_) {
+    matka.virhe = -1;
+    matka.usb = ftdi_koodi::kUsbAikakatkaisu;
+    matka.teksti = "usb bulk read timed out";
+    matka.loppu = Nyt();
+    matka.lähti = Nyt() + asetukset_.aikakatkaisuMs * 1000.0;
+    matkalla_.push_back(matka);
+    return määrä;
+  }
+  const double tavuaika = 1e6 / static_cast<double>(tahti_);
+  for (int i = 0; i < määrä; ++i) {
+    if (irrotukseen_ == 0) {
+      Irrota();
+      matka.virhe = -1;
+      matka.usb = ftdi_koodi::kUsbEiLaitetta;
+      matka.teksti = "usb bulk write failed";
+      break;
+    }
+    if (irrotukseen_ > 0) --irrotukseen_;
+    saapuvat_.push_back(Pinnit());
+    ++matka.näytteitä;
+    salpa_ = ulos[i];
+    ++tavuja_;
+    PäivitäLinjat();
+    Kuluta(tavuaika);
+    // A full packet goes at once, with the last samples of the exchanges
+    // before that it carries.
+    if (++virrassa_ % 62 == 0) {
+      for (Matkalla& aiempi : matkalla_) {
+        if (aiempi.lähti < 0) aiempi.lähti = Nyt();
+      }
+    }
+  }
+  matka.loppu = Nyt();
+  if (virrassa_ % 62 == 0 || matka.virhe != 0) matka.lähti = Nyt();
+  matkalla_.push_back(matka);
+  return määrä;
+}
+
+int SimuloituFtdi::Valmis(uint8_t* sisään, int määrä) {
+  if (matkalla_.empty()) return Virhe(-1, 0, "no exchange in flight");
+  Matkalla matka = std::move(matkalla_.front());
+  matkalla_.pop_front();
+  if (matka.lähti < 0) {
+    // Nothing filled its last packet: the latency timer sends it.
+    matka.lähti = matka.loppu + latenssi_ * 1000.0;
+    if (matkalla_.empty()) virrassa_ = 0;
+  }
+  isäntä_ = std::max(isäntä_, matka.lähti + asetukset_.kierrosaikaUs / 2.0);
+  if (matkalla_.empty() && isäntä_ > Nyt()) Kuluta(isäntä_ - Nyt());
+
+  if (matka.virhe == 0 && static_cast<long>(saapuvat_.size()) < määrä) {
+    matka.virhe = -1;
+    matka.usb = ftdi_koodi::kUsbAikakatkaisu;
+    matka.teksti = "usb bulk read timed out";
+  }
+  if (matka.virhe != 0) {
+    // The host cancels what it still has in flight: each fails in its turn.
+    for (Matkalla& myöhempi : matkalla_) {
+      if (myöhempi.virhe == 0) {
+        myöhempi.virhe = -1;
+        myöhempi.teksti = "transfer cancelled";
+      }
+    }
+    const long pois = std::min<long>(matka.näytteitä, static_cast<long>(saapuvat_.size()));
+    saapuvat_.erase(saapuvat_.begin(), saapuvat_.begin() + pois);
+    return Virhe(matka.virhe, matka.usb, matka.teksti);
+  }
+  std::copy_n(saapuvat_.begin(), määrä, sisään);
+  saapuvat_.erase(saapuvat_.begin(), saapuvat_.begin() + määrä);
   return määrä;
 }
 

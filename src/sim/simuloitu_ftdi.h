@@ -25,6 +25,17 @@
 //    microseconds; a wait of the host in between starts it afresh. The
 //    samples go back in 62-byte packets, and a transfer whose last packet
 //    is not full waits the whole latency timer on top.
+//  - Exchanges in flight (Aloita, Valmis): the host's own bulk-IN reads are
+//    waiting, so no sample stays in the adapter's buffer. The bytes of an
+//    exchange begun while another is in flight follow that one's on the
+//    pins at once if they reach the adapter in time: half a round trip
+//    after the host began them, and the host begins the next only when it
+//    has the samples it waits for, half a round trip after they left the
+//    adapter. The adapter's clock (the shared one, which the chip sees)
+//    runs ahead of the host's meanwhile and they meet when nothing is left
+//    in flight. An exchange's last packet that is not full goes when the
+//    next exchange's samples fill it, or at the latency timer, whichever
+//    comes first.
 //  - The chip sees the asserted state of RTS and DTR change through its
 //    RTSEnable and DTREnable (DTR first when both change in one byte),
 //    and the falling edge of TXD as the start of the reset byte (Output). It
@@ -68,6 +79,8 @@ class SimuloituFtdi final : public FtdiLaite {
   int AsetaLatenssi(uint8_t ms) override;
   int TyhjennäLuku() override;
   int Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) override;
+  int Aloita(const uint8_t* ulos, int määrä) override;
+  int Valmis(uint8_t* sisään, int määrä) override;
   int UsbVirhe() const override { return usbVirhe_; }
   std::string Teksti() const override { return teksti_; }
 
@@ -102,6 +115,11 @@ class SimuloituFtdi final : public FtdiLaite {
   uint8_t Pinnit() const;
   void PäivitäLinjat();
   void Irrota();
+  // The adapter's time in microseconds: the clock and the part of a
+  // millisecond spent.
+  double Nyt() const { return kelloMs_ * 1000.0 + mikrot_; }
+  // Drops the exchanges in flight.
+  void PeruMatkalla();
 
   SimuloituSiru& siru_;
   SiirrettäväKello& kello_;
@@ -131,6 +149,21 @@ class SimuloituFtdi final : public FtdiLaite {
   // Time: the clock's millisecond and the microseconds spent within it.
   uint32_t kelloMs_ = 0;
   double mikrot_ = 0;
+
+  // Exchanges in flight: when their last byte was driven and their last
+  // sample sent, their samples, and their failure.
+  struct Matkalla {
+    double loppu = 0;   // its last byte driven
+    double lähti = -1;  // its last sample sent to the host; -1: its packet is not full yet
+    long näytteitä = 0;
+    int virhe = 0;
+    int usb = 0;
+    std::string teksti;
+  };
+  std::deque<Matkalla> matkalla_;
+  std::deque<uint8_t> saapuvat_;  // their samples, in order
+  long virrassa_ = 0;             // samples since the last packet that went short
+  double isäntä_ = 0;             // the host's time while exchanges are in flight
 
   long siirtoja_ = 0;
   long tavuja_ = 0;

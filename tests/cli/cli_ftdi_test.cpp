@@ -210,9 +210,12 @@ TEST(SimFtdi, KirjoittaaJaLukeeKutenSimuloituSiruJaKertooTilaston) {
   // least, with the adapter's line states and round trips on top.
   const double kesto = std::stod(f.at("kesto"));
   EXPECT_GT(kesto, 1.0 + 307 * 0.005);
-  // The rate measured at the opening adds three rounds of 50 + 250 ms.
-  EXPECT_GT(kesto, 1.0 + 307 * 0.005 + 3 * 0.3);
-  EXPECT_LT(kesto, 1.0 + 307 * 0.009 + 3 * 0.31);
+  // The rate measured at the opening adds its rounds of a short and a long
+  // exchange.
+  const double mittaus = FtdiPortti::kMittauksia *
+                         (FtdiPortti::kLyhytMittausMs + FtdiPortti::kPitkäMittausMs) / 1000.0;
+  EXPECT_GT(kesto, 1.0 + 307 * 0.005 + mittaus);
+  EXPECT_LT(kesto, 1.0 + 307 * 0.009 + mittaus + 0.03);
 
   const Ajo luku = AjaCli({"lue", "luettu.hex", "--portti", "sim-ftdi:16F877:ftdi.hex", "--hiljaa"},
                           kansio.polku());

@@ -32,9 +32,9 @@ class NäyteLoki final : public VälittäväPortti {
     näytteet.push_back(arvo);
     return arvo;
   }
-  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& uudet) override {
+  void Vastaanota(std::vector<bool>& uudet) override {
     const size_t alku = uudet.size();
-    VälittäväPortti::Aja(ohjelma, uudet);
+    VälittäväPortti::Vastaanota(uudet);
     näytteet.insert(näytteet.end(), uudet.begin() + static_cast<long>(alku), uudet.end());
   }
 

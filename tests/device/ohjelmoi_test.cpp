@@ -92,7 +92,10 @@ TEST_P(KirjoitusTesti, FailedWordWithoutCorrectionNamesTheAddressAndStops) {
                 "Virhe osoitteen 1F (31) ohjelmoinnissa. Ohjelmointi keskeytetään."});
   EXPECT_TRUE(ikkuna.valmiit.empty());
   EXPECT_FALSE(tila.DataTila);
-  EXPECT_EQ(siru.OhjelmaSana(32), 0x3FFF);  // nothing after the failure was written
+  // Nothing after the failure was written, but for the word a streaming
+  // port had already sent on its way.
+  EXPECT_EQ(siru.OhjelmaSana(32), GetParam() == Polku::Ftdi ? tila.OhjelmaMuisti[32].Arvo : 0x3FFF);
+  EXPECT_EQ(siru.OhjelmaSana(32 + Linkki::kEnnakko), 0x3FFF);
 }
 
 TEST_P(KirjoitusTesti, CorrectionRewritesFromAddressZeroAndCountsEachFailure) {
@@ -143,7 +146,10 @@ TEST_P(KorjausRajaTesti, EndsAtTheBoundAndNamesTheWord) {
               std::vector<std::string>{std::string(kValmis) + "\r\n" +
                                        std::to_string(t.korjauksia) + " virhettä korjattu"});
   }
-  EXPECT_EQ(l.Komentoja(komento::kAloitaOhjelmointi), t.ohjelmointeja);
+  // A streaming port has written the word sent ahead of each failed
+  // read-back too.
+  EXPECT_EQ(l.Komentoja(komento::kAloitaOhjelmointi),
+            t.ohjelmointeja + (polku == Polku::Ftdi ? t.korjauksia * Linkki::kEnnakko : 0));
   EXPECT_TRUE(l.siru.Rikkeet().empty());
 }
 
@@ -165,20 +171,23 @@ INSTANTIATE_TEST_SUITE_P(
             KorjausRaja{"WordMendedByTheLastRewrite",
                         [](SimuloituSiru& s) { s.EpäonnistuKertaa(5, 3); }, std::nullopt, 3,
                         6 * 3 + 21 + 4 + 1},
-            // Ten words failing once each: ten passes, the bound itself.
+            // Ten words failing once each: ten passes, the bound itself. The
+            // words are two apart, so that a failure is never taken by a word
+            // sent ahead of the read-back before it, which is not compared.
             KorjausRaja{"TenPasses",
                         [](SimuloituSiru& s) {
-                          for (int a = 0; a < 10; ++a) s.EpäonnistuKertaa(a, 1);
+                          for (int a = 0; a < 20; a += 2) s.EpäonnistuKertaa(a, 1);
                         },
-                        std::nullopt, 10, 55 + 21 + 4 + 1},
+                        std::nullopt, 10, 100 + 21 + 4 + 1},
             // An eleventh pass is not begun.
             KorjausRaja{"ElevenPasses",
                         [](SimuloituSiru& s) {
-                          for (int a = 0; a < 11; ++a) s.EpäonnistuKertaa(a, 1);
+                          for (int a = 0; a < 18; a += 2) s.EpäonnistuKertaa(a, 1);
+                          s.EpäonnistuKertaa(18, 2);
                         },
-                        "Virhe osoitteen A (10) ohjelmoinnissa: korjauksia tarvittiin jo 10 "
+                        "Virhe osoitteen 12 (18) ohjelmoinnissa: korjauksia tarvittiin jo 10 "
                         "kierrosta. Ohjelmointi keskeytetään.",
-                        11, 66}),
+                        11, 81 + 19 + 19}),
         kPolut),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).nimi) +

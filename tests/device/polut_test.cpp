@@ -9,6 +9,7 @@
 #include <cctype>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -226,14 +227,6 @@ INSTANTIATE_TEST_SUITE_P(
                                t.ikkuna.varmista = 0;
                              },
                              Työ::Kirjoitus},
-                      Tapaus{"correction of slow cells", Malli::PIC16F877,
-                             [](LaiteTesti& t) {
-                               PieniKuva(t.tila, 40);
-                               t.ikkuna.korjaus = 1;
-                               t.siru.EpäonnistuKertaa(7, 1);
-                               t.siru.EpäonnistuKertaa(33, 2);
-                             },
-                             Työ::Kirjoitus},
                       Tapaus{"failing cell", Malli::PIC16F877,
                              [](LaiteTesti& t) {
                                PieniKuva(t.tila, 40);
@@ -255,12 +248,6 @@ INSTANTIATE_TEST_SUITE_P(
                                t.ikkuna.tapahtumassa = [&t](int n) {
                                  if (n == 57) t.tila.Keskeytys = true;
                                };
-                             },
-                             Työ::Kirjoitus},
-                      Tapaus{"no chip", Malli::PIC16F877,
-                             [](LaiteTesti& t) {
-                               PieniKuva(t.tila, 5);
-                               t.siru.AsetaYhteys(SimuloituSiru::Yhteys::EiSiruaCTSYlhäällä);
                              },
                              Työ::Kirjoitus},
                       Tapaus{"full read", Malli::PIC16F84,
@@ -300,6 +287,62 @@ INSTANTIATE_TEST_SUITE_P(
                              Työ::Vertailu}),
     TapauksenNimi);
 
+// On the FTDI path a verified word goes out before the word before it has
+// been read back (Linkki::kEnnakko words ahead), so a read-back that fails is
+// found with the word after it already written: that is the one difference
+// from the serial path. The result, the messages and, after a correction,
+// the chip are the same.
+struct Ennakko {
+  const char* nimi;
+  std::function<void(LaiteTesti&)> valmistele;
+  int hylättyjä;                          // read-backs that fail
+  std::optional<int> kirjoitettuLisäksi;  // a word the FTDI path alone has written
+};
+
+class EnnakkoTesti : public ::testing::TestWithParam<Ennakko> {};
+
+TEST_P(EnnakkoTesti, OnlyTheWordsSentAheadDiffer) {
+  LaiteTesti sarja(Malli::PIC16F877, Polku::Sarja);
+  LaiteTesti ftdi(Malli::PIC16F877, Polku::Ftdi);
+  for (LaiteTesti* t : {&sarja, &ftdi}) {
+    PieniKuva(t->tila, 40);
+    GetParam().valmistele(*t);
+  }
+  const KirjoituksenTulos tulosSarja = Ohjelmoi(sarja.tila, sarja.linkki, sarja.ikkuna);
+  EXPECT_EQ(Ohjelmoi(ftdi.tila, ftdi.linkki, ftdi.ikkuna), tulosSarja);
+  EXPECT_EQ(ftdi.ikkuna.virheet, sarja.ikkuna.virheet);
+  EXPECT_EQ(ftdi.ikkuna.valmiit, sarja.ikkuna.valmiit);
+  EXPECT_EQ(ftdi.Komentoja(komento::kAloitaOhjelmointi),
+            sarja.Komentoja(komento::kAloitaOhjelmointi) + GetParam().hylättyjä * Linkki::kEnnakko);
+  if (const auto a = GetParam().kirjoitettuLisäksi) {
+    EXPECT_EQ(sarja.siru.OhjelmaSana(*a), 0x3FFF);
+    EXPECT_EQ(ftdi.siru.OhjelmaSana(*a), ftdi.tila.OhjelmaMuisti[*a].Arvo);
+    sarja.siru.AsetaOhjelmaSana(*a, static_cast<uint16_t>(ftdi.tila.OhjelmaMuisti[*a].Arvo));
+  }
+  EXPECT_TRUE(Muisti(ftdi.siru) == Muisti(sarja.siru));
+  EXPECT_TRUE(ftdi.siru.Rikkeet().empty()) << ftdi.siru.Rikkeet().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kirjoitus, EnnakkoTesti,
+    ::testing::Values(Ennakko{"Correction",
+                              [](LaiteTesti& t) {
+                                t.ikkuna.korjaus = 1;
+                                t.siru.EpäonnistuKertaa(7, 1);
+                                t.siru.EpäonnistuKertaa(33, 2);
+                              },
+                              3, std::nullopt},
+                      Ennakko{"FailedWord",
+                              [](LaiteTesti& t) { t.siru.JumitaBitit(21, 0x0004, 0x0000); }, 1, 22},
+                      // The same failure at word 0, with no chip to take the
+                      // word sent ahead.
+                      Ennakko{"NoChip",
+                              [](LaiteTesti& t) {
+                                t.siru.AsetaYhteys(SimuloituSiru::Yhteys::EiSiruaCTSYlhäällä);
+                              },
+                              0, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.nimi); });
+
 // On the FTDI path a verified word costs one USB transfer: increment, load,
 // word, Begin Programming, the burn delay and the read-back go as one.
 TEST(FtdiPolku, OneTransferPerVerifiedWord) {
@@ -309,9 +352,9 @@ TEST(FtdiPolku, OneTransferPerVerifiedWord) {
     t.tila.DataMaara = 0;
     ASSERT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Valmis);
     // The rate measurement, the set-up byte, the reset, one per program
-    // word, and one for the last increment, the ID words and the
-    // configuration word with its read-back.
-    EXPECT_EQ(t.sovitin.Siirtoja(), 2 * FtdiPortti::kMittauksia + sanoja + 3) << sanoja;
+    // word, one for the last increment with the last word's read-back, and
+    // one for the ID words and the configuration word with its read-back.
+    EXPECT_EQ(t.sovitin.Siirtoja(), 2 * FtdiPortti::kMittauksia + sanoja + 4) << sanoja;
     EXPECT_EQ(t.ftdi.Siirtoja(), t.sovitin.Siirtoja());
   }
 }

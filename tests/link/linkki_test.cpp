@@ -82,7 +82,11 @@ class OhjelmaPortti : public KirjaavaPortti, public LinjaVirta {
   bool vika = false;
 
   LinjaVirta* Virta() override { return this; }
-  void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) override {
+  // Each program's samples are taken as it is begun and handed over when it
+  // is received.
+  void Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) override {
+    jatkuvat.push_back(jatkuu);
+    std::vector<bool>& näytteet = matkalla.emplace_back();
     ohjelmat.emplace_back();
     for (const LinjaAskel& a : ohjelma.Askeleet()) {
       std::string op;
@@ -111,7 +115,15 @@ class OhjelmaPortti : public KirjaavaPortti, public LinjaVirta {
     }
     if (vikaSeuraavassa) vika = true;
   }
+  void Vastaanota(std::vector<bool>& näytteet) override {
+    ASSERT_FALSE(matkalla.empty()) << "a program received that was never begun";
+    näytteet.insert(näytteet.end(), matkalla.front().begin(), matkalla.front().end());
+    matkalla.pop_front();
+  }
   bool LinjaVika() const override { return vika; }
+
+  std::vector<bool> jatkuvat;  // each program's `jatkuu`
+  std::deque<std::vector<bool>> matkalla;
 };
 
 // One verified program word as the write sends it: increment, load command,
@@ -433,6 +445,40 @@ TEST_F(LinkkiTesti, QueuedReadsGetTheirValuesWhenTheirProgramGoesOut) {
     EXPECT_TRUE(LevossaLopussa(ohjelma));
     EXPECT_LT(static_cast<long>(ohjelma.size()), Linkki::kEnimmäisLukuOperaatiot + 18 + 65);
   }
+}
+
+// Words sent ahead: each verified word's program is begun before the one
+// before it is received, so when LähetäEnnakkoon returns the word before has
+// its read-back and this one has not; at most kEnnakko programs stay in
+// flight; only a program nothing follows is begun as the last (`jatkuu`
+// false); Lähetä brings every read-back home.
+TEST_F(LinkkiTesti, WordsSentAheadGetTheirReadBacksOneWordLater) {
+  constexpr int kSanoja = 6;
+  OhjelmaPortti virta;
+  for (int i = 0; i < kSanoja; ++i) LisääSanaJonoon(virta.jono, Sana(i));
+  Linkki l(virta, kello, tila, ikkuna);
+  std::deque<int16_t> luetut;
+  for (int i = 0; i < kSanoja; ++i) {
+    l.LähetäKomento(komento::kLataaOhjelma);
+    l.LähetäSana(static_cast<int16_t>(Sana(i)));
+    l.LähetäKomento(komento::kAloitaOhjelmointi);
+    l.Polttoviive(5);
+    l.LueMyöhemmin(luetut.emplace_back(-1));
+    l.LähetäEnnakkoon();
+    EXPECT_EQ(l.Saapumatta(), static_cast<size_t>(Linkki::kEnnakko)) << i;
+    EXPECT_EQ(virta.matkalla.size(), static_cast<size_t>(Linkki::kEnnakko)) << i;
+    EXPECT_EQ(luetut.back(), -1) << i;
+    if (i > 0) {
+      EXPECT_EQ(luetut[i - 1], Sana(i - 1)) << i;
+    }
+  }
+  l.LähetäKomento(komento::kSeuraavaOsoite);
+  l.Lähetä();
+  EXPECT_EQ(l.Saapumatta(), 0u);
+  EXPECT_TRUE(virta.matkalla.empty());
+  for (int i = 0; i < kSanoja; ++i) EXPECT_EQ(luetut[i], Sana(i)) << i;
+  ASSERT_EQ(virta.ohjelmat.size(), static_cast<size_t>(kSanoja + 1));
+  EXPECT_EQ(virta.jatkuvat, std::vector<bool>({true, true, true, true, true, true, false}));
 }
 
 // On a port without streaming a queued read is LueSana: the same line

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace sirutin {
@@ -43,6 +44,75 @@ class SovitinTesti : public ::testing::Test {
   SimuloituSiru siru{Malli::PIC16F877, kello};
   SimuloituFtdi sovitin{siru, kello};
 };
+
+// Exchanges begun ahead run back to back on the pins: the round trip is paid
+// once, where the host waits with nothing in flight, and a short last packet
+// waits the latency timer only when nothing fills it. Each case begins
+// exchanges of `pituudet` bytes, keeping at most `ennakko` in flight ahead
+// of the one it waits for, and takes the adapter's time in microseconds.
+struct Ennakko {
+  const char* nimi;
+  std::vector<int> pituudet;
+  int ennakko;
+  double odotettuUs;
+};
+
+class EnnakkoTesti : public SovitinTesti, public ::testing::WithParamInterface<Ennakko> {};
+
+TEST_P(EnnakkoTesti, RoundTripAndLatencyOnlyWhereTheStreamStops) {
+  Valmista();
+  kello.Siirrä(1);  // start on a whole millisecond
+  const uint32_t alku = kello.GetTickCount();
+  const auto& pituudet = GetParam().pituudet;
+  std::vector<std::vector<uint8_t>> ulos, sisään;
+  for (size_t i = 0; i < pituudet.size(); ++i) {
+    // A running count in the data pin's latch, so that each sample tells
+    // which byte it follows.
+    std::vector<uint8_t> tavut;
+    for (int j = 0; j < pituudet[i]; ++j)
+      tavut.push_back(static_cast<uint8_t>(0x05 | ((j & 1) << 4)));
+    ulos.push_back(tavut);
+  }
+  sisään.resize(pituudet.size());
+  size_t valmiit = 0;
+  auto Valmis = [&] {
+    sisään[valmiit].resize(static_cast<size_t>(pituudet[valmiit]));
+    ASSERT_EQ(sovitin.Valmis(sisään[valmiit].data(), pituudet[valmiit]), pituudet[valmiit]);
+    ++valmiit;
+  };
+  for (size_t i = 0; i < pituudet.size(); ++i) {
+    ASSERT_EQ(sovitin.Aloita(ulos[i].data(), pituudet[i]), pituudet[i]);
+    while (i + 1 - valmiit > static_cast<size_t>(GetParam().ennakko)) Valmis();
+  }
+  while (valmiit < pituudet.size()) Valmis();
+  const double kulunutUs = (kello.GetTickCount() - alku) * 1000.0;
+  EXPECT_NEAR(kulunutUs, GetParam().odotettuUs, 1000.0);
+  // Every exchange has one sample per byte, each showing the byte before.
+  uint8_t edellinen = 0x15;  // the resting byte Valmista left
+  for (size_t i = 0; i < pituudet.size(); ++i) {
+    ASSERT_EQ(sisään[i].size(), ulos[i].size());
+    for (size_t j = 0; j < ulos[i].size(); ++j) {
+      EXPECT_EQ(sisään[i][j] & 0x10, edellinen & 0x10) << i << "/" << j;
+      edellinen = ulos[i][j];
+    }
+  }
+  EXPECT_EQ(sovitin.Puskurissa(), 0u);
+}
+
+// At 249 984 bytes a second a byte is 4.000256 us; the round trip is 1 ms
+// and the latency timer 16 ms (the adapter's default, not set here).
+INSTANTIATE_TEST_SUITE_P(
+    Sovitin, EnnakkoTesti,
+    ::testing::Values(
+        // One after another: a round trip each, and a latency timer each for
+        // their short last packets.
+        Ennakko{"OneAtATime", {1500, 1500, 1500}, 0, 3 * (1000 + 1500 * 4.000256 + 16000)},
+        // One ahead: the bytes run on, one round trip and one latency timer
+        // at the end.
+        Ennakko{"OneAhead", {1500, 1500, 1500}, 1, 1000 + 4500 * 4.000256 + 16000},
+        // Whole packets need no latency timer, ahead or not.
+        Ennakko{"WholePackets", {1240, 1240}, 1, 1000 + 2480 * 4.000256}),
+    [](const auto& info) { return std::string(info.param.nimi); });
 
 TEST_F(SovitinTesti, ATransferTakesTheRoundTripAndOneByteTimePerByte) {
   Valmista();
