@@ -409,11 +409,13 @@ TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneProgram) {
       EXPECT_NE(viesti.find(k.luku ? "Luku keskeytetään" : "Ohjelmointi keskeytetään"),
                 std::string::npos)
           << viesti;
-      // Progress stops within one word of the last increment the chip took
-      // (the increment after a word goes out with the next word's program);
-      // a read's within one program of reads.
+      // Progress stops within the words sent ahead of the last increment
+      // the chip took (the increment after a word goes out with the next
+      // word's program, and a word's failure shows once the word after it
+      // has been sent); a read's within one program of reads.
       EXPECT_LE(t.tila.PalkkiLaskuri,
-                t.Komentoja(komento::kSeuraavaOsoite) + 2 + (k.luku ? Linkki::kLukujaVioinOhi : 0))
+                t.Komentoja(komento::kSeuraavaOsoite) + 1 +
+                    (k.luku ? 1 + Linkki::kLukujaVioinOhi : Linkki::kSanojaVioinOhiVarmistaen))
           << k.tavuja;
     }
     EXPECT_FALSE(t.sovitin.Auki()) << k.tavuja;

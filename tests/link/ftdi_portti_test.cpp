@@ -209,16 +209,22 @@ TEST_F(FtdiPorttiTesti, ALongProgramIsSplitOnlyPastTheLargestTransfer) {
 }
 
 // Which programs are padded to whole 62-sample packets, and where: the
-// samples still show the pins at the same points of the program.
+// samples still show the pins at the same points of the program. A program
+// that another follows before it is received is not padded: the next one's
+// samples fill its last packet.
 TEST_F(FtdiPorttiTesti, ProgramsArePaddedToWholePacketsOnlyWhereALineMayHoldStill) {
   struct Tapaus {
     const char* nimi;
     bool odotus;   // a wait in the middle
     bool levossa;  // ends with RTS and DTR not asserted
+    bool jatkuu;   // another program follows it
     size_t tavuja;
   };
-  for (Tapaus t : {Tapaus{"OdotusKeskellä", true, false, 62},
-                   Tapaus{"LukuLevossa", false, true, 62}, Tapaus{"LukuKesken", false, false, 4}}) {
+  for (Tapaus t :
+       {Tapaus{"OdotusKeskellä", true, false, false, 62},
+        Tapaus{"LukuLevossa", false, true, false, 62}, Tapaus{"LukuKesken", false, false, false, 4},
+        Tapaus{"OdotusKeskelläJatkuu", true, false, true, 4},
+        Tapaus{"LukuLevossaJatkuu", false, true, true, 4}}) {
     laite.siirrot.clear();
     LinjaOhjelma ohjelma;
     ohjelma.DTR(true);
@@ -230,7 +236,8 @@ TEST_F(FtdiPorttiTesti, ProgramsArePaddedToWholePacketsOnlyWhereALineMayHoldStil
     ohjelma.CTS();  // 1
     if (t.levossa) ohjelma.DTR(false);
     std::vector<bool> näytteet;
-    portti.Aja(ohjelma, näytteet);
+    portti.Aloita(ohjelma, t.jatkuu);
+    portti.Vastaanota(näytteet);
     ASSERT_EQ(laite.siirrot.size(), 1u) << t.nimi;
     EXPECT_EQ(Viimeinen().size(), t.tavuja) << t.nimi;
     EXPECT_EQ(näytteet, (std::vector<bool>{true, false, true})) << t.nimi;
