@@ -66,7 +66,9 @@ void Kirjoitus(benchmark::State& state, Malli malli, bool ftdi, double raja) {
     SimuloituFtdi::Asetukset asetukset;
     asetukset.kierrosaikaUs = 1000;
     SimuloituFtdi sovitin(siru, kello, asetukset);
-    FtdiPortti ftdiPortti(sovitin, "");
+    // With the clock, so that the rate is measured at the opening as in a
+    // real job.
+    FtdiPortti ftdiPortti(sovitin, "", FtdiPortti::kOletusTahti, &kello);
     Portti& portti = ftdi ? static_cast<Portti&>(ftdiPortti) : siru;
     OhjelmoijaTila tila;
     testi::TestiIkkuna ikkuna;
