@@ -46,9 +46,12 @@ size_t Linkki::LukujaMatkalla() const {
 }
 
 void Linkki::VastaanotaVanhin() {
+  LinjaVirta* virta = portti_.Virta();
+  if (virta == nullptr)
+    throw std::logic_error("line programs in flight on a port that does not stream");
   const size_t lukuja = matkalla_.front();
   matkalla_.pop_front();
-  portti_.Virta()->Vastaanota(näytteet_);
+  virta->Vastaanota(näytteet_);
   JaaLuetut(lukuja);
 }
 

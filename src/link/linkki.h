@@ -6,7 +6,7 @@
 // command. Clock and data are paced only by the line operations themselves.
 //
 // The operations go to the port as line programs (LinjaOhjelma, run by
-// the port's stream, LinjaVirta::Aja) when the port streams. The ordinary
+// the port's stream, LinjaVirta) when the port streams. The ordinary
 // serial port and the simulated chip do not: they get each line operation as
 // its own call the moment the link makes it, so what reaches their lines,
 // when, in what order and in how many calls is what it always was. A port
@@ -167,6 +167,7 @@ class Linkki {
   // port failure before it is reported, at the 5 ms burn delay (each word
   // has one burn delay, so the cap on waits bounds them).
   static constexpr int kSanojaVioinOhi = kEnimmäisOdotus / 5;
+  // The same for a verified write: the words sent ahead.
   static constexpr int kSanojaVioinOhiVarmistaen = kEnnakko;
   // The cap on a program that holds queued reads: about 55 ms of line
   // states at an FTDI adapter's default rate (CTS samples are no line
