@@ -34,6 +34,15 @@ size_t Näytejono::Puuttuu() const {
   return halutaan_ > näytteet_.size() ? halutaan_ - näytteet_.size() : 0;
 }
 
+size_t Näytejono::PuuttuuVanhimmalta() const {
+  size_t loppu = 0;  // where each exchange's samples end in the queue
+  for (size_t määrä : määrät_) {
+    loppu += määrä;
+    if (loppu > näytteet_.size()) return loppu - näytteet_.size();
+  }
+  return 0;
+}
+
 bool Näytejono::VanhinSaapunut() const {
   return !määrät_.empty() && näytteet_.size() >= määrät_.front();
 }

@@ -43,6 +43,10 @@ class Näytejono {
   void Saapui(const uint8_t* raaka, size_t pituus, size_t paketti);
   // Samples still to come for the exchanges begun.
   size_t Puuttuu() const;
+  // Samples still to come before the oldest exchange not yet whole is: what
+  // the next read asks for, so that it ends, and hands that exchange its
+  // samples, while the exchanges behind it are still being driven.
+  size_t PuuttuuVanhimmalta() const;
   // Exchanges begun and not yet taken.
   size_t Kesken() const { return määrät_.size(); }
   // Every sample of the oldest exchange has come.

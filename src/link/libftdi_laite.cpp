@@ -131,7 +131,12 @@ struct LibFtdiLaite::Virta {
   }
 
   // Keeps the IN transfer in flight while samples are still wanted: 0, or
-  // libusb's code when it cannot be submitted.
+  // libusb's code when it cannot be submitted. Each request asks only for
+  // the samples that make the oldest exchange not yet whole complete, so
+  // that it ends, and Valmis can hand them out and the caller begin the
+  // next exchange, while the exchange behind it is still being driven; a
+  // request for every sample wanted would end only with the last exchange,
+  // and the adapter would idle before the next one came.
   int LueLisää() {
     if (virhe != 0 || näytteet.Puuttuu() == 0 || (luku != nullptr && luku->kesken)) return 0;
     if (luku == nullptr) {
@@ -141,7 +146,8 @@ struct LibFtdiLaite::Virta {
       uusi->puskuri.resize(paketti * kPakettejaKerralla);
       luku = std::move(uusi);
     }
-    const auto pyyntö = ftdi_paketit::Pyyntö(näytteet.Puuttuu(), paketti, kPakettejaKerralla);
+    const auto pyyntö =
+        ftdi_paketit::Pyyntö(näytteet.PuuttuuVanhimmalta(), paketti, kPakettejaKerralla);
     libusb_fill_bulk_transfer(luku->siirto, kahva, lukuPiste, luku->puskuri.data(),
                               static_cast<int>(pyyntö), SisäänValmis, this, 0);
     const int tulos = libusb_submit_transfer(luku->siirto);
@@ -414,11 +420,12 @@ int LibFtdiLaite::TyhjennäLuku() {
 // Linux libusb blocks in poll() on the device's usbfs file descriptor and its
 // own event descriptors, and the kernel wakes it when a transfer completes
 // (its URBs reaped). Between completions the thread sleeps. The IN transfer
-// asks for just the whole packets that carry the samples still to come
-// (ftdi_paketit::Pyyntö, at most kPakettejaKerralla), so a stream wakes it
-// once per that many packets, and a short packet, which the adapter sends at
-// the latest when its 1 ms latency timer runs out, at most once a
-// millisecond: microseconds of work for each wake-up, nothing like a core.
+// asks for just the whole packets that carry the oldest unfinished
+// exchange's samples still to come (ftdi_paketit::Pyyntö, at most
+// kPakettejaKerralla), so a stream wakes it once per that many packets, and
+// a short packet, which the adapter sends at the latest when its 1 ms
+// latency timer runs out, at most once a millisecond: microseconds of work
+// for each wake-up, nothing like a core.
 //
 // The OUT transfers of the exchanges begun queue on the endpoint in order,
 // and the host controller sends each as soon as the one before has gone, so

@@ -83,17 +83,18 @@ struct Askel {
                               // packet of one transfer; kOta: the first sample
                               // expected (the samples are numbered in order)
   size_t puuttuu;             // Puuttuu() after the step
+  size_t vanhimmalta;         // PuuttuuVanhimmalta() after the step
   bool vanhinSaapunut;        // VanhinSaapunut() after the step
 };
 
-Askel Aloita(size_t määrä, size_t puuttuu, bool saapunut) {
-  return {Askel::kAloita, {määrä}, puuttuu, saapunut};
+Askel Aloita(size_t määrä, size_t puuttuu, size_t vanhimmalta, bool saapunut) {
+  return {Askel::kAloita, {määrä}, puuttuu, vanhimmalta, saapunut};
 }
-Askel Saapuu(std::vector<size_t> paketit, size_t puuttuu, bool saapunut) {
-  return {Askel::kSaapuu, std::move(paketit), puuttuu, saapunut};
+Askel Saapuu(std::vector<size_t> paketit, size_t puuttuu, size_t vanhimmalta, bool saapunut) {
+  return {Askel::kSaapuu, std::move(paketit), puuttuu, vanhimmalta, saapunut};
 }
-Askel Ota(size_t ensimmäinen, size_t puuttuu, bool saapunut) {
-  return {Askel::kOta, {ensimmäinen}, puuttuu, saapunut};
+Askel Ota(size_t ensimmäinen, size_t puuttuu, size_t vanhimmalta, bool saapunut) {
+  return {Askel::kOta, {ensimmäinen}, puuttuu, vanhimmalta, saapunut};
 }
 
 struct JonoTapaus {
@@ -145,6 +146,7 @@ TEST_P(Näytejono, GivesEachExchangeItsOwnSamplesInOrder) {
       }
     }
     EXPECT_EQ(jono.Puuttuu(), a.puuttuu);
+    EXPECT_EQ(jono.PuuttuuVanhimmalta(), a.vanhimmalta);
     EXPECT_EQ(jono.VanhinSaapunut(), a.vanhinSaapunut);
     EXPECT_EQ(jono.Kesken(), määrät.size());
   }
@@ -154,34 +156,41 @@ TEST_P(Näytejono, GivesEachExchangeItsOwnSamplesInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Vaihdot, Näytejono,
     ::testing::Values(
-        JonoTapaus{
-            "yksi_vaihto",
-            {Aloita(5, 5, false), Saapuu({3}, 2, false), Saapuu({2}, 0, true), Ota(0, 0, false)}},
+        JonoTapaus{"yksi_vaihto",
+                   {Aloita(5, 5, 5, false), Saapuu({3}, 2, 2, false), Saapuu({2}, 0, 0, true),
+                    Ota(0, 0, 0, false)}},
         // Two exchanges' samples in one packet: the cut is by count.
         JonoTapaus{"kaksi_samassa_paketissa",
-                   {Aloita(3, 3, false), Aloita(4, 7, false), Saapuu({7}, 0, true), Ota(0, 0, true),
-                    Ota(3, 0, false)}},
-        // A transfer cut short by the latency timer's short packet, then the
-        // next one: the second exchange's samples never overtake the first's.
-        JonoTapaus{"lyhyt_paketti_kesken",
-                   {Aloita(100, 100, false), Aloita(100, 200, false), Saapuu({62, 10}, 128, false),
-                    Saapuu({0}, 128, false), Saapuu({62, 62, 4}, 0, true), Ota(0, 0, true),
-                    Ota(100, 0, false)}},
+                   {Aloita(3, 3, 3, false), Aloita(4, 7, 3, false), Saapuu({7}, 0, 0, true),
+                    Ota(0, 0, 0, true), Ota(3, 0, 0, false)}},
+        // Transfers cut short by the latency timer's short packets, one with
+        // status alone: the second exchange's samples never overtake the
+        // first's, and once the first is whole the read asks for the second.
+        JonoTapaus{"lyhyet_paketit_kesken",
+                   {Aloita(100, 100, 100, false), Aloita(100, 200, 100, false),
+                    Saapuu({62, 10}, 128, 28, false), Saapuu({0}, 128, 28, false),
+                    Saapuu({28}, 100, 100, true), Saapuu({62, 38}, 0, 0, true), Ota(0, 0, 0, true),
+                    Ota(100, 0, 0, false)}},
         // The next exchange begins while the oldest is still coming in.
         JonoTapaus{"seuraava_aloitetaan_kesken",
-                   {Aloita(70, 70, false), Saapuu({62}, 8, false), Aloita(30, 38, false),
-                    Saapuu({38}, 0, true), Ota(0, 0, true), Ota(70, 0, false)}},
+                   {Aloita(70, 70, 70, false), Saapuu({62}, 8, 8, false), Aloita(30, 38, 8, false),
+                    Saapuu({38}, 0, 0, true), Ota(0, 0, 0, true), Ota(70, 0, 0, false)}},
         // The oldest is taken while the next one's samples are still coming.
         JonoTapaus{"vanhin_otetaan_ensin",
-                   {Aloita(10, 10, false), Aloita(10, 20, false), Saapuu({15}, 5, true),
-                    Ota(0, 5, false), Saapuu({5}, 0, true), Ota(10, 0, false)}},
+                   {Aloita(10, 10, 10, false), Aloita(10, 20, 10, false), Saapuu({15}, 5, 5, true),
+                    Ota(0, 5, 5, false), Saapuu({5}, 0, 0, true), Ota(10, 0, 0, false)}},
+        // Whole exchanges waiting to be taken are passed over by the next read.
+        JonoTapaus{"kolme_jonossa",
+                   {Aloita(5, 5, 5, false), Aloita(5, 10, 5, false), Aloita(5, 15, 5, false),
+                    Saapuu({7}, 8, 3, true), Saapuu({4}, 4, 4, true), Ota(0, 4, 4, true),
+                    Ota(5, 4, 4, false), Saapuu({4}, 0, 0, true), Ota(10, 0, 0, false)}},
         // Samples past every exchange begun wait for the next one.
         JonoTapaus{"ylimaaraiset_seuraavalle",
-                   {Aloita(2, 2, false), Saapuu({5}, 0, true), Ota(0, 0, false),
-                    Aloita(4, 1, false), Saapuu({1}, 0, true), Ota(2, 0, false)}},
+                   {Aloita(2, 2, 2, false), Saapuu({5}, 0, 0, true), Ota(0, 0, 0, false),
+                    Aloita(4, 1, 1, false), Saapuu({1}, 0, 0, true), Ota(2, 0, 0, false)}},
         JonoTapaus{"tyhja_vaihto",
-                   {Aloita(0, 0, true), Aloita(3, 3, true), Ota(0, 3, false), Saapuu({3}, 0, true),
-                    Ota(0, 0, false)}}),
+                   {Aloita(0, 0, 0, true), Aloita(3, 3, 3, true), Ota(0, 3, 3, false),
+                    Saapuu({3}, 0, 0, true), Ota(0, 0, 0, false)}}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
 TEST(NäytejonoTyhjennys, DropsExchangesAndSamplesButKeepsTheCount) {
