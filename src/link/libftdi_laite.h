@@ -9,12 +9,17 @@
 // libftdi's handle. Aloita hands an exchange's bytes to a bulk-OUT transfer
 // of its own and returns at once, so that the next exchange is queued on the
 // endpoint behind it and the adapter never idles while the host waits for
-// samples; one bulk-IN stream, resubmitted while any exchange still wants
+// samples. One bulk-IN stream, resubmitted while any exchange still wants
 // samples, gathers the samples of all of them in the order they come, and
 // Valmis hands the oldest exchange its share by count (ftdi_paketit::
-// Näytejono). The thread sleeps in libusb's event wait until a transfer
-// completes, waking at least every 100 ms to look at the time; it never
-// spins (libftdi's own completion call would).
+// Näytejono): not a read per exchange, since a read cut short by a short
+// packet and submitted again would queue behind the next exchange's read,
+// which would then take this exchange's remaining samples. A failure
+// cancels every transfer in flight and waits until libusb has handed each
+// back before anything is freed; every exchange still in flight then fails.
+// The thread sleeps in libusb's event wait until a transfer completes,
+// waking at least every 100 ms to look at the time; it never spins
+// (libftdi's own completion call would).
 // Not yet measured on hardware: the byte rate each chip type gives for a
 // baud value (FtdiPortti::kTahtiKerroin), and the transfers themselves,
 // which are written to libusb's documented behaviour (see Aloita) but have
