@@ -508,7 +508,7 @@ int LibFtdiLaite::Valmis(uint8_t* sisään, int määrä) {
 
 int LibFtdiLaite::Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) {
   if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
-  Pysäytä();
+  Pysäytä();  // exchanges begun and not finished, as before any other call
   if (luettavia == määrä) {
     const int tulos = Aloita(ulos, määrä);
     return tulos < 0 ? tulos : Valmis(sisään, määrä);
