@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <memory>
 
 #include "link/ftdi_paketit.h"
 
@@ -30,6 +32,20 @@ constexpr long kHerätysMs = 100;
 // The most packets one bulk-IN request asks for: 4 KiB at full speed.
 constexpr size_t kPakettejaKerralla = 64;
 
+// A transfer's end as a libusb code.
+int UsbKoodi(int tila) {
+  switch (tila) {
+    case LIBUSB_TRANSFER_NO_DEVICE:
+      return LIBUSB_ERROR_NO_DEVICE;
+    case LIBUSB_TRANSFER_TIMED_OUT:
+      return LIBUSB_ERROR_TIMEOUT;
+    case LIBUSB_TRANSFER_CANCELLED:
+      return LIBUSB_ERROR_INTERRUPTED;
+    default:
+      return LIBUSB_ERROR_IO;
+  }
+}
+
 // libftdi's device list, freed however the search ends.
 struct Lista {
   ftdi_device_list* alku = nullptr;
@@ -42,7 +58,192 @@ std::string Merkkijono(const char* teksti) {
 
 }  // namespace
 
-LibFtdiLaite::LibFtdiLaite() : ftdi_(ftdi_new()) {
+// The exchanges in flight. Each has its own copy of the bytes and its own
+// bulk-OUT transfer; the samples of all of them come through one bulk-IN
+// transfer, resubmitted while any exchange still wants samples, into one
+// queue that hands each exchange its share by count. The callbacks run on
+// this thread, inside libusb_handle_events_timeout_completed, so nothing
+// here is shared between threads.
+//
+// One IN stream rather than an IN transfer per exchange: a transfer ends
+// early whenever a short packet comes (the adapter's latency timer sends one
+// each millisecond it has nothing more), and one resubmitted then would be
+// queued behind the next exchange's transfer, which would take the samples
+// that come next although they are still this exchange's, and hand them to
+// the wrong exchange. With one transfer in flight at a time the samples land
+// in the queue in the order the adapter sent them, whoever they belong to.
+//
+// Memory is freed only when libusb is done with it: a transfer is "kesken"
+// from its submission until its callback has run, and a failure cancels
+// every transfer in flight and then waits (Korjaa) until each callback has
+// run. A transfer whose callback never comes is left to libusb, buffer and
+// all (Hylkää), rather than freed under it.
+struct LibFtdiLaite::Virta {
+  // One exchange's write.
+  struct Lähtö {
+    Virta* virta = nullptr;
+    size_t määrä = 0;
+    std::vector<uint8_t> tavut;  // the bulk-OUT transfer's buffer
+    libusb_transfer* siirto = nullptr;
+    bool kesken = false;  // submitted, its callback not yet run
+    ~Lähtö() { libusb_free_transfer(siirto); }
+  };
+  // The sample stream's bulk-IN transfer, reused from one request to the next.
+  struct Luku {
+    std::vector<uint8_t> puskuri;
+    libusb_transfer* siirto = nullptr;
+    bool kesken = false;
+    ~Luku() { libusb_free_transfer(siirto); }
+  };
+
+  libusb_context* konteksti = nullptr;
+  libusb_device_handle* kahva = nullptr;
+  unsigned char kirjoitusPiste = 0;
+  unsigned char lukuPiste = 0;
+  size_t paketti = 64;
+
+  std::deque<std::unique_ptr<Lähtö>> lähdöt;  // begun and not yet finished, oldest first
+  std::unique_ptr<Luku> luku;
+  ftdi_paketit::Näytejono näytteet;
+  uint64_t kirjoitettuja = 0;  // writes ended: progress, as samples are
+  int herää = 0;               // a callback ran: the event wait may return
+  // The first failure; every exchange in flight ends with it, and nothing
+  // new begins until all of them have.
+  int virhe = 0;
+  int usbVirhe = 0;  // what UsbVirhe() says of it, found once
+  bool kerrottu = false;
+
+  bool Kesken() const {
+    if (luku != nullptr && luku->kesken) return true;
+    return std::any_of(lähdöt.begin(), lähdöt.end(), [](const auto& l) { return l->kesken; });
+  }
+
+  // Records the first failure and cancels every transfer in flight; their
+  // callbacks still have to run (Korjaa). The samples are dropped: with an
+  // exchange lost, the count no longer says whose they are.
+  void Kaatui(int koodi) {
+    if (virhe == 0) virhe = koodi < 0 ? koodi : LIBUSB_ERROR_IO;
+    näytteet.Tyhjennä();
+    for (auto& l : lähdöt) {
+      if (l->kesken) libusb_cancel_transfer(l->siirto);
+    }
+    if (luku != nullptr && luku->kesken) libusb_cancel_transfer(luku->siirto);
+  }
+
+  // Keeps the IN transfer in flight while samples are still wanted: 0, or
+  // libusb's code when it cannot be submitted. Each request asks only for
+  // the samples that make the oldest exchange not yet whole complete, so
+  // that it ends, and Valmis can hand them out and the caller begin the
+  // next exchange, while the exchange behind it is still being driven; a
+  // request for every sample wanted would end only with the last exchange,
+  // and the adapter would idle before the next one came.
+  int LueLisää() {
+    if (virhe != 0 || näytteet.Puuttuu() == 0 || (luku != nullptr && luku->kesken)) return 0;
+    if (luku == nullptr) {
+      auto uusi = std::make_unique<Luku>();
+      uusi->siirto = libusb_alloc_transfer(0);
+      if (uusi->siirto == nullptr) return LIBUSB_ERROR_NO_MEM;
+      uusi->puskuri.resize(paketti * kPakettejaKerralla);
+      luku = std::move(uusi);
+    }
+    const auto pyyntö =
+        ftdi_paketit::Pyyntö(näytteet.PuuttuuVanhimmalta(), paketti, kPakettejaKerralla);
+    libusb_fill_bulk_transfer(luku->siirto, kahva, lukuPiste, luku->puskuri.data(),
+                              static_cast<int>(pyyntö), SisäänValmis, this, 0);
+    const int tulos = libusb_submit_transfer(luku->siirto);
+    luku->kesken = tulos == 0;
+    return tulos;
+  }
+
+  // Sleeps in libusb's event wait until `valmis()` holds, waking every
+  // kHerätysMs to look at the time. With no sample come and no write ended
+  // for kAikakatkaisuMs the exchanges fail with LIBUSB_ERROR_TIMEOUT, as
+  // they do when the event wait fails. False when a wait after a failure
+  // does not end (the transfers cancelled for it do not come back).
+  template <typename Ehto>
+  bool Odota(Ehto valmis) {
+    using Kello = std::chrono::steady_clock;
+    auto edistyi = Kello::now();
+    uint64_t näytteitä = näytteet.Saapuneita();
+    uint64_t kirjoituksia = kirjoitettuja;
+    while (!valmis()) {
+      herää = 0;
+      timeval odotus{0, kHerätysMs * 1000};
+      const int tulos = libusb_handle_events_timeout_completed(konteksti, &odotus, &herää);
+      if (tulos < 0 && tulos != LIBUSB_ERROR_INTERRUPTED) {
+        // The event wait itself failed: it may fail again at once, and
+        // waiting on would spin; nothing more comes back.
+        if (virhe != 0) return false;
+        Kaatui(tulos);
+      }
+      const auto nyt = Kello::now();
+      if (näytteet.Saapuneita() != näytteitä || kirjoitettuja != kirjoituksia) {
+        näytteitä = näytteet.Saapuneita();
+        kirjoituksia = kirjoitettuja;
+        edistyi = nyt;
+      } else if (nyt - edistyi > std::chrono::milliseconds(kAikakatkaisuMs)) {
+        if (virhe != 0) return false;
+        Kaatui(LIBUSB_ERROR_TIMEOUT);
+        edistyi = nyt;  // the cancelled transfers get as long to come back
+      }
+    }
+    return true;
+  }
+
+  // Waits until every transfer in flight, cancelled by Kaatui, has been
+  // handed back.
+  void Korjaa() {
+    if (!Odota([this] { return !Kesken(); })) Hylkää();
+  }
+
+  // Leaves to libusb the transfers it never handed back: their callbacks
+  // find no exchange, and their memory is never freed.
+  void Hylkää() {
+    for (auto& l : lähdöt) {
+      if (!l->kesken) continue;
+      l->siirto->user_data = nullptr;
+      l->siirto = nullptr;
+      l->kesken = false;
+      static_cast<void>(new std::vector<uint8_t>(std::move(l->tavut)));  // the same heap block
+    }
+    if (luku != nullptr && luku->kesken) {
+      luku->siirto->user_data = nullptr;
+      static_cast<void>(luku.release());
+    }
+  }
+
+  static void LIBUSB_CALL UlosValmis(libusb_transfer* siirto) {
+    auto* l = static_cast<Lähtö*>(siirto->user_data);
+    if (l == nullptr) return;  // left to libusb (Hylkää)
+    Virta& v = *l->virta;
+    l->kesken = false;
+    v.herää = 1;
+    ++v.kirjoitettuja;
+    if (v.virhe != 0) return;  // cancelled for a failure already recorded
+    if (siirto->status != LIBUSB_TRANSFER_COMPLETED) {
+      v.Kaatui(UsbKoodi(siirto->status));
+    } else if (siirto->actual_length != siirto->length) {
+      v.Kaatui(LIBUSB_ERROR_IO);
+    }
+  }
+
+  static void LIBUSB_CALL SisäänValmis(libusb_transfer* siirto) {
+    auto* v = static_cast<Virta*>(siirto->user_data);
+    if (v == nullptr) return;  // left to libusb (Hylkää)
+    v->luku->kesken = false;
+    v->herää = 1;
+    if (v->virhe != 0) return;
+    if (siirto->status != LIBUSB_TRANSFER_COMPLETED) {
+      v->Kaatui(UsbKoodi(siirto->status));
+      return;
+    }
+    v->näytteet.Saapui(siirto->buffer, static_cast<size_t>(siirto->actual_length), v->paketti);
+    const int tulos = v->LueLisää();
+    if (tulos < 0) v->Kaatui(tulos);
+  }
+};
+
+LibFtdiLaite::LibFtdiLaite() : ftdi_(ftdi_new()), virta_(std::make_unique<Virta>()) {
   // ftdi_sio off while the device is ours, back on when it is closed, so
   // that /dev/ttyUSB* returns.
   if (ftdi_ != nullptr) ftdi_->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
@@ -145,6 +346,18 @@ int LibFtdiLaite::Avaa(const std::string& sarjanumero) {
   }
   ftdi_->usb_read_timeout = kAikakatkaisuMs;
   ftdi_->usb_write_timeout = kAikakatkaisuMs;
+  // libftdi names the endpoints from the adapter's side; the direction bit
+  // of each address says which is which.
+  Virta& v = *virta_;
+  v.konteksti = ftdi_->usb_ctx;
+  v.kahva = ftdi_->usb_dev;
+  const bool sisäänIn = (ftdi_->in_ep & LIBUSB_ENDPOINT_IN) != 0;
+  v.kirjoitusPiste = static_cast<unsigned char>(sisäänIn ? ftdi_->out_ep : ftdi_->in_ep);
+  v.lukuPiste = static_cast<unsigned char>(sisäänIn ? ftdi_->in_ep : ftdi_->out_ep);
+  v.paketti = ftdi_->max_packet_size > ftdi_paketit::kTilatavuja
+                  ? ftdi_->max_packet_size
+                  : 64;  // full speed, should the library not know
+  v.luku.reset();        // its buffer is sized for this device's packets
   väylä_ = libusb_get_bus_number(valittu);
   osoite_ = libusb_get_device_address(valittu);
   auki_ = true;
@@ -155,8 +368,9 @@ int LibFtdiLaite::Avaa(const std::string& sarjanumero) {
 
 void LibFtdiLaite::Sulje() {
   if (!auki_) return;
+  Pysäytä();  // nothing freed that libusb still holds
+  virta_->näytteet.Tyhjennä();
   auki_ = false;
-  saapuneet_.clear();
   ftdi_usb_close(ftdi_);  // and ftdi_sio back on the device
 }
 
@@ -175,211 +389,169 @@ bool LibFtdiLaite::Paikalla() const {
 
 int LibFtdiLaite::AsetaBittitila(uint8_t suunnat, uint8_t tila) {
   if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
+  Pysäytä();
   return Tarkista(ftdi_set_bitmode(ftdi_, suunnat, tila));
 }
 
 int LibFtdiLaite::AsetaNopeus(int nopeus) {
   if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
+  Pysäytä();
   return Tarkista(ftdi_set_baudrate(ftdi_, nopeus));
 }
 
 int LibFtdiLaite::AsetaLatenssi(uint8_t ms) {
   if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
+  Pysäytä();
   return Tarkista(ftdi_set_latency_timer(ftdi_, ms));
 }
 
 int LibFtdiLaite::TyhjennäLuku() {
   if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
-  saapuneet_.clear();
+  Pysäytä();
+  virta_->näytteet.Tyhjennä();
   return Tarkista(ftdi_tciflush(ftdi_));
 }
 
-namespace {
-
-// One exchange in flight: the bulk-OUT transfer of the bytes and the bulk-IN
-// transfer of their samples, resubmitted until every sample has come. The
-// callbacks run on this thread, inside libusb_handle_events_timeout_completed.
-struct Vaihto {
-  libusb_transfer* ulos = nullptr;
-  libusb_transfer* sisään = nullptr;
-  bool ulosKesken = false;
-  bool sisäänKesken = false;
-  int ulosTila = LIBUSB_TRANSFER_COMPLETED;
-  int sisäänTila = LIBUSB_TRANSFER_COMPLETED;
-  int sisäänVirhe = 0;  // a resubmission libusb refused
-  std::vector<uint8_t>* näytteet = nullptr;
-  size_t tarvitaan = 0;
-  size_t paketti = 0;
-  int valmis = 0;        // both are over: the flag the event wait looks at
-  bool peruttu = false;  // a read that completes now is not submitted again
-
-  void Päivitä() { valmis = !ulosKesken && !sisäänKesken ? 1 : 0; }
-  void Peru() {
-    peruttu = true;
-    if (ulosKesken) libusb_cancel_transfer(ulos);
-    if (sisäänKesken) libusb_cancel_transfer(sisään);
-  }
-};
-
-void LIBUSB_CALL UlosValmis(libusb_transfer* siirto) {
-  auto* v = static_cast<Vaihto*>(siirto->user_data);
-  v->ulosKesken = false;
-  v->ulosTila = siirto->status;
-  if (siirto->status != LIBUSB_TRANSFER_COMPLETED) v->Peru();
-  v->Päivitä();
-}
-
-void LIBUSB_CALL SisäänValmis(libusb_transfer* siirto) {
-  auto* v = static_cast<Vaihto*>(siirto->user_data);
-  v->sisäänKesken = false;
-  v->sisäänTila = siirto->status;
-  if (siirto->status == LIBUSB_TRANSFER_COMPLETED) {
-    ftdi_paketit::LisääNäytteet(siirto->buffer, static_cast<size_t>(siirto->actual_length),
-                                v->paketti, *v->näytteet);
-    if (v->näytteet->size() < v->tarvitaan && !v->peruttu) {
-      siirto->length = static_cast<int>(
-          ftdi_paketit::Pyyntö(v->tarvitaan - v->näytteet->size(), v->paketti, kPakettejaKerralla));
-      v->sisäänVirhe = libusb_submit_transfer(siirto);
-      v->sisäänKesken = v->sisäänVirhe == 0;
-    }
-  }
-  if (!v->sisäänKesken && v->näytteet->size() < v->tarvitaan) v->Peru();
-  v->Päivitä();
-}
-
-// A transfer's end as a libusb code; 0 when it completed or was cancelled
-// (for the other one's failure, or the exchange's timeout).
-int UsbKoodi(int tila) {
-  switch (tila) {
-    case LIBUSB_TRANSFER_COMPLETED:
-    case LIBUSB_TRANSFER_CANCELLED:
-      return 0;
-    case LIBUSB_TRANSFER_NO_DEVICE:
-      return LIBUSB_ERROR_NO_DEVICE;
-    case LIBUSB_TRANSFER_TIMED_OUT:
-      return LIBUSB_ERROR_TIMEOUT;
-    default:
-      return LIBUSB_ERROR_IO;
-  }
-}
-
-}  // namespace
-
-// The exchange runs on the program's own bulk transfers on libftdi's libusb
+// The exchanges run on the program's own bulk transfers on libftdi's libusb
 // handle rather than on libftdi's submit calls, whose ftdi_transfer_data_done
 // polls libusb with a zero timeout and so keeps a CPU core busy for the whole
-// job. Here the thread waits in libusb_handle_events_timeout_completed with
-// a timeout of kHerätysMs: on Linux libusb blocks in poll() on the device's
-// usbfs file descriptor and its own event descriptors, and the kernel wakes
-// it when a transfer completes (its URBs reaped). Between completions the
-// thread sleeps. The IN transfer asks for just the whole packets that carry
-// the samples still to come (ftdi_paketit::Pyyntö, at most
-// kPakettejaKerralla), so a stream wakes it once per that many packets,
-// and a short packet, which the adapter sends at the latest when its 1 ms
+// job, and which give one read per write. Here the thread waits in
+// libusb_handle_events_timeout_completed with a timeout of kHerätysMs: on
+// Linux libusb blocks in poll() on the device's usbfs file descriptor and its
+// own event descriptors, and the kernel wakes it when a transfer completes
+// (its URBs reaped). Between completions the thread sleeps. The IN transfer
+// asks for just the whole packets that carry the oldest unfinished
+// exchange's samples still to come (ftdi_paketit::Pyyntö, at most
+// kPakettejaKerralla), so a stream wakes it once per that many packets, and
+// a short packet, which the adapter sends at the latest when its 1 ms
 // latency timer runs out, at most once a millisecond: microseconds of work
-// for each wake-up, nothing like a core. The same completions that end the
-// wait also bring the last samples at once: the request ends on the last
-// full packet, not on the next short one.
+// for each wake-up, nothing like a core.
 //
-// A transfer of its own has no timeout (a long program at the slowest rate
-// takes longer than any fixed one); instead the exchange fails when no
-// sample has come, and the write has not ended, for kAikakatkaisuMs. A
-// stalled adapter still sends status packets every millisecond, so a libusb
-// timeout on the IN transfer would never fire anyway.
+// The OUT transfers of the exchanges begun queue on the endpoint in order,
+// and the host controller sends each as soon as the one before has gone, so
+// the adapter drives one exchange's bytes straight after the last one's
+// while the host is still collecting that one's samples.
+//
+// A transfer has no timeout of its own (a long program at the slowest rate
+// takes longer than any fixed one); instead the exchanges fail when no
+// sample has come and no write has ended for kAikakatkaisuMs. A stalled
+// adapter still sends status packets every millisecond, so a libusb timeout
+// on the IN transfer would never fire anyway.
+int LibFtdiLaite::Aloita(const uint8_t* ulos, int määrä) {
+  if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
+  Virta& v = *virta_;
+  if (v.virhe != 0) {
+    // Nothing begins behind a failure until every exchange it ended is finished.
+    if (!v.lähdöt.empty()) return Ilmoita();
+    v.virhe = 0;
+    v.kerrottu = false;
+  }
+  if (määrä < 0) {
+    usbVirhe_ = 0;
+    teksti_ = Merkkijono(libusb_strerror(LIBUSB_ERROR_INVALID_PARAM));
+    return LIBUSB_ERROR_INVALID_PARAM;
+  }
+
+  auto lähtö = std::make_unique<Virta::Lähtö>();
+  lähtö->virta = &v;
+  lähtö->määrä = static_cast<size_t>(määrä);
+  lähtö->tavut.assign(ulos, ulos + määrä);
+  if (määrä > 0) {
+    lähtö->siirto = libusb_alloc_transfer(0);
+    if (lähtö->siirto == nullptr) {
+      v.Kaatui(LIBUSB_ERROR_NO_MEM);
+      v.Korjaa();
+      return Ilmoita();
+    }
+    libusb_fill_bulk_transfer(lähtö->siirto, v.kahva, v.kirjoitusPiste, lähtö->tavut.data(), määrä,
+                              Virta::UlosValmis, lähtö.get(), 0);
+  }
+  // The read first, so that it is waiting when the first sample comes. Were
+  // either refused, the exchange has not begun: whatever is in flight is
+  // cancelled, reaped, and fails at its own Valmis.
+  v.näytteet.Aloitettu(lähtö->määrä);
+  int tulos = v.LueLisää();
+  if (tulos == 0 && määrä > 0) {
+    tulos = libusb_submit_transfer(lähtö->siirto);
+    lähtö->kesken = tulos == 0;
+  }
+  if (tulos < 0) {
+    v.Kaatui(tulos);
+    v.Korjaa();
+    return Ilmoita();
+  }
+  v.lähdöt.push_back(std::move(lähtö));
+  return määrä;
+}
+
+int LibFtdiLaite::Valmis(uint8_t* sisään, int määrä) {
+  Virta& v = *virta_;
+  if (v.lähdöt.empty()) {
+    usbVirhe_ = 0;
+    teksti_ = Merkkijono(libusb_strerror(LIBUSB_ERROR_NOT_FOUND));
+    return LIBUSB_ERROR_NOT_FOUND;
+  }
+  const Virta::Lähtö& vanhin = *v.lähdöt.front();
+  if (v.virhe == 0 && vanhin.määrä != static_cast<size_t>(std::max(0, määrä))) {
+    v.Kaatui(LIBUSB_ERROR_INVALID_PARAM);  // its samples would not fit
+  }
+  v.Odota([&] { return v.virhe != 0 || (v.näytteet.VanhinSaapunut() && !vanhin.kesken); });
+  if (v.virhe != 0) {
+    v.Korjaa();
+    v.lähdöt.pop_front();
+    return Ilmoita();
+  }
+  v.näytteet.Ota(sisään);
+  v.lähdöt.pop_front();  // its write has ended: libusb is done with it
+  return määrä;
+}
+
 int LibFtdiLaite::Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) {
   if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
-  auto Epäonnistui = [&](int usb) {
-    usbVirhe_ = !Paikalla() ? LIBUSB_ERROR_NO_DEVICE : usb;
-    teksti_ = Merkkijono(libusb_strerror(usb));
-    return usb < 0 ? usb : LIBUSB_ERROR_IO;
-  };
-
-  // libftdi names the endpoints from the adapter's side; the direction bit
-  // of each address says which is which.
-  const auto kirjoitusPiste = static_cast<unsigned char>(
-      (ftdi_->in_ep & LIBUSB_ENDPOINT_IN) != 0 ? ftdi_->out_ep : ftdi_->in_ep);
-  const auto lukuPiste = static_cast<unsigned char>(
-      (ftdi_->in_ep & LIBUSB_ENDPOINT_IN) != 0 ? ftdi_->in_ep : ftdi_->out_ep);
-  const size_t paketti = ftdi_->max_packet_size > ftdi_paketit::kTilatavuja
-                             ? ftdi_->max_packet_size
-                             : 64;  // full speed, should the library not know
-
-  Vaihto v;
-  v.näytteet = &saapuneet_;  // what an earlier read brought past its own samples comes first
-  v.tarvitaan = static_cast<size_t>(std::max(0, luettavia));
-  v.paketti = paketti;
-  v.ulos = libusb_alloc_transfer(0);
-  v.sisään = libusb_alloc_transfer(0);
-  puskuri_.resize(paketti * kPakettejaKerralla);
-  struct Vapauta {
-    Vaihto& v;
-    ~Vapauta() {
-      libusb_free_transfer(v.ulos);
-      libusb_free_transfer(v.sisään);
-    }
-  } vapauta{v};
-  if (v.ulos == nullptr || v.sisään == nullptr) return Epäonnistui(LIBUSB_ERROR_NO_MEM);
-
-  // The read first, so that it is waiting when the first sample comes; libusb
-  // only reads the buffer of an OUT transfer.
-  if (saapuneet_.size() < v.tarvitaan) {
-    libusb_fill_bulk_transfer(v.sisään, ftdi_->usb_dev, lukuPiste, puskuri_.data(),
-                              static_cast<int>(ftdi_paketit::Pyyntö(v.tarvitaan - saapuneet_.size(),
-                                                                    paketti, kPakettejaKerralla)),
-                              SisäänValmis, &v, 0);
-    const int tulos = libusb_submit_transfer(v.sisään);
-    if (tulos < 0) return Epäonnistui(tulos);
-    v.sisäänKesken = true;
+  Pysäytä();  // exchanges begun and not finished, as before any other call
+  if (luettavia == määrä) {
+    const int tulos = Aloita(ulos, määrä);
+    return tulos < 0 ? tulos : Valmis(sisään, määrä);
   }
-  int virhe = 0;
-  if (määrä > 0) {
-    // A write with nothing to read has libusb's own timeout; one with
-    // samples to read is timed by their coming (below).
-    libusb_fill_bulk_transfer(v.ulos, ftdi_->usb_dev, kirjoitusPiste,
-                              const_cast<unsigned char*>(ulos), määrä, UlosValmis, &v,
-                              v.tarvitaan > 0 ? 0 : kAikakatkaisuMs);
-    virhe = libusb_submit_transfer(v.ulos);
-    v.ulosKesken = virhe == 0;
-    if (!v.ulosKesken) v.Peru();
+  int tulos = LIBUSB_ERROR_INVALID_PARAM;
+  int kirjoitettu = 0;
+  if (luettavia == 0 && määrä > 0) {
+    // A write alone: libusb's synchronous call, which sleeps in the same
+    // event wait. Its samples stay in the adapter (and stall it once its
+    // buffer is full) until TyhjennäLuku drops them.
+    tulos = libusb_bulk_transfer(virta_->kahva, virta_->kirjoitusPiste,
+                                 const_cast<unsigned char*>(ulos), määrä, &kirjoitettu,
+                                 kAikakatkaisuMs);
+    if (tulos == 0 && kirjoitettu == määrä) return määrä;
+    if (tulos == 0) tulos = LIBUSB_ERROR_IO;
   }
-  v.Päivitä();
+  usbVirhe_ = tulos != LIBUSB_ERROR_INVALID_PARAM && !Paikalla() ? LIBUSB_ERROR_NO_DEVICE : tulos;
+  teksti_ = Merkkijono(libusb_strerror(tulos));
+  return tulos;
+}
 
-  using Kello = std::chrono::steady_clock;
-  auto edistyi = Kello::now();
-  size_t nähty = saapuneet_.size();
-  bool aikakatkaisu = false;
-  while (v.valmis == 0) {
-    timeval odotus{0, kHerätysMs * 1000};
-    const int tulos = libusb_handle_events_timeout_completed(ftdi_->usb_ctx, &odotus, &v.valmis);
-    if (tulos < 0 && tulos != LIBUSB_ERROR_INTERRUPTED && virhe == 0) {
-      virhe = tulos;
-      v.Peru();
-    }
-    const auto nyt = Kello::now();
-    if (saapuneet_.size() != nähty) {
-      nähty = saapuneet_.size();
-      edistyi = nyt;
-    } else if (v.sisäänKesken && !aikakatkaisu &&
-               nyt - edistyi > std::chrono::milliseconds(kAikakatkaisuMs)) {
-      aikakatkaisu = true;
-      v.Peru();
-    }
+int LibFtdiLaite::Ilmoita() {
+  Virta& v = *virta_;
+  if (!v.kerrottu) {
+    // Once per failure: the device list is walked only to tell an unplugged
+    // adapter from a failed transfer.
+    v.usbVirhe = !Paikalla() ? LIBUSB_ERROR_NO_DEVICE : v.virhe;
+    v.kerrottu = true;
   }
+  usbVirhe_ = v.usbVirhe;
+  teksti_ = Merkkijono(libusb_strerror(v.virhe));
+  return v.virhe;
+}
 
-  if (virhe == 0 && aikakatkaisu) virhe = LIBUSB_ERROR_TIMEOUT;
-  if (virhe == 0) virhe = v.sisäänVirhe;
-  // The transfer that failed first names the cause; the other was cancelled.
-  if (virhe == 0 && määrä > 0) virhe = UsbKoodi(v.ulosTila);
-  if (virhe == 0) virhe = UsbKoodi(v.sisäänTila);
-  if (virhe == 0 && määrä > 0 && v.ulos->actual_length != määrä) virhe = LIBUSB_ERROR_IO;
-  if (virhe == 0 && saapuneet_.size() < v.tarvitaan) virhe = LIBUSB_ERROR_IO;
-  if (virhe != 0) {
-    saapuneet_.clear();
-    return Epäonnistui(virhe);
-  }
-  std::copy_n(saapuneet_.begin(), static_cast<long>(v.tarvitaan), sisään);
-  saapuneet_.erase(saapuneet_.begin(), saapuneet_.begin() + static_cast<long>(v.tarvitaan));
-  return std::max(0, määrä);
+void LibFtdiLaite::Pysäytä() {
+  Virta& v = *virta_;
+  if (v.lähdöt.empty() && !v.Kesken()) return;
+  v.Kaatui(LIBUSB_ERROR_INTERRUPTED);
+  v.Korjaa();
+  v.lähdöt.clear();
+  v.näytteet.Tyhjennä();
+  v.virhe = 0;
+  v.kerrottu = false;
 }
 
 }  // namespace sirutin

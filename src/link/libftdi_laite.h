@@ -5,17 +5,29 @@
 // lost the device. A separate library, linked only by the two programs (the
 // window and sirutin-cli); nothing in the core depends on libftdi.
 //
-// The exchanges are the program's own libusb bulk transfers on libftdi's
-// handle: the read of the samples is submitted before the write, so that the
-// adapter's read buffer is drained while the bytes go out and a program of
-// any length runs in one round trip, and the thread sleeps in libusb's event
-// wait until they complete (libftdi's own completion call would spin).
+// The exchanges are the program's own asynchronous libusb bulk transfers on
+// libftdi's handle. Aloita hands an exchange's bytes to a bulk-OUT transfer
+// of its own and returns at once, so that the next exchange is queued on the
+// endpoint behind it and the adapter never idles while the host waits for
+// samples. One bulk-IN stream, resubmitted while any exchange still wants
+// samples, gathers the samples of all of them in the order they come, and
+// Valmis hands the oldest exchange its share by count (ftdi_paketit::
+// Näytejono): not a read per exchange, since a read cut short by a short
+// packet and submitted again would queue behind the next exchange's read,
+// which would then take this exchange's remaining samples. A failure
+// cancels every transfer in flight and waits until libusb has handed each
+// back before anything is freed; every exchange still in flight then fails.
+// The thread sleeps in libusb's event wait until a transfer completes,
+// waking at least every 100 ms to look at the time; it never spins
+// (libftdi's own completion call would).
 // Not yet measured on hardware: the byte rate each chip type gives for a
-// baud value (FtdiPortti::kTahtiKerroin), and the exchange's own transfers,
-// which are written to libusb's documented behaviour (see Vaihda) but have
-// not yet run against an adapter.
+// baud value (FtdiPortti::kTahtiKerroin), and the transfers themselves,
+// which are written to libusb's documented behaviour (see Aloita) but have
+// not yet run against an adapter: neither the stream of exchanges in flight
+// together nor the cancelling and reaping after a failure or an unplugging.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +52,12 @@ class LibFtdiLaite final : public FtdiLaite {
   int AsetaNopeus(int nopeus) override;
   int AsetaLatenssi(uint8_t ms) override;
   int TyhjennäLuku() override;
+  // Aloita and Valmis when `luettavia` is `määrä`; a write alone, whose
+  // samples stay in the adapter until TyhjennäLuku, when it is 0; any other
+  // count is refused (LIBUSB_ERROR_INVALID_PARAM).
   int Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) override;
+  int Aloita(const uint8_t* ulos, int määrä) override;
+  int Valmis(uint8_t* sisään, int määrä) override;
   int UsbVirhe() const override { return usbVirhe_; }
   std::string Teksti() const override { return teksti_; }
 
@@ -53,6 +70,15 @@ class LibFtdiLaite final : public FtdiLaite {
   static int MiksiEiAukea(libusb_device* laite);
   // The open device is still on the bus.
   bool Paikalla() const;
+  // A failure of the exchanges: the code returned, with UsbVirhe() and
+  // Teksti() set.
+  int Ilmoita();
+  // Cancels and reaps whatever is in flight and forgets the exchanges, before
+  // a call that is not part of them reaches the device.
+  void Pysäytä();
+
+  // The exchanges in flight and their transfers (libftdi_laite.cpp).
+  struct Virta;
 
   ftdi_context* ftdi_;
   bool auki_ = false;
@@ -60,8 +86,7 @@ class LibFtdiLaite final : public FtdiLaite {
   int osoite_ = -1;
   int usbVirhe_ = 0;
   std::string teksti_;
-  std::vector<uint8_t> saapuneet_;  // samples read and not yet handed out
-  std::vector<uint8_t> puskuri_;    // the bulk-IN transfer's packets
+  std::unique_ptr<Virta> virta_;
 };
 
 }  // namespace sirutin
