@@ -13,29 +13,31 @@ constexpr int32_t kResetinAsettuminen = 34;
 constexpr int kLuvunBitit = 14;  // the bits a read samples
 }  // namespace
 
+namespace {
+// Only a port that streams is given a program; the port may have changed
+// since (the window's choice at an opening), and a program it cannot run is
+// a fault, not something to drop quietly.
+LinjaVirta& Virta(Portti& portti) {
+  LinjaVirta* virta = portti.Virta();
+  if (virta == nullptr) throw std::logic_error("line program for a port that does not stream");
+  return *virta;
+}
+}  // namespace
+
+void Linkki::AloitaOdottava(bool jatkuu) {
+  Virta(portti_).Aloita(odottava_, jatkuu);
+  matkalla_.push_back(jonossa_.size() - LukujaMatkalla());
+  odottava_.Tyhjennä();
+}
+
 void Linkki::Lähetä() {
-  if (!odottava_.Tyhjä()) {
-    LinjaVirta* virta = portti_.Virta();
-    // Only a port that streams is given a program; the port may have changed
-    // since (the window's choice at an opening), and a program it cannot run
-    // is a fault, not something to drop quietly.
-    if (virta == nullptr)
-      throw std::logic_error("line program pending for a port that does not stream");
-    virta->Aloita(odottava_, false);
-    matkalla_.push_back(jonossa_.size() - LukujaMatkalla());
-    odottava_.Tyhjennä();
-  }
+  if (!odottava_.Tyhjä()) AloitaOdottava(false);
   while (!matkalla_.empty()) VastaanotaVanhin();
 }
 
 void Linkki::LähetäEnnakkoon() {
   if (odottava_.Tyhjä()) return;
-  LinjaVirta* virta = portti_.Virta();
-  if (virta == nullptr)
-    throw std::logic_error("line program pending for a port that does not stream");
-  virta->Aloita(odottava_, true);
-  matkalla_.push_back(jonossa_.size() - LukujaMatkalla());
-  odottava_.Tyhjennä();
+  AloitaOdottava(true);
   while (matkalla_.size() > static_cast<size_t>(kEnnakko)) VastaanotaVanhin();
 }
 
@@ -46,12 +48,10 @@ size_t Linkki::LukujaMatkalla() const {
 }
 
 void Linkki::VastaanotaVanhin() {
-  LinjaVirta* virta = portti_.Virta();
-  if (virta == nullptr)
-    throw std::logic_error("line programs in flight on a port that does not stream");
+  LinjaVirta& virta = Virta(portti_);
   const size_t lukuja = matkalla_.front();
   matkalla_.pop_front();
-  virta->Vastaanota(näytteet_);
+  virta.Vastaanota(näytteet_);
   JaaLuetut(lukuja);
 }
 

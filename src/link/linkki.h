@@ -216,6 +216,8 @@ class Linkki {
   LinjaOhjelma odottava_;
   uint16_t polttoviive_ = 0;    // 0: by the controller option
   std::vector<bool> näytteet_;  // samples of the programs sent since LueSana began
+  // Hands the pending program to the port, in flight.
+  void AloitaOdottava(bool jatkuu);
   // Hands the oldest program in flight's queued reads their values.
   void VastaanotaVanhin();
   // The queued reads of the programs in flight.
