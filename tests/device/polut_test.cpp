@@ -295,6 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Ennakko {
   const char* nimi;
   std::function<void(LaiteTesti&)> valmistele;
+  std::optional<std::string> virhe;       // the message; none: the write ends well
   int hylättyjä;                          // read-backs that fail
   std::optional<int> kirjoitettuLisäksi;  // a word the FTDI path alone has written
 };
@@ -309,6 +310,10 @@ TEST_P(EnnakkoTesti, OnlyTheWordsSentAheadDiffer) {
     GetParam().valmistele(*t);
   }
   const KirjoituksenTulos tulosSarja = Ohjelmoi(sarja.tila, sarja.linkki, sarja.ikkuna);
+  EXPECT_EQ(tulosSarja,
+            GetParam().virhe ? KirjoituksenTulos::Epäonnistui : KirjoituksenTulos::Valmis);
+  EXPECT_EQ(sarja.ikkuna.virheet, GetParam().virhe ? std::vector<std::string>{*GetParam().virhe}
+                                                   : std::vector<std::string>{});
   EXPECT_EQ(Ohjelmoi(ftdi.tila, ftdi.linkki, ftdi.ikkuna), tulosSarja);
   EXPECT_EQ(ftdi.ikkuna.virheet, sarja.ikkuna.virheet);
   EXPECT_EQ(ftdi.ikkuna.valmiit, sarja.ikkuna.valmiit);
@@ -325,22 +330,32 @@ TEST_P(EnnakkoTesti, OnlyTheWordsSentAheadDiffer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kirjoitus, EnnakkoTesti,
-    ::testing::Values(Ennakko{"Correction",
-                              [](LaiteTesti& t) {
-                                t.ikkuna.korjaus = 1;
-                                t.siru.EpäonnistuKertaa(7, 1);
-                                t.siru.EpäonnistuKertaa(33, 2);
-                              },
-                              3, std::nullopt},
-                      Ennakko{"FailedWord",
-                              [](LaiteTesti& t) { t.siru.JumitaBitit(21, 0x0004, 0x0000); }, 1, 22},
-                      // The same failure at word 0, with no chip to take the
-                      // word sent ahead.
-                      Ennakko{"NoChip",
-                              [](LaiteTesti& t) {
-                                t.siru.AsetaYhteys(SimuloituSiru::Yhteys::EiSiruaCTSYlhäällä);
-                              },
-                              0, std::nullopt}),
+    ::testing::Values(
+        Ennakko{"Correction",
+                [](LaiteTesti& t) {
+                  t.ikkuna.korjaus = 1;
+                  t.siru.EpäonnistuKertaa(7, 1);
+                  t.siru.EpäonnistuKertaa(33, 2);
+                },
+                std::nullopt, 3, std::nullopt},
+        Ennakko{"FailedWord", [](LaiteTesti& t) { t.siru.JumitaBitit(21, 0x0004, 0x0000); },
+                "Virhe osoitteen 15 (21) ohjelmoinnissa. Ohjelmointi keskeytetään.", 1, 22},
+        // The last word and the last EEPROM byte have nothing sent
+        // after them: their read-backs come with the end of the
+        // pass, and fail the same way.
+        Ennakko{"LastWord", [](LaiteTesti& t) { t.siru.JumitaBitit(40, 0x0001, 0x0000); },
+                "Virhe osoitteen 28 (40) ohjelmoinnissa. Ohjelmointi keskeytetään.", 0,
+                std::nullopt},
+        Ennakko{"LastDataByte", [](LaiteTesti& t) { t.siru.VikaannuDatatavu(5); },
+                "Virhe datamuistipaikan 5 (5) ohjelmoinnissa. Ohjelmointi "
+                "keskeytetään.",
+                0, std::nullopt},
+        // The same failure at word 0, with no chip to take the
+        // word sent ahead.
+        Ennakko{
+            "NoChip",
+            [](LaiteTesti& t) { t.siru.AsetaYhteys(SimuloituSiru::Yhteys::EiSiruaCTSYlhäällä); },
+            "Virhe osoitteen 0 (0) ohjelmoinnissa. Ohjelmointi keskeytetään.", 0, std::nullopt}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
 // On the FTDI path a verified word costs one USB transfer: increment, load,
