@@ -16,6 +16,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "link/libusb_malli.h"
@@ -144,20 +145,23 @@ INSTANTIATE_TEST_SUITE_P(Syvyydet, Putki,
                          [](const auto& info) { return testi::Testinimi({info.param.nimi}); });
 
 // The read asks only for the oldest exchange's samples, so Valmis returns
-// while the next exchange's bytes are still being driven: the adapter never
-// waits for the caller to begin the one after.
-TEST_F(LibFtdiLaiteTesti, TheNextExchangeIsStillDrivenWhenTheOldestIsDone) {
+// as soon as they are in: with three exchanges in flight, the newest is
+// still wholly queued and the one before it still being driven. A read for
+// every sample wanted would end only as the adapter runs dry.
+TEST_F(LibFtdiLaiteTesti, TheOldestIsDoneWhileTheOthersAreStillDriven) {
   const std::vector<uint8_t> tavut(300, 0x44);
   std::vector<uint8_t> näytteet;
+  M().myöhässä = false;  // a late write would hold Valmis back as the others are driven
   ASSERT_EQ(Aloita(tavut), 300);
-  int limittäin = 0;
+  ASSERT_EQ(Aloita(tavut), 300);
   for (int k = 0; k < 50; ++k) {
     ASSERT_EQ(Aloita(tavut), 300);
     ASSERT_EQ(Valmis(tavut, näytteet), 300);
-    if (libusb_malli::UlosJonossa() > 0) ++limittäin;
+    ASSERT_EQ(näytteet, Näytteet(tavut));
+    EXPECT_GT(libusb_malli::UlosJonossa(), tavut.size()) << "vaihto " << k;
   }
   ASSERT_EQ(Valmis(tavut, näytteet), 300);
-  EXPECT_EQ(limittäin, 50);
+  ASSERT_EQ(Valmis(tavut, näytteet), 300);
 }
 
 // ---- One exchange at a time.
@@ -208,10 +212,14 @@ TEST_F(LibFtdiLaiteTesti, RefusesCallsItCannotKeep) {
 
 // ---- Unplugged mid-stream.
 
-class Irrotus : public LibFtdiLaiteTesti, public ::testing::WithParamInterface<int> {};
+// The event wait the adapter is unplugged at, and what the read in flight
+// comes back with: whatever it is, UsbVirhe names the lost device.
+class Irrotus : public LibFtdiLaiteTesti,
+                public ::testing::WithParamInterface<std::tuple<int, libusb_transfer_status>> {};
 
 TEST_P(Irrotus, EndsEveryExchangeInFlightWithNoDevice) {
-  M().irrotaTapahtumassa = GetParam();
+  M().irrotaTapahtumassa = std::get<0>(GetParam());
+  M().irtiTila = std::get<1>(GetParam());
   std::mt19937 satunnainen(7);
   std::vector<std::vector<uint8_t>> lähetetyt;
   for (int i = 0; i < 3; ++i) {
@@ -246,14 +254,22 @@ TEST_P(Irrotus, EndsEveryExchangeInFlightWithNoDevice) {
 
 // Event waits into a stream of 38: before the first write ends, between the
 // writes, after the first exchange is whole, and as the last samples come.
-INSTANTIATE_TEST_SUITE_P(Hetket, Irrotus, ::testing::Values(1, 2, 3, 5, 8, 13, 21, 30, 37),
-                         [](const auto& info) { return "tapahtuma" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Hetket, Irrotus,
+                         ::testing::Combine(::testing::Values(1, 2, 3, 5, 8, 13, 21, 30, 37),
+                                            ::testing::Values(LIBUSB_TRANSFER_NO_DEVICE,
+                                                              LIBUSB_TRANSFER_ERROR)),
+                         [](const auto& info) {
+                           return "tapahtuma" + std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) == LIBUSB_TRANSFER_ERROR ? "_siirtovirhe"
+                                                                                    : "");
+                         });
 
 // ---- A failing write.
 
 struct KaatuvaTapaus {
   const char* nimi;
   int kaatuva;  // the write that fails, of three in flight
+  bool vajaa;   // it ends short rather than stalled
 };
 
 void PrintTo(const KaatuvaTapaus& t, std::ostream* ulos) {
@@ -265,6 +281,7 @@ class KaatuvaKirjoitus : public LibFtdiLaiteTesti,
 
 TEST_P(KaatuvaKirjoitus, EndsTheExchangesInFlightAndTheNextOnesWork) {
   M().kaatuvaUlos = GetParam().kaatuva;
+  M().vajaaUlos = GetParam().vajaa;
   std::mt19937 satunnainen(3);
   std::vector<std::vector<uint8_t>> lähetetyt;
   for (int i = 0; i < 3; ++i) {
@@ -288,6 +305,15 @@ TEST_P(KaatuvaKirjoitus, EndsTheExchangesInFlightAndTheNextOnesWork) {
   }
   EXPECT_EQ(libusb_malli::Odotettuja(), 0u);
 
+  // Once they are finished the next exchange begins afresh: nothing of the
+  // failed ones is counted against it (the adapter's leftovers dropped here,
+  // as TyhjennäLuku would).
+  M().puskuri.clear();
+  const std::vector<uint8_t> lyhyt(50, 0x77);
+  ASSERT_EQ(Aloita(lyhyt), 50);
+  ASSERT_EQ(Valmis(lyhyt, näytteet), 50);
+  EXPECT_EQ(näytteet, Näytteet(lyhyt));
+
   ASSERT_EQ(L().TyhjennäLuku(), 0);
   ASSERT_EQ(Aloita(lähetetyt[1]), 200);
   ASSERT_EQ(Valmis(lähetetyt[1], näytteet), 200);
@@ -295,16 +321,20 @@ TEST_P(KaatuvaKirjoitus, EndsTheExchangesInFlightAndTheNextOnesWork) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kirjoitukset, KaatuvaKirjoitus,
-                         ::testing::Values(KaatuvaTapaus{"ensimmainen", 0},
-                                           KaatuvaTapaus{"toinen", 1}, KaatuvaTapaus{"kolmas", 2}),
+                         ::testing::Values(KaatuvaTapaus{"ensimmainen", 0, false},
+                                           KaatuvaTapaus{"toinen", 1, false},
+                                           KaatuvaTapaus{"kolmas", 2, false},
+                                           KaatuvaTapaus{"ensimmainen_vajaa", 0, true},
+                                           KaatuvaTapaus{"kolmas_vajaa", 2, true}),
                          [](const auto& info) { return testi::Testinimi({info.param.nimi}); });
 
 // ---- Calls that are not part of the exchanges, with exchanges in flight.
 
 struct KeskeytysTapaus {
   const char* nimi;
-  // The call; false when it closes or destroys the device.
-  std::function<bool(std::optional<LibFtdiLaite>&)> kutsu;
+  std::function<int(std::optional<LibFtdiLaite>&)> kutsu;
+  int tulos;  // what the call returns
+  bool auki;  // the device is still open after it
 };
 
 void PrintTo(const KeskeytysTapaus& t, std::ostream* ulos) {
@@ -315,6 +345,7 @@ class Keskeytys : public LibFtdiLaiteTesti,
                   public ::testing::WithParamInterface<KeskeytysTapaus> {};
 
 TEST_P(Keskeytys, ReapsTheExchangesInFlightBeforeItReachesTheDevice) {
+  const KeskeytysTapaus& t = GetParam();
   const std::vector<uint8_t> tavut(2000, 0x21), uudet(100, 0x5A);
   std::vector<uint8_t> näytteet;
   // The first finished, the second being driven, the third queued.
@@ -324,11 +355,11 @@ TEST_P(Keskeytys, ReapsTheExchangesInFlightBeforeItReachesTheDevice) {
   ASSERT_EQ(Valmis(tavut, näytteet), 2000);
   ASSERT_GT(libusb_malli::Odotettuja(), 0u);
 
-  const bool auki = GetParam().kutsu(laite_);
+  EXPECT_EQ(t.kutsu(laite_), t.tulos);
   // The model records a setting or a close made while transfers were in flight.
   EXPECT_THAT(M().rikkeet, IsEmpty());
   EXPECT_EQ(libusb_malli::Odotettuja(), 0u);
-  if (!auki) return;  // TearDown: nothing left behind
+  if (!t.auki) return;  // TearDown: nothing left behind
   EXPECT_EQ(L().Valmis(näytteet.data(), 2000), LIBUSB_ERROR_NOT_FOUND) << "exchanges forgotten";
   ASSERT_EQ(L().TyhjennäLuku(), 0);
   ASSERT_EQ(Aloita(uudet), 100);
@@ -336,35 +367,35 @@ TEST_P(Keskeytys, ReapsTheExchangesInFlightBeforeItReachesTheDevice) {
   EXPECT_EQ(näytteet, Näytteet(uudet));
 }
 
+using Laite = std::optional<LibFtdiLaite>;
+
 INSTANTIATE_TEST_SUITE_P(
     Kutsut, Keskeytys,
     ::testing::Values(
         KeskeytysTapaus{"sulje",
-                        [](std::optional<LibFtdiLaite>& l) {
+                        [](Laite& l) {
                           l->Sulje();
-                          return false;
-                        }},
-        KeskeytysTapaus{"nopeus",
-                        [](std::optional<LibFtdiLaite>& l) { return l->AsetaNopeus(9600) == 0; }},
-        KeskeytysTapaus{
-            "bittitila",
-            [](std::optional<LibFtdiLaite>& l) { return l->AsetaBittitila(0x0F, 4) == 0; }},
-        KeskeytysTapaus{"latenssi",
-                        [](std::optional<LibFtdiLaite>& l) { return l->AsetaLatenssi(1) == 0; }},
-        KeskeytysTapaus{"tyhjenna",
-                        [](std::optional<LibFtdiLaite>& l) { return l->TyhjennäLuku() == 0; }},
+                          return 0;
+                        },
+                        0, false},
+        KeskeytysTapaus{"nopeus", [](Laite& l) { return l->AsetaNopeus(9600); }, 0, true},
+        KeskeytysTapaus{"bittitila", [](Laite& l) { return l->AsetaBittitila(0x0F, 4); }, 0, true},
+        KeskeytysTapaus{"latenssi", [](Laite& l) { return l->AsetaLatenssi(1); }, 0, true},
+        KeskeytysTapaus{"tyhjenna", [](Laite& l) { return l->TyhjennäLuku(); }, 0, true},
+        // The adapter may still hold samples of the exchanges cut short, so
+        // only the count is checked.
         KeskeytysTapaus{"vaihda",
-                        [](std::optional<LibFtdiLaite>& l) {
-                          // The adapter's buffer may still hold samples of the
-                          // exchanges cut short, so only the count is checked.
+                        [](Laite& l) {
                           std::vector<uint8_t> ulos(50, 1), sisään(50);
-                          return l->Vaihda(ulos.data(), 50, sisään.data(), 50) == 50;
-                        }},
+                          return l->Vaihda(ulos.data(), 50, sisään.data(), 50);
+                        },
+                        50, true},
         KeskeytysTapaus{"tuhoaja",
-                        [](std::optional<LibFtdiLaite>& l) {
+                        [](Laite& l) {
                           l.reset();
-                          return false;
-                        }}),
+                          return 0;
+                        },
+                        0, false}),
     [](const auto& info) { return testi::Testinimi({info.param.nimi}); });
 
 // ---- An adapter that stops. The modelled event wait moves the clock on

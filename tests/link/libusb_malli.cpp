@@ -46,6 +46,8 @@ void Palauta(libusb_transfer* siirto, libusb_transfer_status tila) {
   malli.sisään.erase(std::remove(malli.sisään.begin(), malli.sisään.end(), siirto),
                      malli.sisään.end());
   if (!malli.ulos.empty() && malli.ulos.front() == siirto) malli.ulosKulutettu = 0;
+  malli.ajetut.erase(std::remove(malli.ajetut.begin(), malli.ajetut.end(), siirto),
+                     malli.ajetut.end());
   malli.ulos.erase(std::remove(malli.ulos.begin(), malli.ulos.end(), siirto), malli.ulos.end());
   siirto->status = tila;
   if (tila != LIBUSB_TRANSFER_COMPLETED) siirto->actual_length = 0;
@@ -78,8 +80,10 @@ int Tapahtuma(const timeval* odotus) {
     return 0;
   }
   if (m.irti) {
-    if (!m.sisään.empty()) {
-      Palauta(m.sisään.front(), LIBUSB_TRANSFER_NO_DEVICE);
+    if (!m.ajetut.empty()) {
+      Palauta(m.ajetut.front(), LIBUSB_TRANSFER_COMPLETED);
+    } else if (!m.sisään.empty()) {
+      Palauta(m.sisään.front(), m.irtiTila);
     } else if (!m.ulos.empty()) {
       Palauta(m.ulos.front(), LIBUSB_TRANSFER_NO_DEVICE);
     } else {
@@ -88,13 +92,18 @@ int Tapahtuma(const timeval* odotus) {
     return 0;
   }
   if (m.jumissa) return Nukkuu(odotus);
+  if (!m.ajetut.empty() && (!m.myöhässä || m.satunnainen() % 2 == 0)) {
+    Palauta(m.ajetut.front(), LIBUSB_TRANSFER_COMPLETED);
+    return 0;
+  }
 
   // The adapter drives the queued bytes while its buffer has room.
   while (!m.ulos.empty() && m.puskuri.size() < m.puskuriKoko) {
     libusb_transfer* siirto = m.ulos.front();
     if (m.ulosIndeksi == m.kaatuvaUlos) {
       ++m.ulosIndeksi;
-      Palauta(siirto, LIBUSB_TRANSFER_STALL);
+      siirto->actual_length = siirto->length / 2;
+      Palauta(siirto, m.vajaaUlos ? LIBUSB_TRANSFER_COMPLETED : LIBUSB_TRANSFER_STALL);
       return 0;
     }
     const size_t jäljellä = static_cast<size_t>(siirto->length) - m.ulosKulutettu;
@@ -106,11 +115,18 @@ int Tapahtuma(const timeval* odotus) {
     if (m.ulosKulutettu == static_cast<size_t>(siirto->length)) {
       ++m.ulosIndeksi;
       siirto->actual_length = siirto->length;
-      Palauta(siirto, LIBUSB_TRANSFER_COMPLETED);
-      return 0;
+      m.ulos.pop_front();
+      m.ulosKulutettu = 0;
+      m.ajetut.push_back(siirto);
     }
   }
-  if (m.sisään.empty()) return m.ulos.empty() ? Nukkuu(odotus) : 0;
+  if (m.sisään.empty()) {
+    if (!m.ajetut.empty()) {
+      Palauta(m.ajetut.front(), LIBUSB_TRANSFER_COMPLETED);
+      return 0;
+    }
+    return m.ulos.empty() ? Nukkuu(odotus) : 0;
+  }
   // Full packets as the samples fill them; a short one (the latency timer)
   // only when nothing more is being driven or the buffer is full.
   libusb_transfer* siirto = m.sisään.front();
@@ -125,6 +141,8 @@ int Tapahtuma(const timeval* odotus) {
   if (loppui) {
     siirto->actual_length = pituus;
     Palauta(siirto, LIBUSB_TRANSFER_COMPLETED);
+  } else if (!m.ajetut.empty()) {
+    Palauta(m.ajetut.front(), LIBUSB_TRANSFER_COMPLETED);
   }
   return 0;
 }

@@ -5,7 +5,9 @@
 // model in their place. It models
 // - transfers queued in order on each endpoint: the adapter drives the OUT
 //   transfers' bytes one after another, in random cuts, while its sample
-//   buffer has room, and each byte becomes one sample (Näyte);
+//   buffer has room, and each byte becomes one sample (Näyte); the end of
+//   a write driven is reported at once or some events later, possibly after
+//   its samples have come;
 // - the IN stream: packets of `paketti` bytes, each with 2 status bytes, full
 //   packets as the samples come and a short one only when nothing more is
 //   being driven (the adapter's latency timer);
@@ -13,7 +15,7 @@
 // - unplugging at a chosen event: every transfer in flight comes back
 //   NO_DEVICE, submissions fail and the device leaves the device list;
 // - a stalled adapter (nothing driven, nothing sent back, only cancellations);
-// - a failing OUT transfer (the n-th comes back STALL);
+// - a failing OUT transfer (the n-th comes back STALL, or short);
 // - cancellations that never come back (the event wait only sleeps);
 // - time: the event wait advances the clock by its timeout instead of
 //   sleeping when nothing comes (Kello), so a five-second stall takes
@@ -43,6 +45,11 @@ struct Malli {
   size_t puskuriKoko = 384;     // the adapter's sample buffer
   int irrotaTapahtumassa = -1;  // unplugged at this event wait (1 = the first)
   int kaatuvaUlos = -1;         // the OUT transfer with this index (0 = the first) stalls
+  bool vajaaUlos = false;       // ... or ends COMPLETED with half its bytes sent
+  // What an unplugging hands the IN transfer back with: NO_DEVICE, or an
+  // error that does not name the cause.
+  libusb_transfer_status irtiTila = LIBUSB_TRANSFER_NO_DEVICE;
+  bool myöhässä = true;         // a write's end may be reported some events late
   bool jumissa = false;         // the adapter drives and sends nothing
   bool kuuro = false;           // cancelled transfers never come back
   std::mt19937 satunnainen{1};  // the cuts of the adapter's driving
@@ -54,6 +61,7 @@ struct Malli {
   std::deque<libusb_transfer*> ulos;         // OUT transfers in submission order
   std::deque<libusb_transfer*> sisään;       // IN transfers
   size_t ulosKulutettu = 0;                  // bytes of the first OUT transfer already driven
+  std::deque<libusb_transfer*> ajetut;       // OUT transfers driven, their end not yet reported
   std::map<libusb_transfer*, int> täytetty;  // bytes of an IN transfer filled so far
   std::deque<uint8_t> puskuri;               // samples in the adapter
   int ulosIndeksi = 0;                       // OUT transfers ended so far
