@@ -137,7 +137,7 @@ TEST_P(Putki, EveryExchangeGetsItsOwnSamples) {
   EXPECT_EQ(libusb_malli::Vuotaneita(), 1u);  // the IN transfer, kept for the next read
 }
 
-INSTANTIATE_TEST_SUITE_P(Syvyydet, Putki,
+INSTANTIATE_TEST_SUITE_P(LibFtdi, Putki,
                          ::testing::Values(PutkiTapaus{"yksi", 1, 64}, PutkiTapaus{"kaksi", 2, 64},
                                            PutkiTapaus{"kolme", 3, 64},
                                            PutkiTapaus{"seitseman", 7, 64},
@@ -177,7 +177,7 @@ TEST_P(Vaihda, ReturnsTheSamplesOfItsBytes) {
   EXPECT_EQ(libusb_malli::Odotettuja(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pituudet, Vaihda, ::testing::Values(0, 1, 62, 63, 124, 500, 3968, 9000),
+INSTANTIATE_TEST_SUITE_P(LibFtdi, Vaihda, ::testing::Values(0, 1, 62, 63, 124, 500, 3968, 9000),
                          [](const auto& info) { return "n" + std::to_string(info.param); });
 
 TEST_F(LibFtdiLaiteTesti, AWriteAloneLeavesItsSamplesUntilTheReadIsEmptied) {
@@ -254,7 +254,7 @@ TEST_P(Irrotus, EndsEveryExchangeInFlightWithNoDevice) {
 
 // Event waits into a stream of 38: before the first write ends, between the
 // writes, after the first exchange is whole, and as the last samples come.
-INSTANTIATE_TEST_SUITE_P(Hetket, Irrotus,
+INSTANTIATE_TEST_SUITE_P(LibFtdi, Irrotus,
                          ::testing::Combine(::testing::Values(1, 2, 3, 5, 8, 13, 21, 30, 37),
                                             ::testing::Values(LIBUSB_TRANSFER_NO_DEVICE,
                                                               LIBUSB_TRANSFER_ERROR)),
@@ -320,7 +320,7 @@ TEST_P(KaatuvaKirjoitus, EndsTheExchangesInFlightAndTheNextOnesWork) {
   EXPECT_EQ(näytteet, Näytteet(lähetetyt[1]));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kirjoitukset, KaatuvaKirjoitus,
+INSTANTIATE_TEST_SUITE_P(LibFtdi, KaatuvaKirjoitus,
                          ::testing::Values(KaatuvaTapaus{"ensimmainen", 0, false},
                                            KaatuvaTapaus{"toinen", 1, false},
                                            KaatuvaTapaus{"kolmas", 2, false},
@@ -370,7 +370,7 @@ TEST_P(Keskeytys, ReapsTheExchangesInFlightBeforeItReachesTheDevice) {
 using Laite = std::optional<LibFtdiLaite>;
 
 INSTANTIATE_TEST_SUITE_P(
-    Kutsut, Keskeytys,
+    LibFtdi, Keskeytys,
     ::testing::Values(
         KeskeytysTapaus{"sulje",
                         [](Laite& l) {
