@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -71,10 +72,12 @@ class LibFtdiLaiteTesti : public ::testing::Test {
   }
   LibFtdiLaite& L() { return *laite_; }
 
-  // Begins an exchange of `tavut`, then spoils the caller's buffer, as the
-  // caller may reuse it at once.
+  // Begins an exchange of `tavut` from a buffer of its own, then spoils and
+  // frees that buffer: the caller may reuse it at once.
   int Aloita(std::vector<uint8_t> tavut) {
-    return L().Aloita(tavut.data(), static_cast<int>(tavut.size()));
+    const int tulos = L().Aloita(tavut.data(), static_cast<int>(tavut.size()));
+    std::fill(tavut.begin(), tavut.end(), 0xAA);
+    return tulos;
   }
   // Finishes the oldest exchange, which sent `tavut`: its samples, or its code.
   int Valmis(const std::vector<uint8_t>& tavut, std::vector<uint8_t>& näytteet) {

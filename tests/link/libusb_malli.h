@@ -9,17 +9,18 @@
 //   a write driven is reported at once or some events later, possibly after
 //   its samples have come;
 // - the IN stream: packets of `paketti` bytes, each with 2 status bytes, full
-//   packets as the samples come and a short one only when nothing more is
-//   being driven (the adapter's latency timer);
+//   packets as the samples come and a short one (the adapter's latency
+//   timer) only when nothing more is being driven or its buffer is full;
 // - cancellation: a cancelled transfer comes back CANCELLED at the next event;
-// - unplugging at a chosen event: every transfer in flight comes back
-//   NO_DEVICE, submissions fail and the device leaves the device list;
+// - unplugging at a chosen event: the writes already driven come back
+//   COMPLETED, the read `irtiTila` and the other writes NO_DEVICE;
+//   submissions fail and the device leaves the device list;
 // - a stalled adapter (nothing driven, nothing sent back, only cancellations);
 // - a failing OUT transfer (the n-th comes back STALL, or short);
 // - cancellations that never come back (the event wait only sleeps);
-// - time: the event wait advances the clock by its timeout instead of
-//   sleeping when nothing comes (Kello), so a five-second stall takes
-//   milliseconds.
+// - time: when nothing comes, the event wait moves std::chrono::steady_clock
+//   (defined in libusb_malli.cpp for the whole test program) on by its
+//   timeout instead of sleeping, so a five-second stall takes microseconds.
 // One event wait hands back at most one transfer. Breaches of libusb's rules
 // (a transfer freed while in flight, two IN transfers in flight, a setting
 // made while transfers are in flight) are recorded in `rikkeet`, never
