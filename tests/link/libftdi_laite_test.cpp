@@ -401,8 +401,8 @@ INSTANTIATE_TEST_SUITE_P(
                         0, false}),
     [](const auto& info) { return testi::Testinimi({info.param.nimi}); });
 
-// ---- An adapter that stops. The modelled event wait moves the clock on
-// instead of sleeping, so the timeout passes at once.
+// ---- An adapter that stops. The modelled event wait sleeps as libusb's
+// does, so these take the code's timeout in real time.
 
 TEST_F(LibFtdiLaiteTesti, AStalledAdapterEndsTheExchangesWithATimeout) {
   const std::vector<uint8_t> tavut(100, 1);

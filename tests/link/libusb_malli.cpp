@@ -6,7 +6,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace sirutin::libusb_malli {
@@ -15,7 +17,6 @@ namespace {
 Malli malli;
 // Time the event wait has skipped instead of sleeping: never reset, so the
 // clock stays monotonic from one test to the next.
-std::chrono::nanoseconds ohitettu{0};
 
 // Fake handles: the code under test only passes them back.
 libusb_context* const kKonteksti = reinterpret_cast<libusb_context*>(0x10);
@@ -54,9 +55,10 @@ void Palauta(libusb_transfer* siirto, libusb_transfer_status tila) {
   siirto->callback(siirto);
 }
 
-// The event wait when nothing comes: the clock moves on by its timeout.
+// The event wait when nothing comes: it sleeps its timeout, as libusb's does.
 int Nukkuu(const timeval* odotus) {
-  ohitettu += std::chrono::seconds(odotus->tv_sec) + std::chrono::microseconds(odotus->tv_usec);
+  std::this_thread::sleep_for(std::chrono::seconds(odotus->tv_sec) +
+                              std::chrono::microseconds(odotus->tv_usec));
   return 0;
 }
 
@@ -193,16 +195,6 @@ void PalautaOrvot() {
 }
 
 }  // namespace sirutin::libusb_malli
-
-// The steady clock the code under test reads: the real one plus the time the
-// modelled event wait skipped. Defined here, it takes the place of the
-// standard library's for the whole test program.
-std::chrono::steady_clock::time_point std::chrono::steady_clock::now() noexcept {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec) +
-                    sirutin::libusb_malli::ohitettu);
-}
 
 using namespace sirutin::libusb_malli;
 

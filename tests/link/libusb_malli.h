@@ -18,9 +18,8 @@
 // - a stalled adapter (nothing driven, nothing sent back, only cancellations);
 // - a failing OUT transfer (the n-th comes back STALL, or short);
 // - cancellations that never come back (the event wait only sleeps);
-// - time: when nothing comes, the event wait moves std::chrono::steady_clock
-//   (defined in libusb_malli.cpp for the whole test program) on by its
-//   timeout instead of sleeping, so a five-second stall takes microseconds.
+// - time: when nothing comes, the event wait sleeps its timeout, as
+//   libusb's does, so a stall takes the code's whole timeout (seconds).
 // One event wait hands back at most one transfer. Breaches of libusb's rules
 // (a transfer freed while in flight, two IN transfers in flight, a setting
 // made while transfers are in flight) are recorded in `rikkeet`, never
