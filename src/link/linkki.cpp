@@ -13,19 +13,8 @@ constexpr int32_t kResetinAsettuminen = 34;
 constexpr int kLuvunBitit = 14;  // the bits a read samples
 }  // namespace
 
-namespace {
-// Only a port that streams is given a program; the port may have changed
-// since (the window's choice at an opening), and a program it cannot run is
-// a fault, not something to drop quietly.
-LinjaVirta& Virta(Portti& portti) {
-  LinjaVirta* virta = portti.Virta();
-  if (virta == nullptr) throw std::logic_error("line program for a port that does not stream");
-  return *virta;
-}
-}  // namespace
-
 void Linkki::AloitaOdottava(bool jatkuu) {
-  Virta(portti_).Aloita(odottava_, jatkuu);
+  VirtaTaiVika(portti_).Aloita(odottava_, jatkuu);
   matkalla_.push_back(jonossa_.size() - LukujaMatkalla());
   odottava_.Tyhjennä();
 }
@@ -48,7 +37,7 @@ size_t Linkki::LukujaMatkalla() const {
 }
 
 void Linkki::VastaanotaVanhin() {
-  LinjaVirta& virta = Virta(portti_);
+  LinjaVirta& virta = VirtaTaiVika(portti_);
   const size_t lukuja = matkalla_.front();
   matkalla_.pop_front();
   virta.Vastaanota(näytteet_);

@@ -138,6 +138,12 @@ class Portti {
   virtual std::string Syy() const = 0;
 };
 
+// The port's streaming capability, for a line program that only a stream
+// can run. A port without it (the port may have changed since, as the
+// window's choice does at an opening) is a fault of the caller, which throws
+// rather than drop the program's waits in silence.
+LinjaVirta& VirtaTaiVika(Portti& portti);
+
 // A port that passes every call on to another (its target). A derived class
 // overrides only what it adds to; whatever it does not override reaches the
 // target unchanged. It streams exactly when its target does, and its Aja
