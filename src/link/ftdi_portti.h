@@ -175,7 +175,7 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // Receives every program still in flight, their samples dropped.
   void VastaanotaKaikki();
   long OdotusTavuja(uint32_t ms) const;
-  // Pads tavut_ to whole packets (see Aja); `loppu` is the state at its end,
+  // Pads tavut_ to whole packets (see Aloita); `loppu` is the state at its end,
   // `täyteKohta` the end of its last wait (npos: none) and `täyteTila` the
   // state held there.
   void Täytä(uint8_t loppu, size_t täyteKohta, uint8_t täyteTila);
@@ -205,8 +205,8 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   std::vector<uint8_t> tavut_;
   std::vector<uint8_t> näytteet_;
   std::vector<size_t> kohdat_;
-  // A program begun and not yet received: its exchanges (one per
-  // kSuurinSiirto bytes; 0 when it failed or had no bytes), its samples'
+  // A program begun and not yet received: its exchanges' lengths (one per
+  // kSuurinSiirto bytes; none when it failed or had no bytes), its samples'
   // places among its bytes, its CTS steps.
   struct Matkalla {
     std::vector<int> siirrot;

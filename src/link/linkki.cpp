@@ -1,7 +1,6 @@
 #include "link/linkki.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace sirutin {
 

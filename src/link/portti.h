@@ -146,9 +146,9 @@ LinjaVirta& VirtaTaiVika(Portti& portti);
 
 // A port that passes every call on to another (its target). A derived class
 // overrides only what it adds to; whatever it does not override reaches the
-// target unchanged. It streams exactly when its target does, and its Aja
-// then passes the whole program on, waits included: a forwarder cannot pass
-// on the capability and drop the programs.
+// target unchanged. It streams exactly when its target does, and its
+// Aloita and Vastaanota then pass the whole program on, waits included: a
+// forwarder cannot pass on the capability and drop the programs.
 class VälittäväPortti : public Portti, public LinjaVirta {
  public:
   explicit VälittäväPortti(Portti& kohde) : kohde_(&kohde) {}
