@@ -106,12 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // One after another: a round trip each, and a latency timer each for
         // their short last packets.
-        Ennakko{"OneAtATime", {1500, 1500, 1500}, 0, 3 * (1000 + 1500 * 4.000256 + 16000)},
+        Ennakko{"OneAtATime", std::vector<int>(10, 1500), 0, 10 * (1000 + 1500 * 4.000256 + 16000)},
         // One ahead: the bytes run on, one round trip and one latency timer
         // at the end.
-        Ennakko{"OneAhead", {1500, 1500, 1500}, 1, 1000 + 4500 * 4.000256 + 16000},
+        Ennakko{"OneAhead", std::vector<int>(10, 1500), 1, 1000 + 15000 * 4.000256 + 16000},
         // Whole packets need no latency timer, ahead or not.
-        Ennakko{"WholePackets", {1240, 1240}, 1, 1000 + 2480 * 4.000256}),
+        Ennakko{"WholePackets", std::vector<int>(10, 1240), 1, 1000 + 12400 * 4.000256}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
 TEST_F(SovitinTesti, ATransferTakesTheRoundTripAndOneByteTimePerByte) {
