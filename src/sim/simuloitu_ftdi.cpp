@@ -182,6 +182,29 @@ void SimuloituFtdi::PäivitäLinjat() {
   }
 }
 
+int SimuloituFtdi::Este() {
+  if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0, "USB device unavailable");
+  if (irrotettu_) return Virhe(-1, ftdi_koodi::kUsbEiLaitetta, "usb bulk write failed");
+  if (tila_ != ftdi_tila::kSynkroninen || tahti_ <= 0) {
+    return Virhe(-1, 0, "the model drives bytes only in synchronous bit-bang mode");
+  }
+  return 0;
+}
+
+bool SimuloituFtdi::AjaTavu(uint8_t tavu, double tavuaika, uint8_t& näyte) {
+  if (irrotukseen_ == 0) {
+    Irrota();
+    return false;
+  }
+  if (irrotukseen_ > 0) --irrotukseen_;
+  näyte = Pinnit();
+  salpa_ = tavu;
+  ++tavuja_;
+  PäivitäLinjat();
+  Kuluta(tavuaika);
+  return true;
+}
+
 void SimuloituFtdi::Irrota() {
   irrotettu_ = true;
   irrotukseen_ = -1;
@@ -191,11 +214,7 @@ void SimuloituFtdi::Irrota() {
 }
 
 int SimuloituFtdi::Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) {
-  if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0, "USB device unavailable");
-  if (irrotettu_) return Virhe(-1, ftdi_koodi::kUsbEiLaitetta, "usb bulk write failed");
-  if (tila_ != ftdi_tila::kSynkroninen || tahti_ <= 0) {
-    return Virhe(-1, 0, "the model drives bytes only in synchronous bit-bang mode");
-  }
+  if (const int este = Este(); este < 0) return este;
   if (!matkalla_.empty()) return Virhe(-1, 0, "an exchange is in flight");
   Synkronoi();
   const double jumi = asetukset_.aikakatkaisuMs * 1000.0;
@@ -218,21 +237,15 @@ int SimuloituFtdi::Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, 
       Kuluta(jumi);  // nobody reads: the adapter holds the byte and the write times out
       return Virhe(-1, ftdi_koodi::kUsbAikakatkaisu, "usb bulk write timed out");
     }
-    if (irrotukseen_ == 0) {
-      Irrota();
+    uint8_t näyte = 0;
+    if (!AjaTavu(ulos[i], tavuaika, näyte)) {
       return Virhe(-1, ftdi_koodi::kUsbEiLaitetta, "usb bulk write failed");
     }
-    if (irrotukseen_ > 0) --irrotukseen_;
-    const uint8_t näyte = Pinnit();
     if (luettu < luettavia) {
       sisään[luettu++] = näyte;
     } else {
       puskuri_.push_back(näyte);
     }
-    salpa_ = ulos[i];
-    ++tavuja_;
-    PäivitäLinjat();
-    Kuluta(tavuaika);
   }
   // Samples go back in packets of 62; a last packet that is not full waits
   // for the latency timer (taken whole: the worst case).
@@ -256,11 +269,7 @@ void SimuloituFtdi::PeruMatkalla() {
 }
 
 int SimuloituFtdi::Aloita(const uint8_t* ulos, int määrä) {
-  if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0, "USB device unavailable");
-  if (irrotettu_) return Virhe(-1, ftdi_koodi::kUsbEiLaitetta, "usb bulk write failed");
-  if (tila_ != ftdi_tila::kSynkroninen || tahti_ <= 0) {
-    return Virhe(-1, 0, "the model drives bytes only in synchronous bit-bang mode");
-  }
+  if (const int este = Este(); este < 0) return este;
   Synkronoi();
   const double latenssi = latenssi_ * 1000.0;
   if (matkalla_.empty()) {
@@ -293,20 +302,15 @@ int SimuloituFtdi::Aloita(const uint8_t* ulos, int määrä) {
   }
   const double tavuaika = 1e6 / static_cast<double>(tahti_);
   for (int i = 0; i < määrä; ++i) {
-    if (irrotukseen_ == 0) {
-      Irrota();
+    uint8_t näyte = 0;
+    if (!AjaTavu(ulos[i], tavuaika, näyte)) {
       matka.virhe = -1;
       matka.usb = ftdi_koodi::kUsbEiLaitetta;
       matka.teksti = "usb bulk write failed";
       break;
     }
-    if (irrotukseen_ > 0) --irrotukseen_;
-    saapuvat_.push_back(Pinnit());
+    saapuvat_.push_back(näyte);
     ++matka.näytteitä;
-    salpa_ = ulos[i];
-    ++tavuja_;
-    PäivitäLinjat();
-    Kuluta(tavuaika);
     // A full packet goes at once, with the last samples of the exchanges
     // before that it carries.
     if (++virrassa_ % 62 == 0) {

@@ -115,6 +115,11 @@ class SimuloituFtdi final : public FtdiLaite {
   uint8_t Pinnit() const;
   void PäivitäLinjat();
   void Irrota();
+  // 0 when the adapter can drive bytes, else the failure of a transfer.
+  int Este();
+  // Samples the pins, then drives `tavu` for one byte time; false, with the
+  // adapter pulled out, when it is pulled before this byte.
+  bool AjaTavu(uint8_t tavu, double tavuaika, uint8_t& näyte);
   // The adapter's time in microseconds: the clock and the part of a
   // millisecond spent.
   double Nyt() const { return kelloMs_ * 1000.0 + mikrot_; }
