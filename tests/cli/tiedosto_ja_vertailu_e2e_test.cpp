@@ -145,6 +145,10 @@ struct KalibroituTapaus {
   const char* polku;
 };
 
+void PrintTo(const KalibroituTapaus& t, std::ostream* virta) {
+  *virta << t.polku << t.malli;
+}
+
 class Kalibrointisana : public ::testing::TestWithParam<KalibroituTapaus> {};
 
 // The file's word at 0x3FF is not written, and the note says why; vertaa

@@ -206,6 +206,10 @@ struct SamatSolut {
   int korjauksia;                    // the count at the end, or at the last pass begun
 };
 
+void PrintTo(const SamatSolut& t, std::ostream* virta) {
+  *virta << t.nimi;
+}
+
 class KorjaustenMäärä : public ::testing::TestWithParam<SamatSolut> {};
 
 TEST_P(KorjaustenMäärä, SamaMolemmillaPoluilla) {
