@@ -88,7 +88,8 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
       return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
     }
   }
-  if (auto huomio = KalibrointisanaTiedostossa(*tila, PiirinRivi(kirjoitettava), "kirjoittamatta")) {
+  if (auto huomio =
+          KalibrointisanaTiedostossa(*tila, PiirinRivi(kirjoitettava), "kirjoittamatta")) {
     ympäristö.virheet << *huomio << '\n' << std::flush;
   }
   if (auto varoitus = SuojausVaroitus(*tila, ikkuna, kirjoitettava)) {

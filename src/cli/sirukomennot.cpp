@@ -277,8 +277,8 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
   const auto& konfig = siru->KonfigMuisti[osoite::kKonfigSana];
-  if (auto suojaus = konfig.Asetettu ? Suojaus(malli, static_cast<uint16_t>(konfig.Arvo))
-                                     : std::nullopt) {
+  if (auto suojaus =
+          konfig.Asetettu ? Suojaus(malli, static_cast<uint16_t>(konfig.Arvo)) : std::nullopt) {
     ikkuna.Virheviesti("Huomio: kontrolleri on koodisuojattu (" + *suojaus +
                        "): suojatut paikat luetaan nollina.");
   }

@@ -56,8 +56,7 @@ std::optional<std::string> KuvaMuistinUlkopuolella(const OhjelmoijaTila& kuva, i
   if (!toinenKonfig && kuva.KonfigMuisti[osoite::kToinenKonfig].Asetettu) {
     const int paikka = osoite::kKonfigAlku + osoite::kToinenKonfig;
     return "Tiedostossa on toinen konfiguraatiosana osoitteessa " + Heksa(paikka) + ", mutta " +
-           nimi +
-           ":ssa sitä ei ole (vain 16F87/88:ssa on). " + seuraus;
+           nimi + ":ssa sitä ei ole (vain 16F87/88:ssa on). " + seuraus;
   }
   return std::nullopt;
 }

@@ -165,10 +165,10 @@ TEST_P(Kalibrointisana, TiedostonSanaJätetäänJaSanotaanMiksi) {
 
   const Ajo kirjoitus = AjaCli({"kirjoita", "kuva.hex", "--portti", portti}, kansio.polku());
   ASSERT_EQ(kirjoitus.koodi, 0) << kirjoitus.virheet;
-  EXPECT_THAT(kirjoitus.virheet,
-              HasSubstr("tiedoston sana osoitteessa 03FF jätetään kirjoittamatta: " +
-                        std::string(t.malli) +
-                        ":n osoitteessa 03FF on tehtaan oskillaattorin kalibrointisana (OSCCAL)"));
+  EXPECT_THAT(
+      kirjoitus.virheet,
+      HasSubstr("tiedoston sana osoitteessa 03FF jätetään kirjoittamatta: " + std::string(t.malli) +
+                ":n osoitteessa 03FF on tehtaan oskillaattorin kalibrointisana (OSCCAL)"));
   auto siru = Lataa(kansio / "siru.hex");
   EXPECT_EQ(siru->OhjelmaMuisti[oscCal].Arvo, SimuloituSiru::kTehtaanOscCal);
   EXPECT_EQ(siru->OhjelmaMuisti[1].Arvo, 0x0123);
@@ -187,14 +187,15 @@ TEST_P(Kalibrointisana, TiedostonSanaJätetäänJaSanotaanMiksi) {
   EXPECT_EQ(LueTiedosto(kansio / "siru.hex"), ennen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Perhe, Kalibrointisana,
-    ::testing::Values(KalibroituTapaus{"12F629", "sim:"}, KalibroituTapaus{"12F675", "sim-ftdi:"},
-                      KalibroituTapaus{"16F630", "sim-ftdi:"}, KalibroituTapaus{"16F676", "sim:"}),
-    [](const auto& info) {
-      return std::string("PIC") + info.param.malli +
-             (std::string(info.param.polku) == "sim:" ? "Sarja" : "Ftdi");
-    });
+INSTANTIATE_TEST_SUITE_P(Perhe, Kalibrointisana,
+                         ::testing::Values(KalibroituTapaus{"12F629", "sim:"},
+                                           KalibroituTapaus{"12F675", "sim-ftdi:"},
+                                           KalibroituTapaus{"16F630", "sim-ftdi:"},
+                                           KalibroituTapaus{"16F676", "sim:"}),
+                         [](const auto& info) {
+                           return std::string("PIC") + info.param.malli +
+                                  (std::string(info.param.polku) == "sim:" ? "Sarja" : "Ftdi");
+                         });
 
 // --- vertaa claims protection only from the word it read ----------------------------------
 
@@ -224,7 +225,8 @@ TEST_P(VertaaSuojaus, SuojattuSiruJonkaPaikatLukevatNollaa) {
     SCOPED_TRACE(s.malli);
     Siru(Kuva{{{0, 0x2805}, {1, 0x0123}}, {}, s.konfig, {}});
     const std::string ennen = SirunTila();
-    KirjoitaTiedosto(kansio / "kuva.hex", Kuva{{{0, 0x2805}, {1, 0x0123}}, {}, std::nullopt, {}}.Hex());
+    KirjoitaTiedosto(kansio / "kuva.hex",
+                     Kuva{{{0, 0x2805}, {1, 0x0123}}, {}, std::nullopt, {}}.Hex());
     const Ajo ajo = Aja({"vertaa", "kuva.hex", "--portti", Portti(s.malli)});
     EXPECT_EQ(ajo.koodi, 1);
     EXPECT_THAT(ajo.virheet, HasSubstr("kontrolleri on koodisuojattu"));

@@ -240,29 +240,28 @@ TEST_P(KorjaustenMäärä, SamaMolemmillaPoluilla) {
 
 INSTANTIATE_TEST_SUITE_P(
     Naapurit, KorjaustenMäärä,
-    ::testing::Values(
-        SamatSolut{"ThreeNeighboursOnceEach",
-                   [](SimuloituSiru& s) {
-                     for (int a : {7, 8, 9}) s.EpäonnistuKertaa(a, 1);
-                   },
-                   std::nullopt, 3},
-        SamatSolut{"NeighbourTwice",
-                   [](SimuloituSiru& s) {
-                     s.EpäonnistuKertaa(7, 1);
-                     s.EpäonnistuKertaa(8, 2);
-                   },
-                   std::nullopt, 3},
-        // Word 8 fails four times, the first two as the word sent ahead of
-        // word 7's failed read-back on the FTDI path: the same bound ends
-        // both, naming word 8.
-        SamatSolut{"NeighbourPastItsBound",
-                   [](SimuloituSiru& s) {
-                     s.EpäonnistuKertaa(7, 2);
-                     s.EpäonnistuKertaa(8, 4);
-                   },
-                   "Virhe osoitteen 8 (8) ohjelmoinnissa: sana ei varmistunut 3 "
-                   "uudelleenkirjoituksen jälkeenkään. Ohjelmointi keskeytetään.",
-                   5}),
+    ::testing::Values(SamatSolut{"ThreeNeighboursOnceEach",
+                                 [](SimuloituSiru& s) {
+                                   for (int a : {7, 8, 9}) s.EpäonnistuKertaa(a, 1);
+                                 },
+                                 std::nullopt, 3},
+                      SamatSolut{"NeighbourTwice",
+                                 [](SimuloituSiru& s) {
+                                   s.EpäonnistuKertaa(7, 1);
+                                   s.EpäonnistuKertaa(8, 2);
+                                 },
+                                 std::nullopt, 3},
+                      // Word 8 fails four times, the first two as the word sent ahead of
+                      // word 7's failed read-back on the FTDI path: the same bound ends
+                      // both, naming word 8.
+                      SamatSolut{"NeighbourPastItsBound",
+                                 [](SimuloituSiru& s) {
+                                   s.EpäonnistuKertaa(7, 2);
+                                   s.EpäonnistuKertaa(8, 4);
+                                 },
+                                 "Virhe osoitteen 8 (8) ohjelmoinnissa: sana ei varmistunut 3 "
+                                 "uudelleenkirjoituksen jälkeenkään. Ohjelmointi keskeytetään.",
+                                 5}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
 TEST_P(KirjoitusTesti, WordWithBitsAboveFourteenNeverVerifies) {

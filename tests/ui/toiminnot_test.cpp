@@ -412,7 +412,8 @@ TEST_P(KirjoitusEstettyTesti, SiruJääKoskematta) {
   EXPECT_EQ(portti->siru.OhjelmaSana(0) == 0x2805, t.kirjoitettu);
   EXPECT_EQ(portti->siru.OhjelmaSana(1), 0x3FFF);  // nothing after an end record
   for (const auto& k : dialogit.kysymykset) {
-    EXPECT_TRUE(k.teksti.endsWith(QStringLiteral("Kirjoitetaanko silti?"))) << k.teksti.toStdString();
+    EXPECT_TRUE(k.teksti.endsWith(QStringLiteral("Kirjoitetaanko silti?")))
+        << k.teksti.toStdString();
   }
 }
 
