@@ -125,27 +125,35 @@ struct KorjausRaja {
   int ohjelmointeja;                 // programming cycles in all
 };
 
-class KorjausRajaTesti : public ::testing::TestWithParam<std::tuple<KorjausRaja, Polku>> {};
-
-TEST_P(KorjausRajaTesti, EndsAtTheBoundAndNamesTheWord) {
-  const auto& [t, polku] = GetParam();
-  LaiteTesti l(Malli::PIC16F877, polku);
+// Words 0-20 written with correction on onto a chip with the faults of
+// `vika`, and the write's end checked: the message `virhe` with nothing
+// after the program pass, or success with `korjauksia` corrections told.
+void KirjoitaKorjatenJaTarkista(LaiteTesti& l, const std::function<void(SimuloituSiru&)>& vika,
+                                const std::optional<std::string>& virhe, int korjauksia) {
   for (int i = 0; i <= 20; ++i) l.tila.OhjelmaMuisti[i] = {static_cast<int16_t>(0x100 + i), true};
   l.tila.OhjelmaLoppu = 20;
   l.ikkuna.korjaus = 1;
-  t.vika(l.siru);
+  vika(l.siru);
   const KirjoituksenTulos tulos = Ohjelmoi(l.tila, l.linkki, l.ikkuna);
-  if (t.virhe) {
+  if (virhe) {
     EXPECT_EQ(tulos, KirjoituksenTulos::Epäonnistui);
-    EXPECT_EQ(l.ikkuna.virheet, std::vector<std::string>{*t.virhe});
+    EXPECT_EQ(l.ikkuna.virheet, std::vector<std::string>{*virhe});
     EXPECT_TRUE(l.ikkuna.valmiit.empty());
     EXPECT_EQ(l.siru.KonfigSana(0x2007), 0x3FFF);  // nothing after the program pass
   } else {
     EXPECT_EQ(tulos, KirjoituksenTulos::Valmis);
     EXPECT_EQ(l.ikkuna.valmiit,
               std::vector<std::string>{std::string(kValmis) + "\r\n" +
-                                       std::to_string(t.korjauksia) + " virhettä korjattu"});
+                                       std::to_string(korjauksia) + " virhettä korjattu"});
   }
+}
+
+class KorjausRajaTesti : public ::testing::TestWithParam<std::tuple<KorjausRaja, Polku>> {};
+
+TEST_P(KorjausRajaTesti, EndsAtTheBoundAndNamesTheWord) {
+  const auto& [t, polku] = GetParam();
+  LaiteTesti l(Malli::PIC16F877, polku);
+  KirjoitaKorjatenJaTarkista(l, t.vika, t.virhe, t.korjauksia);
   // A streaming port has written the word sent ahead of each failed
   // read-back too.
   EXPECT_EQ(l.Komentoja(komento::kAloitaOhjelmointi),
@@ -217,21 +225,9 @@ TEST_P(KorjaustenMäärä, SamaMolemmillaPoluilla) {
   for (Polku polku : {Polku::Sarja, Polku::Ftdi}) {
     SCOPED_TRACE(polku == Polku::Sarja ? "Sarja" : "Ftdi");
     LaiteTesti l(Malli::PIC16F877, polku);
-    for (int i = 0; i <= 20; ++i) l.tila.OhjelmaMuisti[i] = {static_cast<int16_t>(0x100 + i), true};
-    l.tila.OhjelmaLoppu = 20;
-    l.ikkuna.korjaus = 1;
-    t.vika(l.siru);
-    const KirjoituksenTulos tulos = Ohjelmoi(l.tila, l.linkki, l.ikkuna);
+    KirjoitaKorjatenJaTarkista(l, t.vika, t.virhe, t.korjauksia);
     EXPECT_EQ(l.ikkuna.korjaukset, std::to_string(t.korjauksia));
-    if (t.virhe) {
-      EXPECT_EQ(tulos, KirjoituksenTulos::Epäonnistui);
-      EXPECT_EQ(l.ikkuna.virheet, std::vector<std::string>{*t.virhe});
-      EXPECT_EQ(l.siru.KonfigSana(0x2007), 0x3FFF);
-    } else {
-      EXPECT_EQ(tulos, KirjoituksenTulos::Valmis);
-      EXPECT_EQ(l.ikkuna.valmiit,
-                std::vector<std::string>{std::string(kValmis) + "\r\n" +
-                                         std::to_string(t.korjauksia) + " virhettä korjattu"});
+    if (!t.virhe) {
       for (int i = 0; i <= 20; ++i) EXPECT_EQ(l.siru.OhjelmaSana(i), 0x100 + i) << i;
     }
     EXPECT_TRUE(l.siru.Rikkeet().empty());
