@@ -143,8 +143,8 @@ void KirjoitaKorjatenJaTarkista(LaiteTesti& l, const std::function<void(Simuloit
   } else {
     EXPECT_EQ(tulos, KirjoituksenTulos::Valmis);
     EXPECT_EQ(l.ikkuna.valmiit,
-              std::vector<std::string>{std::string(kValmis) + "\r\n" +
-                                       std::to_string(korjauksia) + " virhettä korjattu"});
+              std::vector<std::string>{std::string(kValmis) + "\r\n" + std::to_string(korjauksia) +
+                                       " virhettä korjattu"});
   }
 }
 
