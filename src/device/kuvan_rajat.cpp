@@ -72,8 +72,8 @@ std::optional<std::string> KalibrointisanaTiedostossa(const OhjelmoijaTila& kuva
   if (piiri.oscCal < 0 || !kuva.OhjelmaMuisti[piiri.oscCal].Asetettu) return std::nullopt;
   return "Huomio: tiedoston sana osoitteessa " + Heksa(piiri.oscCal) + " jätetään " +
          mitenJätetään + ": " + piiri.nimi + ":n osoitteessa " + Heksa(piiri.oscCal) +
-         " on tehtaan oskillaattorin kalibrointisana (OSCCAL), joka on kontrollerin oma ja "
-         "säilytetään.";
+         " on tehtaan oskillaattorin kalibrointisana (OSCCAL), joka on kontrollerin oma eikä "
+         "tiedoston.";
 }
 
 }  // namespace sirutin

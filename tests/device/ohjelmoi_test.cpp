@@ -180,8 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                         [](SimuloituSiru& s) { s.EpäonnistuKertaa(5, 3); }, std::nullopt, 3,
                         6 * 3 + 21 + 4 + 1},
             // Ten words failing once each: ten passes, the bound itself. The
-            // words are two apart, so that a failure is never taken by a word
-            // sent ahead of the read-back before it, which is not compared.
+            // words are two apart, so that each failure takes a pass of its
+            // own on both paths: on the FTDI path the failure of a word sent
+            // ahead of a failed read-back is found in the same pass.
             KorjausRaja{"TenPasses",
                         [](SimuloituSiru& s) {
                           for (int a = 0; a < 20; a += 2) s.EpäonnistuKertaa(a, 1);
