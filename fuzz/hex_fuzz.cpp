@@ -53,6 +53,8 @@ EI_KATTAVUUTTA void TarkistaLataus(const Lataus& lataus) {
     VARMISTA(!lataus.tiedot.loppuTietue);
   }
   VARMISTA(lataus.tiedot.syy.empty());  // a string stream never fails to read
+  // Records after the end record are told only of a file that has one.
+  VARMISTA(lataus.tiedot.loppuTietue || !lataus.tiedot.tietueitaLopunJälkeen);
 
   int korkein = 0;
   for (int i = 0; i < osoite::kOhjelmaKoko; ++i) {
@@ -119,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Lataa(toinen, tallennettu);
   VARMISTA(toinen.tulos);
-  VARMISTA(toinen.tiedot.loppuTietue);
+  VARMISTA(toinen.tiedot.loppuTietue && !toinen.tiedot.tietueitaLopunJälkeen);
   TarkistaLataus(toinen);
   TarkistaKierros(tila, *toinen.tila);
 

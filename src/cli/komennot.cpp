@@ -48,21 +48,10 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
+  // Refused before the port is opened: an empty file, one the chosen
+  // controller cannot hold.
   Lataustiedot lataus;
-  if (!LataaHexTiedosto(*tila, ikkuna, asetukset.tiedosto, &lataus)) return paluu::kEpäonnistui;
-  // Before the port is opened: a file the chosen controller cannot hold
-  // (the option's sizes; a chip of a size no option has by its own). Only
-  // the 87/88 has a second configuration word, and no option holds one.
-  const int ryhmä = asetukset.ValittuKontrolleri();
-  const std::optional<Malli> tunnettu = TunnettuPiiri(asetukset);
-  if (auto viesti =
-          tunnettu && MallinRyhmä(*tunnettu) < 0
-              ? KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*tunnettu),
-                                        MallinDataKoko(*tunnettu), MallinNimi(*tunnettu),
-                                        MallillaToinenKonfig(*tunnettu))
-              : KuvaMuistinUlkopuolella(*tila, kRajat[ryhmä].OhjelmaLoppu + 1,
-                                        kRajat[ryhmä].DataLoppu + 1, RyhmänNimi(ryhmä), false)) {
-    ikkuna.Virheviesti(*viesti);
+  if (!LataaTyönTiedosto(*tila, ikkuna, asetukset, ympäristö.virheet, kEiKirjoiteta, lataus)) {
     return paluu::kEpäonnistui;
   }
   if (!lataus.loppuTietue) ympäristö.virheet << kLoppuTietuePuuttuu << '\n' << std::flush;
@@ -94,12 +83,14 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
       malli.value_or(asetukset.piiri.value_or(RyhmänMalli(asetukset.ValittuKontrolleri())));
   // A file the chip in the socket cannot hold (a forced write) is not written.
   if (malli) {
-    if (auto viesti =
-            KuvaMuistinUlkopuolella(*tila, MallinOhjelmaKoko(*malli), MallinDataKoko(*malli),
-                                    MallinNimi(*malli), MallillaToinenKonfig(*malli))) {
+    if (auto viesti = KuvaEiMahduPiiriin(*tila, *malli, kEiKirjoiteta)) {
       ikkuna.Virheviesti(*viesti);
       return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
     }
+  }
+  if (auto huomio =
+          KalibrointisanaTiedostossa(*tila, PiirinRivi(kirjoitettava), "kirjoittamatta")) {
+    ympäristö.virheet << *huomio << '\n' << std::flush;
   }
   if (auto varoitus = SuojausVaroitus(*tila, ikkuna, kirjoitettava)) {
     ympäristö.virheet << *varoitus << '\n' << std::flush;

@@ -126,7 +126,14 @@ valintaa --kontrolleri vain, kun kontrolleri ei kerro malliaan.
 Vertaa lukee vain tiedoston asettamat paikat: ohjelmasanat, ID-sanat,
 konfiguraatiosanan ja datamuistin tavut valitun kontrollerin datamuistin
 loppuun asti. Se tulostaa rivin "eroja: N" ja enintään 20 eroa muodossa
-"osoite: tiedosto siru".
+"osoite: tiedosto siru". Konfiguraatiosana luetaan aina, ja kontrolleri
+sanotaan suojatuksi vain sen mukaan. 12F629/675:n ja 16F630/676:n
+kalibrointisana (3FF) on kontrollerin oma eikä ero.
+
+Kirjoita ja vertaa hylkäävät ennen portin avaamista tyhjän tiedoston (ei
+yhtään datatietuetta) ja tiedoston, jossa on paikka kontrollerin muistin
+ulkopuolella (16F84 lukisi osoitteen 400 osoitteesta 000). Loppumerkinnän
+jälkeisistä datatietueista varoitetaan: niitä ei käytetä.
 
 Tyhjennä pyyhkii ohjelmamuistin, datamuistin, ID-sanat ja
 konfiguraatiosanan, oli kontrolleri suojattu tai ei, ja lukee sitten koko
@@ -150,7 +157,9 @@ toinen Ctrl-C lopettaa ohjelman sekunnin kuluttua.
 
 Paluuarvo: 0 valmis, 1 työ epäonnistui (tiedosto, portti, varmistus,
 tarkistus; vertaa: eroja; tyhjennä: kontrolleri ei ole tyhjä), 2 väärä
-käyttö, 130 keskeytetty.
+käyttö, 130 keskeytetty (Ctrl-C). SIGTERMin tai SIGHUPin keskeyttämä työ
+päättyy samaan signaaliin, joten tila on 128 + signaalin numero: 143
+(SIGTERM) tai 129 (SIGHUP).
 
 Esimerkki simuloidulla sirulla:
   sirutin-cli tiedot ohjelma.hex

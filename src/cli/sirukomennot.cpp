@@ -11,6 +11,7 @@
 #include "device/ikkunan_tarkistus.h"
 #include "device/kirjoitus_perhe.h"
 #include "device/konfiguraatio.h"
+#include "device/kuvan_rajat.h"
 #include "device/ohjelmoi.h"
 #include "device/sirun_luku.h"
 #include "device/tunnistus.h"
@@ -215,7 +216,10 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
   }
   auto tiedosto = std::make_unique<OhjelmoijaTila>();
   VirheVirta viestit(ympäristö.virheet);
-  if (!LataaHexTiedosto(*tiedosto, viestit, asetukset.tiedosto)) return paluu::kEpäonnistui;
+  Lataustiedot lataus;
+  if (!LataaTyönTiedosto(*tiedosto, viestit, asetukset, ympäristö.virheet, kEiVerrata, lataus)) {
+    return paluu::kEpäonnistui;
+  }
 
   auto siru = std::make_unique<OhjelmoijaTila>();
   PääteIkkuna ikkuna(*siru, asetukset, ympäristö.ulos, ympäristö.virheet,
@@ -237,10 +241,18 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
             TunnistaLuettava(yhteys, siru->PorttiNumero, ikkuna, asetukset, malli, konfig)) {
       return Päätä(*koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
     }
+    if (auto viesti = KuvaEiMahduPiiriin(*tiedosto, malli, kEiVerrata)) {
+      ikkuna.Virheviesti(*viesti);
+      return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+    }
     dataLoppu = MallinDataKoko(malli) - 1;
   } else if (MallinRyhmä(malli) < 0) {
     // A simulated chip of a size no controller option has: its own EEPROM.
     dataLoppu = MallinDataKoko(malli) - 1;
+  }
+  const Piiri& piiri = PiirinRivi(malli);
+  if (auto huomio = KalibrointisanaTiedostossa(*tiedosto, piiri, "vertaamatta")) {
+    ympäristö.virheet << *huomio << '\n' << std::flush;
   }
   Linkki linkki(yhteys.portti(), yhteys.kello(), *siru, ikkuna);
   if (!AloitaOhjelmointitila(linkki)) {
@@ -248,34 +260,39 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
   }
   ikkuna.AsetaOtsikko("Verrataan");
   ikkuna.AloitaToiminto();
-  const LuvunTulos luku =
-      LueAlue(*siru, linkki, ikkuna, Lukualue::Kuvasta(*tiedosto, dataLoppu), true);
+  // The configuration word is read whether the file sets it or not: only
+  // the word the chip gave tells whether it is protected.
+  Lukualue alue = Lukualue::Kuvasta(*tiedosto, dataLoppu);
+  alue.konfig[osoite::kKonfigSana] = true;
+  const LuvunTulos luku = LueAlue(*siru, linkki, ikkuna, alue, true);
   ikkuna.LopetaToiminto();
   if (luku != LuvunTulos::Valmis) {
     return Päätä(LuvunKoodi(luku), kKeskeytetty, yhteys, asetukset, ympäristö);
   }
 
+  // Zeros everywhere, the configuration word included, are no chip; a
+  // protected chip's zeros come with a configuration word that says so.
   if (KaikkiNollia(*siru)) {
     ikkuna.Virheviesti(kEiVastaustaViesti);
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
   const auto& konfig = siru->KonfigMuisti[osoite::kKonfigSana];
-  if (auto suojaus = Suojaus(malli, static_cast<uint16_t>(konfig.Arvo))) {
+  if (auto suojaus =
+          konfig.Asetettu ? Suojaus(malli, static_cast<uint16_t>(konfig.Arvo)) : std::nullopt) {
     ikkuna.Virheviesti("Huomio: kontrolleri on koodisuojattu (" + *suojaus +
                        "): suojatut paikat luetaan nollina.");
   }
   std::vector<Ero> erot = Erot(*tiedosto, *siru);
-  {
-    // The configuration words through the chip's verify masks: the band-gap
-    // bits of a 629/675 are the chip's, not the file's, and the 87/88's
-    // second word stores only two bits.
-    const Piiri& piiri = PiirinRivi(malli);
-    std::erase_if(erot, [&piiri](const Ero& e) {
-      const KonfigKuvaus* k = KonfigSanaRivillä(piiri, e.osoite);
-      return k && piiri.kirjoitus != Kirjoitustapa::Sana84 &&
-             ((e.odotettu ^ e.luettu) & k->vertailu) == 0;
-    });
-  }
+  // The chip's own values are no difference: the factory calibration word of
+  // a 629/675 (its row's OSCCAL address), and the configuration words through
+  // the chip's verify masks (the band-gap bits of a 629/675 are the chip's,
+  // and the 87/88's second word stores only two bits).
+  std::erase_if(erot, [&piiri](const Ero& e) {
+    if (e.osoite == piiri.oscCal) return true;
+    const KonfigKuvaus* k = KonfigSanaRivillä(piiri, e.osoite);
+    return k && piiri.kirjoitus != Kirjoitustapa::Sana84 &&
+           ((e.odotettu ^ e.luettu) & k->vertailu) == 0;
+  });
   std::ostream& ulos = ympäristö.ulos;
   Rivi(ulos, "eroja", std::to_string(erot.size()));
   const size_t n = std::min<size_t>(erot.size(), kErojaEnintään);
@@ -367,6 +384,34 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
 }
 
 // --- kirjoita's checks ---------------------------------------------------------
+
+bool LataaTyönTiedosto(OhjelmoijaTila& kuva, Viestit& viestit, const Asetukset& asetukset,
+                       std::ostream& virheet, const char* seuraus, Lataustiedot& lataus) {
+  if (!LataaHexTiedosto(kuva, viestit, asetukset.tiedosto, &lataus)) return false;
+  if (KuvaTyhjä(kuva)) {
+    viestit.Virheviesti(kTyhjäTiedosto);
+    return false;
+  }
+  // Only the 87/88 has a second configuration word, and no option holds one.
+  const int ryhmä = asetukset.ValittuKontrolleri();
+  const std::optional<Malli> tunnettu = TunnettuPiiri(asetukset);
+  if (auto viesti = tunnettu && MallinRyhmä(*tunnettu) < 0
+                        ? KuvaEiMahduPiiriin(kuva, *tunnettu, seuraus)
+                        : KuvaMuistinUlkopuolella(kuva, kRajat[ryhmä].OhjelmaLoppu + 1,
+                                                  kRajat[ryhmä].DataLoppu + 1, RyhmänNimi(ryhmä),
+                                                  false, seuraus)) {
+    viestit.Virheviesti(*viesti);
+    return false;
+  }
+  if (lataus.tietueitaLopunJälkeen) virheet << kTietueitaLopunJälkeen << '\n' << std::flush;
+  return true;
+}
+
+std::optional<std::string> KuvaEiMahduPiiriin(const OhjelmoijaTila& kuva, Malli malli,
+                                              const char* seuraus) {
+  return KuvaMuistinUlkopuolella(kuva, MallinOhjelmaKoko(malli), MallinDataKoko(malli),
+                                 MallinNimi(malli), MallillaToinenKonfig(malli), seuraus);
+}
 
 bool TodellinenSiru(const Yhteys& yhteys, const Ympäristö& ympäristö) {
   return yhteys.Todellinen() || ympäristö.simuloituTodellisena;

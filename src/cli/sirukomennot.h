@@ -12,6 +12,7 @@
 #include "cli/yhteys.h"
 #include "device/arvio.h"
 #include "device/lue.h"
+#include "hex/lataa.h"
 #include "link/linkki.h"
 #include "state/ohjelmoija_tila.h"
 
@@ -32,6 +33,19 @@ LuvunTulos LueKokonaan(OhjelmoijaTila& tila, Linkki& linkki, PääteIkkuna& ikku
 // The chip a job knows without asking it: --kontrolleri's chip, else the
 // simulated chip's model.
 std::optional<Malli> TunnettuPiiri(const Asetukset& asetukset);
+
+// Kirjoita's and vertaa's file, loaded before the port is opened and
+// refused (the message shown through `viestit`, false returned) when it sets
+// nothing or the chosen controller cannot hold it: the option's sizes, or
+// the sizes of a chip no option has. The refusal ends with `seuraus`
+// (kEiKirjoiteta, kEiVerrata). Data records after the end-of-file record are
+// warned of on `virheet`.
+bool LataaTyönTiedosto(OhjelmoijaTila& kuva, Viestit& viestit, const Asetukset& asetukset,
+                       std::ostream& virheet, const char* seuraus, Lataustiedot& lataus);
+// The refusal of a file that chip `malli` cannot hold, once the chip in the
+// socket is known; else nothing.
+std::optional<std::string> KuvaEiMahduPiiriin(const OhjelmoijaTila& kuva, Malli malli,
+                                              const char* seuraus);
 
 // Kirjoita's checks, in its order.
 // A chip behind the port is to be treated as a real one: not the simulated

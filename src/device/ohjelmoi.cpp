@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "device/kirjoitus_perhe.h"
 #include "device/palkki.h"
@@ -87,6 +88,13 @@ class Kirjoitus {
     linkki_.LähetäEnnakkoon();
   }
 
+  // All 16 bits of a program word: a file word with bit 14 or 15 set can
+  // never verify. The EEPROM keeps a byte, and an image read from a chip
+  // keeps whatever the chip returned in the undefined high bits.
+  static bool Oikein(const Varmistettava& v, bool tavuina) {
+    return tavuina ? (v.luettu & 0xFF) == (v.sana & 0xFF) : v.luettu == v.sana;
+  }
+
   // The first written word whose read-back has come and differs from it
   // (EEPROM bytes by their low eight bits), or none. The ones that have come
   // are taken off; after a wrong one the rest are left to Unohda.
@@ -95,20 +103,31 @@ class Kirjoitus {
     for (size_t i = 0; i < tulleet; ++i) {
       const Varmistettava v = varmistettavat_.front();
       varmistettavat_.pop_front();
-      // All 16 bits of a program word: a file word with bit 14 or 15 set can
-      // never verify. The EEPROM keeps a byte, and an image read from a chip
-      // keeps whatever the chip returned in the undefined high bits.
-      const bool oikein = tavuina ? (v.luettu & 0xFF) == (v.sana & 0xFF) : v.luettu == v.sana;
-      if (!oikein) return v;
+      if (!Oikein(v, tavuina)) return v;
     }
     return std::nullopt;
   }
 
-  // The read-backs still on their way are received and dropped: the words
-  // after a wrong one are written again or not at all.
-  void Unohda() {
+  // The read-backs still on their way are received: the words after a wrong
+  // one are written again or not at all. Gives the addresses of those that
+  // came back wrong too. Only a streaming port has any: it wrote them ahead
+  // of the wrong one's read-back, and each of them is a failed write that the
+  // serial path finds in its next pass.
+  std::vector<int> Unohda(bool tavuina) {
     linkki_.Lähetä();
+    std::vector<int> väärät;
+    for (const Varmistettava& v : varmistettavat_) {
+      if (!Oikein(v, tavuina)) väärät.push_back(v.osoite);
+    }
     varmistettavat_.clear();
+    return väärät;
+  }
+
+  // One failed read-back of program word `a`, counted as a correction.
+  // True while the word is within its bound on rewrites.
+  bool Laske(int a) {
+    korjaukset_ = Rajaa16(static_cast<int32_t>(korjaukset_) + 1);
+    return ++epäonnistumiset_[a] <= kUudelleenkirjoituksiaSanalle;
   }
 
   // Load command, the word, Begin Erase/Programming Cycle and the burn delay.
@@ -191,14 +210,18 @@ class Kirjoitus {
   Tulos Korjaa(bool& alusta) {
     const std::optional<Varmistettava> väärin = Väärin(false);
     if (!väärin) return std::nullopt;
-    Unohda();
+    const std::vector<int> ennakolta = Unohda(false);
     const int a = väärin->osoite;
-    korjaukset_ = Rajaa16(static_cast<int32_t>(korjaukset_) + 1);
+    const bool rajoissa = Laske(a);
     if (ikkuna_.chkKorjaus() != 1) {
       return Epäonnistui("Virhe osoitteen " + HeksaJaDesimaali(a) +
                          " ohjelmoinnissa. Ohjelmointi keskeytetään.");
     }
-    if (++epäonnistumiset_[a] > kUudelleenkirjoituksiaSanalle) {
+    // The words written ahead count as the serial path counts them in its
+    // next pass, so that the same cells give the same count on every port;
+    // a word past its bound ends the write when it is next found wrong.
+    for (int myöhempi : ennakolta) Laske(myöhempi);
+    if (!rajoissa) {
       return Epäonnistui("Virhe osoitteen " + HeksaJaDesimaali(a) +
                          " ohjelmoinnissa: sana ei varmistunut " +
                          std::to_string(kUudelleenkirjoituksiaSanalle) +
@@ -296,7 +319,7 @@ class Kirjoitus {
     if (auto vika = PorttiVika()) return vika;
     const std::optional<Varmistettava> väärin = Väärin(true);
     if (!väärin) return std::nullopt;
-    Unohda();
+    Unohda(true);
     return Epäonnistui("Virhe datamuistipaikan " + HeksaJaDesimaali(väärin->osoite) +
                        " ohjelmoinnissa. Ohjelmointi keskeytetään.");
   }

@@ -175,8 +175,22 @@ int PuoliParilliseen(int n) {
 
 enum class Tulos { LoppuTietue, TiedostonLoppu, Muoto, Summa, Lukuvirhe };
 
+// Whether a record that carries data follows, after the end-of-file record.
+// Blank lines are passed over; the first line that is no record ends the
+// look (trailing text or a DOS end-of-file mark), so a long tail of anything
+// else is not read. Nothing more is stored.
+bool DataaPerässä(RiviLukija& lukija, Rivi& rivi) {
+  while (lukija.Seuraava(rivi) == Luettu::Rivi) {
+    if (rivi.pituus == 0) continue;
+    if (rivi.pää[0] != ':') return false;
+    if (Kenttä(rivi, 2, 2) > 0) return true;
+  }
+  return false;
+}
+
 // Reads the records; for a read error `virheNumero` gets the system's number.
-Tulos Lue(OhjelmoijaTila& tila, std::istream& virta, int& virheNumero) {
+// `perässä` tells whether data records follow the end-of-file record.
+Tulos Lue(OhjelmoijaTila& tila, std::istream& virta, int& virheNumero, bool& perässä) {
   RiviLukija lukija(virta);
   Rivi rivi;
   std::array<int, kSanojaEnintään> ala{};
@@ -197,7 +211,10 @@ Tulos Lue(OhjelmoijaTila& tila, std::istream& virta, int& virheNumero) {
     const int tyyppi = Kenttä(rivi, 8, 2);
     const int w = PuoliParilliseen(tavuOsoite);
     // The type matters for this test only; every other record counts as data.
-    if (määrä == 0 && w == 0 && tyyppi == 1) return Tulos::LoppuTietue;
+    if (määrä == 0 && w == 0 && tyyppi == 1) {
+      perässä = DataaPerässä(lukija, rivi);
+      return Tulos::LoppuTietue;
+    }
 
     const auto osoiteBitit = static_cast<uint16_t>(tavuOsoite);
     int summa = määrä + (osoiteBitit >> 8) + (osoiteBitit & 0xFF) + tyyppi;
@@ -277,11 +294,14 @@ bool EiLöydy(Viestit& viestit, const std::string& tiedosto, std::string syy, La
   return false;
 }
 
-bool Ilmoita(Tulos tulos, int virheNumero, Viestit& viestit, const std::string& tiedosto,
-             Lataustiedot* tiedot) {
+bool Ilmoita(Tulos tulos, int virheNumero, bool perässä, Viestit& viestit,
+             const std::string& tiedosto, Lataustiedot* tiedot) {
   switch (tulos) {
     case Tulos::LoppuTietue:
-      if (tiedot) tiedot->loppuTietue = true;
+      if (tiedot) {
+        tiedot->loppuTietue = true;
+        tiedot->tietueitaLopunJälkeen = perässä;
+      }
       return true;
     case Tulos::TiedostonLoppu:
       return true;
@@ -308,8 +328,9 @@ void Aloita(OhjelmoijaTila& tila, Lataustiedot* tiedot) {
 bool LueLoppuun(OhjelmoijaTila& tila, Viestit& viestit, std::istream& virta,
                 const std::string& tiedosto, Lataustiedot* tiedot) {
   int virheNumero = 0;
-  const Tulos tulos = Lue(tila, virta, virheNumero);
-  return Ilmoita(tulos, virheNumero, viestit, tiedosto, tiedot);
+  bool perässä = false;
+  const Tulos tulos = Lue(tila, virta, virheNumero, perässä);
+  return Ilmoita(tulos, virheNumero, perässä, viestit, tiedosto, tiedot);
 }
 
 }  // namespace

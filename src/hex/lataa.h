@@ -28,6 +28,9 @@ struct Lataustiedot {
   std::string syy;
   // The end-of-file record was reached (not merely the end of the file).
   bool loppuTietue = false;
+  // Records that carry data follow the end-of-file record (before the first
+  // line that is no record): the load left them out.
+  bool tietueitaLopunJälkeen = false;
 };
 
 // Clears the images, OhjelmaLoppu and DataMaara, then reads the file record by

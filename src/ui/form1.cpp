@@ -53,6 +53,13 @@ QString Teksti(const std::string& utf8) {
   return QString::fromStdString(utf8);
 }
 
+// Asks whether to write after the warning `huomio`; true on yes.
+bool KirjoitetaankoSilti(Dialogit& dialogit, QWidget* omistaja, const QString& huomio) {
+  return dialogit.Kysymys(omistaja, QStringLiteral("Varmista!"),
+                          huomio + QStringLiteral("\n\nKirjoitetaanko silti?")) ==
+         Dialogit::Vastaus::Kyllä;
+}
+
 // "Ei valittu" and COM1-COM4; the listed devices follow.
 constexpr int kKiinteitäPortteja = 5;
 
@@ -567,6 +574,7 @@ void Form1::cmdTiedostoClick() {
   if (!LataaTiedosto(tila_, *this, TiedostoJärjestelmälle(*nimi), &lataus)) return;
   kuvaKokonainen_ = true;
   loppuTietuePuuttuu_ = !lataus.loppuTietue;
+  tietueitaLopunJälkeen_ = lataus.tietueitaLopunJälkeen;
   txtTiedosto_->setText(QDir::toNativeSeparators(*nimi));
   tila_.OletusPolku = TiedostonKansio(*nimi).toStdString();
   tila_.TavuMaara = int32_t{tila_.DataMaara} + tila_.OhjelmaLoppu + 9;
@@ -576,6 +584,12 @@ void Form1::cmdTiedostoClick() {
 }
 
 void Form1::cmdOhjelmoiClick() {
+  // A file that sets nothing would write only a configuration word made
+  // from the options.
+  if (KuvaTyhjä(tila_)) {
+    Virheviesti(kTyhjäTiedosto);
+    return;
+  }
   // The selected controller must hold the whole image: a word beyond it would
   // land on a lower address, an EEPROM byte beyond it would be left out. No
   // chip of the options has a second configuration word (0x2008).
@@ -585,12 +599,13 @@ void Form1::cmdOhjelmoiClick() {
     Virheviesti(*viesti);
     return;
   }
-  if (loppuTietuePuuttuu_) {
-    const QString kysymys =
-        QString::fromUtf8(kLoppuTietuePuuttuu) + QStringLiteral("\n\nKirjoitetaanko silti?");
-    if (dialogit_.Kysymys(this, QStringLiteral("Varmista!"), kysymys) != Dialogit::Vastaus::Kyllä) {
-      return;
-    }
+  if (loppuTietuePuuttuu_ &&
+      !KirjoitetaankoSilti(dialogit_, this, QString::fromUtf8(kLoppuTietuePuuttuu))) {
+    return;
+  }
+  if (tietueitaLopunJälkeen_ &&
+      !KirjoitetaankoSilti(dialogit_, this, QString::fromUtf8(kTietueitaLopunJälkeen))) {
+    return;
   }
   // An open port was opened with PorttiNumero: choosing another entry closes it.
   if (!portti_->PortOpen()) {
@@ -611,14 +626,11 @@ void Form1::cmdOhjelmoiClick() {
   }
   if (siru->malli) {
     const auto sana = static_cast<uint16_t>(KirjoitettavaKonfiguraatio(tila_, *this));
-    if (auto varoitus = LukitusVaroitus(*siru->malli, sana)) {
-      const QString kysymys = Teksti(*varoitus) + QStringLiteral("\n\nKirjoitetaanko silti?");
-      if (dialogit_.Kysymys(this, QStringLiteral("Varmista!"), kysymys) !=
-          Dialogit::Vastaus::Kyllä) {
-        portti_->VapautaFtdi();
-        ToimintoPäättyi();
-        return;
-      }
+    if (auto varoitus = LukitusVaroitus(*siru->malli, sana);
+        varoitus && !KirjoitetaankoSilti(dialogit_, this, Teksti(*varoitus))) {
+      portti_->VapautaFtdi();
+      ToimintoPäättyi();
+      return;
     }
   }
   // A chip that named itself is written by its own procedure with its own
@@ -672,6 +684,7 @@ void Form1::cmdLueClick() {
   if (tulos == LuvunTulos::Valmis) {
     kuvaKokonainen_ = true;
     loppuTietuePuuttuu_ = false;
+    tietueitaLopunJälkeen_ = false;
     cmdOhjelmoi_->setEnabled(true);
   } else {
     cmdOhjelmoi_->setEnabled(false);

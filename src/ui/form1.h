@@ -202,6 +202,7 @@ class Form1 final : public QWidget, public Ikkuna {
   bool kuvaKokonainen_ = false;
   // The loaded file ended without its end-of-file record.
   bool loppuTietuePuuttuu_ = false;
+  bool tietueitaLopunJälkeen_ = false;  // the loaded file has data records after its end record
   // The progress window has been waited for until it is on screen.
   bool edistyminenNäytöllä_ = false;
   bool näytetty_ = false;

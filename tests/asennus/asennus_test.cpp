@@ -293,6 +293,28 @@ TEST(Yhteenvedot, OhjeSivuJaReadmeKertovatSamat) {
   }
 }
 
+// How a job stopped by a signal shows its status: 130 for Ctrl-C, and for
+// SIGTERM and SIGHUP, which end the program by the signal itself, 128 + its
+// number. Told alike in --help, the manual page's exit statuses and the README.
+TEST(Paluuarvot, SignaalinLopettamaTyöKerrotaanKaikissa) {
+  const QString ohje = Väli(QString::fromStdString(sirutin::cli::OhjeTeksti()),
+                            QStringLiteral("Paluuarvo:"), QStringLiteral("\n\n"));
+  const QString sivu = Osio(Ohjesivu(), QStringLiteral("PALUUARVOT"));
+  const QString readme = Väli(Tiedosto(QStringLiteral(SIRUTIN_DATA "/../README.md")),
+                              QStringLiteral("- Exit status:"), QStringLiteral("\n\n"));
+  struct Lähde {
+    const char* nimi;
+    QString teksti;
+  };
+  for (const Lähde& l :
+       {Lähde{"--help", ohje}, Lähde{"sirutin-cli.1", sivu}, Lähde{"README.md", readme}}) {
+    const QString tiivis = QString(l.teksti).simplified();
+    for (const char* osa : {"130", "SIGTERM", "SIGHUP", "128 + ", "143", "129"}) {
+      EXPECT_TRUE(tiivis.contains(QLatin1String(osa))) << l.nimi << ": " << osa;
+    }
+  }
+}
+
 // --- the font ----------------------------------------------------------------
 
 // The windows ask for Arial and are laid out for its widths. The face drawn

@@ -125,27 +125,35 @@ struct KorjausRaja {
   int ohjelmointeja;                 // programming cycles in all
 };
 
-class KorjausRajaTesti : public ::testing::TestWithParam<std::tuple<KorjausRaja, Polku>> {};
-
-TEST_P(KorjausRajaTesti, EndsAtTheBoundAndNamesTheWord) {
-  const auto& [t, polku] = GetParam();
-  LaiteTesti l(Malli::PIC16F877, polku);
+// Words 0-20 written with correction on onto a chip with the faults of
+// `vika`, and the write's end checked: the message `virhe` with nothing
+// after the program pass, or success with `korjauksia` corrections told.
+void KirjoitaKorjatenJaTarkista(LaiteTesti& l, const std::function<void(SimuloituSiru&)>& vika,
+                                const std::optional<std::string>& virhe, int korjauksia) {
   for (int i = 0; i <= 20; ++i) l.tila.OhjelmaMuisti[i] = {static_cast<int16_t>(0x100 + i), true};
   l.tila.OhjelmaLoppu = 20;
   l.ikkuna.korjaus = 1;
-  t.vika(l.siru);
+  vika(l.siru);
   const KirjoituksenTulos tulos = Ohjelmoi(l.tila, l.linkki, l.ikkuna);
-  if (t.virhe) {
+  if (virhe) {
     EXPECT_EQ(tulos, KirjoituksenTulos::Epäonnistui);
-    EXPECT_EQ(l.ikkuna.virheet, std::vector<std::string>{*t.virhe});
+    EXPECT_EQ(l.ikkuna.virheet, std::vector<std::string>{*virhe});
     EXPECT_TRUE(l.ikkuna.valmiit.empty());
     EXPECT_EQ(l.siru.KonfigSana(0x2007), 0x3FFF);  // nothing after the program pass
   } else {
     EXPECT_EQ(tulos, KirjoituksenTulos::Valmis);
     EXPECT_EQ(l.ikkuna.valmiit,
-              std::vector<std::string>{std::string(kValmis) + "\r\n" +
-                                       std::to_string(t.korjauksia) + " virhettä korjattu"});
+              std::vector<std::string>{std::string(kValmis) + "\r\n" + std::to_string(korjauksia) +
+                                       " virhettä korjattu"});
   }
+}
+
+class KorjausRajaTesti : public ::testing::TestWithParam<std::tuple<KorjausRaja, Polku>> {};
+
+TEST_P(KorjausRajaTesti, EndsAtTheBoundAndNamesTheWord) {
+  const auto& [t, polku] = GetParam();
+  LaiteTesti l(Malli::PIC16F877, polku);
+  KirjoitaKorjatenJaTarkista(l, t.vika, t.virhe, t.korjauksia);
   // A streaming port has written the word sent ahead of each failed
   // read-back too.
   EXPECT_EQ(l.Komentoja(komento::kAloitaOhjelmointi),
@@ -172,8 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                         [](SimuloituSiru& s) { s.EpäonnistuKertaa(5, 3); }, std::nullopt, 3,
                         6 * 3 + 21 + 4 + 1},
             // Ten words failing once each: ten passes, the bound itself. The
-            // words are two apart, so that a failure is never taken by a word
-            // sent ahead of the read-back before it, which is not compared.
+            // words are two apart, so that each failure takes a pass of its
+            // own on both paths: on the FTDI path the failure of a word sent
+            // ahead of a failed read-back is found in the same pass.
             KorjausRaja{"TenPasses",
                         [](SimuloituSiru& s) {
                           for (int a = 0; a < 20; a += 2) s.EpäonnistuKertaa(a, 1);
@@ -193,6 +202,64 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).nimi) +
              testi::PolunNimi({std::get<1>(info.param), info.index});
     });
+
+// The same failing cells give the same count of corrections on both paths,
+// also where they lie next to each other. On the FTDI path the word after a
+// wrong one has been written, sent ahead of the wrong one's read-back; its
+// read-back is counted there, where the serial path finds its failure in the
+// next pass, and so is it toward the word's bound.
+struct SamatSolut {
+  const char* nimi;
+  std::function<void(SimuloituSiru&)> vika;
+  std::optional<std::string> virhe;  // none: the write succeeds
+  int korjauksia;                    // the count at the end, or at the last pass begun
+};
+
+void PrintTo(const SamatSolut& t, std::ostream* virta) {
+  *virta << t.nimi;
+}
+
+class KorjaustenMäärä : public ::testing::TestWithParam<SamatSolut> {};
+
+TEST_P(KorjaustenMäärä, SamaMolemmillaPoluilla) {
+  const SamatSolut& t = GetParam();
+  for (Polku polku : {Polku::Sarja, Polku::Ftdi}) {
+    SCOPED_TRACE(polku == Polku::Sarja ? "Sarja" : "Ftdi");
+    LaiteTesti l(Malli::PIC16F877, polku);
+    KirjoitaKorjatenJaTarkista(l, t.vika, t.virhe, t.korjauksia);
+    EXPECT_EQ(l.ikkuna.korjaukset, std::to_string(t.korjauksia));
+    if (!t.virhe) {
+      for (int i = 0; i <= 20; ++i) EXPECT_EQ(l.siru.OhjelmaSana(i), 0x100 + i) << i;
+    }
+    EXPECT_TRUE(l.siru.Rikkeet().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Naapurit, KorjaustenMäärä,
+    ::testing::Values(SamatSolut{"ThreeNeighboursOnceEach",
+                                 [](SimuloituSiru& s) {
+                                   for (int a : {7, 8, 9}) s.EpäonnistuKertaa(a, 1);
+                                 },
+                                 std::nullopt, 3},
+                      SamatSolut{"NeighbourTwice",
+                                 [](SimuloituSiru& s) {
+                                   s.EpäonnistuKertaa(7, 1);
+                                   s.EpäonnistuKertaa(8, 2);
+                                 },
+                                 std::nullopt, 3},
+                      // Word 8 fails four times, the first two as the word sent ahead of
+                      // word 7's failed read-back on the FTDI path: the same bound ends
+                      // both, naming word 8.
+                      SamatSolut{"NeighbourPastItsBound",
+                                 [](SimuloituSiru& s) {
+                                   s.EpäonnistuKertaa(7, 2);
+                                   s.EpäonnistuKertaa(8, 4);
+                                 },
+                                 "Virhe osoitteen 8 (8) ohjelmoinnissa: sana ei varmistunut 3 "
+                                 "uudelleenkirjoituksen jälkeenkään. Ohjelmointi keskeytetään.",
+                                 5}),
+    [](const auto& info) { return std::string(info.param.nimi); });
 
 TEST_P(KirjoitusTesti, WordWithBitsAboveFourteenNeverVerifies) {
   PieniKuva(3);

@@ -352,31 +352,44 @@ TEST(Loader, MissingFileOrFolderIsNotFound) {
 }
 
 // The end-of-file record is told apart from the end of the file: a file cut
-// at a line end loads, but a caller that needs the whole file can tell.
-TEST(Loader, ToldWhetherTheEndRecordWasReached) {
+// at a line end loads, but a caller that needs the whole file can tell. So
+// are data records after the end record, which the load leaves out: up to the
+// first line that is no record, past blank lines and further end records.
+TEST(Loader, ToldWhetherTheEndRecordWasReachedAndWhatFollowsIt) {
   const struct {
     std::string teksti;
     bool tulos;
     bool loppuTietue;
+    bool perässä;  // data records after the end record
   } tapaukset[] = {
-      {":020000000528D1\r\n:00000001FF\r\n", true, true},
-      {":020000000528D1\r\n:00000001FF\r\nroska", true, true},
-      {":020000000528D1\r\n", true, false},
-      {"", true, false},
-      {":00000101FE\r\n", true, true},  // byte address 1 is word 0
-      {":020000013412B7\r\n", true, false},
-      {":020000000528D2\r\n:00000001FF\r\n", false, false},
+      {":020000000528D1\r\n:00000001FF\r\n", true, true, false},
+      {":020000000528D1\r\n:00000001FF\r\nroska", true, true, false},
+      {":020000000528D1\r\n", true, false, false},
+      {"", true, false, false},
+      {":00000101FE\r\n", true, true, false},  // byte address 1 is word 0
+      {":020000013412B7\r\n", true, false, false},
+      {":020000000528D2\r\n:00000001FF\r\n", false, false, false},
+      {":00000001FF\r\n:020000000528D1\r\n", true, true, true},
+      {":00000001FF\r\n\r\n\n:00000001FF\r\n:0200100005289A\n", true, true, true},
+      {":00000001FF\r\n:020000000528D2\r\n", true, true, true},  // its checksum is not looked at
+      {":00000001FF\r\n:00000001FF\r\n", true, true, false},
+      {":00000001FF\r\n\x1A\r\n:020000000528D1\r\n", true, true, false},
   };
   for (const auto& t : tapaukset) {
     OhjelmoijaTila tila;
     testi::Kirjaaja viestit;
     Lataustiedot tiedot;
     tiedot.loppuTietue = !t.loppuTietue;  // a load starts from nothing
+    tiedot.tietueitaLopunJälkeen = !t.perässä;
     tiedot.syy = "vanha";
     std::istringstream virta(t.teksti);
     EXPECT_EQ(LataaVirrasta(tila, viestit, virta, "x.hex", &tiedot), t.tulos) << t.teksti;
     EXPECT_EQ(tiedot.loppuTietue, t.loppuTietue) << t.teksti;
+    EXPECT_EQ(tiedot.tietueitaLopunJälkeen, t.perässä) << t.teksti;
     EXPECT_EQ(tiedot.syy, "") << t.teksti;
+    if (t.loppuTietue) {
+      EXPECT_FALSE(tila.OhjelmaMuisti[8].Asetettu) << t.teksti;  // nothing after the end is stored
+    }
   }
 }
 

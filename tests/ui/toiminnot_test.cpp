@@ -410,6 +410,11 @@ TEST_P(KirjoitusEstettyTesti, SiruJääKoskematta) {
   }
   EXPECT_EQ(KirjoitusValmis(), t.kirjoitettu);
   EXPECT_EQ(portti->siru.OhjelmaSana(0) == 0x2805, t.kirjoitettu);
+  EXPECT_EQ(portti->siru.OhjelmaSana(1), 0x3FFF);  // nothing after an end record
+  for (const auto& k : dialogit.kysymykset) {
+    EXPECT_TRUE(k.teksti.endsWith(QStringLiteral("Kirjoitetaanko silti?")))
+        << k.teksti.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -430,6 +435,17 @@ INSTANTIATE_TEST_SUITE_P(
         KirjoitusEstetty{"LoppumerkintaPuuttuuEi", ":020000000528D1\r\n", Dialogit::Vastaus::Ei,
                          nullptr, false},
         KirjoitusEstetty{"LoppumerkintaPuuttuuKylla", ":020000000528D1\r\n",
+                         Dialogit::Vastaus::Kyllä, nullptr, true},
+        // Nothing to write but a configuration word made from the options.
+        KirjoitusEstetty{"TyhjaTiedosto", "", std::nullopt, "ei ole yhtään datatietuetta", false},
+        KirjoitusEstetty{"PelkkaLoppumerkinta", ":00000001FF\r\n", std::nullopt,
+                         "ei ole yhtään datatietuetta", false},
+        // Word 1 after the end record: asked as a missing end record is.
+        KirjoitusEstetty{"TietueitaLopunJalkeenEi",
+                         ":020000000528D1\r\n:00000001FF\r\n:020002002222B8\r\n",
+                         Dialogit::Vastaus::Ei, nullptr, false},
+        KirjoitusEstetty{"TietueitaLopunJalkeenKylla",
+                         ":020000000528D1\r\n:00000001FF\r\n:020002002222B8\r\n",
                          Dialogit::Vastaus::Kyllä, nullptr, true}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
