@@ -138,6 +138,16 @@ struct PysäytysTapaus {
   std::vector<int> signaalit;
 };
 
+std::string Nimi(const PysäytysTapaus& t) {
+  std::string nimi = t.portti == std::string("sim") ? "Sarja" : "Ftdi";
+  for (int s : t.signaalit) nimi += s == SIGINT ? "CtrlC" : "Sigterm";
+  return nimi;
+}
+
+void PrintTo(const PysäytysTapaus& t, std::ostream* virta) {
+  *virta << Nimi(t);
+}
+
 class KalibroituPysäytys : public ::testing::TestWithParam<PysäytysTapaus> {};
 
 // A write stopped at any moment ends with the calibration in the chip and
@@ -169,11 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
     Signaalit, KalibroituPysäytys,
     ::testing::Values(PysäytysTapaus{"sim", {SIGINT}}, PysäytysTapaus{"sim-ftdi", {SIGINT}},
                       PysäytysTapaus{"sim", {SIGTERM}}, PysäytysTapaus{"sim-ftdi", {SIGINT, SIGINT}}),
-    [](const auto& info) {
-      std::string nimi = info.param.portti == std::string("sim") ? "Sarja" : "Ftdi";
-      for (int s : info.param.signaalit) nimi += s == SIGINT ? "CtrlC" : "Sigterm";
-      return nimi;
-    });
+    [](const auto& info) { return Nimi(info.param); });
 
 #ifndef _WIN32
 // A request to end arms the alarm that ends a hung job a second later;
