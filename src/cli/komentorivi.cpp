@@ -198,8 +198,7 @@ std::optional<AnnettuKalibrointi> JäsennäKalibrointi(const std::string& arvo) 
   const unsigned long oscCal = std::stoul(heksa, nullptr, 16);
   const std::string bandGap = arvo.substr(kaksoispiste + 1);
   // A RETLW (11 01xx xxxx xxxx) and a two-bit field.
-  if ((oscCal & 0x3C00) != 0x3400 || bandGap.size() != 1 || bandGap[0] < '0' ||
-      bandGap[0] > '3') {
+  if ((oscCal & 0x3C00) != 0x3400 || bandGap.size() != 1 || bandGap[0] < '0' || bandGap[0] > '3') {
     return std::nullopt;
   }
   return AnnettuKalibrointi{static_cast<uint16_t>(oscCal), bandGap[0] - '0'};

@@ -175,8 +175,9 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
        Heksa(sanat.id[0], 4) + " " + Heksa(sanat.id[1], 4) + " " + Heksa(sanat.id[2], 4) + " " +
            Heksa(sanat.id[3], 4));
   Rivi(ulos, "konfiguraatio", Heksa(sanat.konfig, 4));
-  const std::optional<uint16_t> oscCal =
-      tunnistus.tulos == Tunnistustulos::EiVastausta ? std::nullopt : LueOscCal(*tila, linkki, malli);
+  const std::optional<uint16_t> oscCal = tunnistus.tulos == Tunnistustulos::EiVastausta
+                                             ? std::nullopt
+                                             : LueOscCal(*tila, linkki, malli);
   if (linkki.Vikaantunut()) {
     IlmoitaPorttiVika(linkki, ikkuna, "Luku");
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
@@ -495,8 +496,8 @@ KalibroinninValinnat Kalibrointivalinnat(const Asetukset& asetukset, const Piiri
                                    BandGapBiteiksi(piiri, asetukset.kalibrointi->bandGap)};
   }
   valinnat.luettu = [&ikkuna, &piiri, annettu = valinnat.annettu](const Kalibrointi& luettu) {
-    std::string rivi = "Kontrollerin kalibrointi ennen tyhjennystä: " +
-                       KalibrointiTeksti(piiri, luettu);
+    std::string rivi =
+        "Kontrollerin kalibrointi ennen tyhjennystä: " + KalibrointiTeksti(piiri, luettu);
     if (OnRetlw(luettu.oscCal)) rivi += " (--kalibrointi " + KalibrointiArvo(piiri, luettu) + ")";
     ikkuna.Huomautus(rivi + ".");
     if (annettu && (annettu->oscCal != luettu.oscCal || annettu->bandGap != luettu.bandGap)) {

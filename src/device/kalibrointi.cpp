@@ -51,8 +51,7 @@ bool KirjoitaPuuttuvat(PerheLinkki& p, const Kalibrointi& k, bool& kirjoitettu) 
   }
   p.KonfigSanaan();
   uint16_t konfig = p.Lue(false);
-  if ((konfig & piiri.bandGap) != k.bandGap &&
-      Saavutettavissa(konfig & piiri.bandGap, k.bandGap)) {
+  if ((konfig & piiri.bandGap) != k.bandGap && Saavutettavissa(konfig & piiri.bandGap, k.bandGap)) {
     const uint16_t muut = (konfig | ~piiri.konfig[0].toteutetut) & 0x3FFF & ~piiri.bandGap;
     konfig = Ohjelmoi(p, static_cast<uint16_t>(muut | k.bandGap));
     kirjoitettu = true;
@@ -62,7 +61,7 @@ bool KirjoitaPuuttuvat(PerheLinkki& p, const Kalibrointi& k, bool& kirjoitettu) 
 
 // Both words in the chip from an open port: a round as KirjoitaPuuttuvat,
 // and a second one after an erase when the first could not mend them.
-Palautus Kierrokset(PerheLinkki& p, const Kalibrointi& k, bool& kirjoitettu) {
+Palautus PalautaAvoimeen(PerheLinkki& p, const Kalibrointi& k, bool& kirjoitettu) {
   for (int kierros = 0; kierros < 2; ++kierros) {
     if (kierros > 0) {
       if (!PoistaKaikki(p)) return Palautus::EiYhteyttä;
@@ -85,7 +84,7 @@ Palautus Palauta(PerheLinkki& p, const Kalibrointi& k) {
   Palautus palautus = Palautus::EiYhteyttä;
   for (int yritys = 0; yritys < kYrityksiä && palautus == Palautus::EiYhteyttä; ++yritys) {
     if (!Avoinna(p)) break;
-    palautus = Kierrokset(p, k, kirjoitettu);
+    palautus = PalautaAvoimeen(p, k, kirjoitettu);
   }
   return palautus;
 }

@@ -73,7 +73,6 @@ std::string KalibrointiArvo(const Piiri& piiri, const Kalibrointi& k);
 std::string EiRetlwViesti(const Piiri& piiri, const Kalibrointi& luettu);
 // The calibration was erased and could not be written back (`palautus` tells
 // why): both values, and how to write them back later.
-std::string KalibrointiMenetettyViesti(const Piiri& piiri, const Kalibrointi& k,
-                                       Palautus palautus);
+std::string KalibrointiMenetettyViesti(const Piiri& piiri, const Kalibrointi& k, Palautus palautus);
 
 }  // namespace sirutin

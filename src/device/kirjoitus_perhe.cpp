@@ -174,7 +174,7 @@ class PerheenKirjoitus {
     if (loppu.laji == Loppu::Laji::Keskeytetty) ikkuna_.SuljeEdistyminen();
     if (!viesti.empty()) ikkuna_.Virheviesti(viesti);
     return loppu.laji == Loppu::Laji::Keskeytetty ? KirjoituksenTulos::Keskeytetty
-                                                   : KirjoituksenTulos::Epäonnistui;
+                                                  : KirjoituksenTulos::Epäonnistui;
   }
 
   // A step stopped by an abort or a failed port.

@@ -50,11 +50,13 @@ Tulos Aja(const std::vector<std::string>& sanat, Kello* kello = nullptr) {
 // OSCCAL and the band-gap bits of the simulated chip's state file.
 std::pair<int, int> Kalibrointi(const std::string& tila) {
   const auto siru = testi::Lataa(tila);
-  return {siru->OhjelmaMuisti[0x3FF].Arvo, (siru->KonfigMuisti[osoite::kKonfigSana].Arvo >> 12) & 3};
+  return {siru->OhjelmaMuisti[0x3FF].Arvo,
+          (siru->KonfigMuisti[osoite::kKonfigSana].Arvo >> 12) & 3};
 }
 
 TEST(KalibrointiValitsin, OttaaOscCalinJaBandGapin) {
-  const auto j = Jäsennä({"kirjoita", "a.hex", "--portti", "sim:12F675", "--kalibrointi", "3454:2"});
+  const auto j =
+      Jäsennä({"kirjoita", "a.hex", "--portti", "sim:12F675", "--kalibrointi", "3454:2"});
   ASSERT_TRUE(j.asetukset) << j.virhe;
   ASSERT_TRUE(j.asetukset->kalibrointi);
   EXPECT_EQ(j.asetukset->kalibrointi->oscCal, 0x3454);
@@ -91,8 +93,8 @@ TEST(MenetettyKalibrointi, TunnistaVaroittaaJaValitsinPalauttaa) {
   EXPECT_THAT(tunnistus.virheet, HasSubstr("kalibrointisana (osoite 3FF) on 3FFF"));
   EXPECT_THAT(tunnistus.virheet, HasSubstr("--kalibrointi OSCCAL:BG"));
 
-  for (const auto& komento : {std::vector<std::string>{"kirjoita", Vilkku()},
-                              std::vector<std::string>{"tyhjennä"}}) {
+  for (const auto& komento :
+       {std::vector<std::string>{"kirjoita", Vilkku()}, std::vector<std::string>{"tyhjennä"}}) {
     SCOPED_TRACE(komento[0]);
     std::vector<std::string> sanat = komento;
     sanat.insert(sanat.end(), {"--portti", portti});
@@ -107,7 +109,8 @@ TEST(MenetettyKalibrointi, TunnistaVaroittaaJaValitsinPalauttaa) {
   const Tulos kirjoitus =
       Aja({"kirjoita", Vilkku(), "--portti", portti, "--kalibrointi", "3454:2"});
   EXPECT_EQ(kirjoitus.koodi, paluu::kValmis) << kirjoitus.virheet;
-  EXPECT_THAT(kirjoitus.virheet, HasSubstr("Käytetään annettua kalibrointia: OSCCAL 3454, band-gap 2."));
+  EXPECT_THAT(kirjoitus.virheet,
+              HasSubstr("Käytetään annettua kalibrointia: OSCCAL 3454, band-gap 2."));
   EXPECT_EQ(Kalibrointi(kansio / "siru.hex"), (std::pair<int, int>{0x3454, 2}));
 
   testi::KirjoitaTiedosto(kansio / "siru.hex", menetetty.Hex());
@@ -160,9 +163,9 @@ TEST_P(KalibroituPysäytys, KirjoitusPysähtyyKalibrointiTallessa) {
     SCOPED_TRACE("signal at " + std::to_string(hetki) + " ms");
     testi::TilapäinenKansio kansio;
     SignaaliKello kello(hetki, t.signaalit);
-    const Tulos tulos = Aja(
-        {"kirjoita", Vilkku(), "--portti", std::string(t.portti) + ":12F675:" + (kansio / "siru.hex")},
-        &kello);
+    const Tulos tulos = Aja({"kirjoita", Vilkku(), "--portti",
+                             std::string(t.portti) + ":12F675:" + (kansio / "siru.hex")},
+                            &kello);
     EXPECT_THAT(tulos.virheet, ::testing::StartsWith(std::string(kKalibrointiRivi) + "\n"));
     if (tulos.koodi == paluu::kKeskeytetty) {
       EXPECT_TRUE(kello.lähetetty());
@@ -175,11 +178,12 @@ TEST_P(KalibroituPysäytys, KirjoitusPysähtyyKalibrointiTallessa) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signaalit, KalibroituPysäytys,
-    ::testing::Values(PysäytysTapaus{"sim", {SIGINT}}, PysäytysTapaus{"sim-ftdi", {SIGINT}},
-                      PysäytysTapaus{"sim", {SIGTERM}}, PysäytysTapaus{"sim-ftdi", {SIGINT, SIGINT}}),
-    [](const auto& info) { return Nimi(info.param); });
+INSTANTIATE_TEST_SUITE_P(Signaalit, KalibroituPysäytys,
+                         ::testing::Values(PysäytysTapaus{"sim", {SIGINT}},
+                                           PysäytysTapaus{"sim-ftdi", {SIGINT}},
+                                           PysäytysTapaus{"sim", {SIGTERM}},
+                                           PysäytysTapaus{"sim-ftdi", {SIGINT, SIGINT}}),
+                         [](const auto& info) { return Nimi(info.param); });
 
 #ifndef _WIN32
 // A request to end arms the alarm that ends a hung job a second later;

@@ -19,9 +19,9 @@
 namespace sirutin {
 namespace {
 
-using ::testing::HasSubstr;
 using testi::LaiteTesti;
 using testi::Polku;
+using ::testing::HasSubstr;
 
 const Piiri& k675 = PiirinRivi(Malli::PIC12F675);
 const Kalibrointi kTehdas{SimuloituSiru::kTehtaanOscCal, SimuloituSiru::kTehtaanBandGap};
@@ -211,9 +211,9 @@ TEST_P(Työ, VarmistumatonSanaJättääKalibroinnin) {
       t.ikkuna.korjaus = korjaus;
     });
     EXPECT_EQ(ajo.tulos, KirjoituksenTulos::Epäonnistui);
-    EXPECT_THAT(ajo.t->ikkuna.virheet,
-                ::testing::ElementsAre(
-                    "Virhe osoitteen 5 (5) ohjelmoinnissa. Ohjelmointi keskeytetään."));
+    EXPECT_THAT(
+        ajo.t->ikkuna.virheet,
+        ::testing::ElementsAre("Virhe osoitteen 5 (5) ohjelmoinnissa. Ohjelmointi keskeytetään."));
     EXPECT_TRUE(Ehjä(ajo.t->siru));
     EXPECT_EQ(ajo.t->Komentoja(perhekomento::kPoistaOhjelma), korjaus ? kPerheenKierrokset : 1);
     EXPECT_THAT(ajo.t->siru.Rikkeet(), ::testing::IsEmpty());
@@ -260,8 +260,7 @@ TEST_P(Työ, AnnettuKalibrointiKirjoitetaanMenetettyynSiruun) {
   auto t = Uusi();
   menetetty(*t);
   nykyinen = t.get();
-  EXPECT_TRUE(TyhjennäPerhe(t->tila, t->linkki, t->ikkuna, k675, valinnat))
-      << Viestit(t->ikkuna);
+  EXPECT_TRUE(TyhjennäPerhe(t->tila, t->linkki, t->ikkuna, k675, valinnat)) << Viestit(t->ikkuna);
   EXPECT_TRUE(Ehjä(t->siru));
   EXPECT_THAT(luetut, ::testing::ElementsAre(std::pair<uint16_t, int>{0x3FFF, 0},
                                              std::pair<uint16_t, int>{0x3FFF, 0}));
@@ -308,14 +307,13 @@ TEST_P(PalautusTila, KirjoittaaVainPuuttuvanJaPoistaaTarvittaessa) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tilat, PalautusTila,
-    ::testing::Values(PalautusTapaus{"Kunnossa", 0x3454, 0x21FF, Palautus::Ehjä, false},
-                      PalautusTapaus{"Tyhjennetty", 0x3FFF, 0x31FF, Palautus::Kirjoitettu, false},
-                      // A protecting word written with the band-gap bits erased.
-                      PalautusTapaus{"BandGapPyyhitty", 0x3454, 0x317F, Palautus::Kirjoitettu,
-                                     false},
-                      PalautusTapaus{"BandGapNollissa", 0x3454, 0x01FF, Palautus::Kirjoitettu,
-                                     true},
-                      PalautusTapaus{"OscCalVirheellinen", 0x3400, 0x21FF, Palautus::Kirjoitettu, true}),
+    ::testing::Values(
+        PalautusTapaus{"Kunnossa", 0x3454, 0x21FF, Palautus::Ehjä, false},
+        PalautusTapaus{"Tyhjennetty", 0x3FFF, 0x31FF, Palautus::Kirjoitettu, false},
+        // A protecting word written with the band-gap bits erased.
+        PalautusTapaus{"BandGapPyyhitty", 0x3454, 0x317F, Palautus::Kirjoitettu, false},
+        PalautusTapaus{"BandGapNollissa", 0x3454, 0x01FF, Palautus::Kirjoitettu, true},
+        PalautusTapaus{"OscCalVirheellinen", 0x3400, 0x21FF, Palautus::Kirjoitettu, true}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
 // The values as --kalibrointi takes them and the messages give them.
