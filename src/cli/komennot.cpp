@@ -88,6 +88,10 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
       return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
     }
   }
+  if (auto viesti = KalibrointiEiKuulu(asetukset, kirjoitettava)) {
+    ikkuna.Virheviesti(*viesti);
+    return Päätä(paluu::kVääräKäyttö, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+  }
   if (auto huomio =
           KalibrointisanaTiedostossa(*tila, PiirinRivi(kirjoitettava), "kirjoittamatta")) {
     ympäristö.virheet << *huomio << '\n' << std::flush;
@@ -115,7 +119,9 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
 
   ikkuna.AsetaOtsikko("Kirjoitetaan");
   ikkuna.AloitaToiminto();
-  const KirjoituksenTulos tulos = Ohjelmoi(*tila, linkki, ikkuna, kirjoitettava);
+  const KirjoituksenTulos tulos =
+      Ohjelmoi(*tila, linkki, ikkuna, kirjoitettava,
+               Kalibrointivalinnat(asetukset, PiirinRivi(kirjoitettava), ikkuna));
   ikkuna.LopetaToiminto();
 
   int koodi = paluu::kEpäonnistui;

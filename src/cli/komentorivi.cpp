@@ -92,7 +92,7 @@ struct Valitsin {
   bool arvollinen;
   unsigned komennot;
 };
-constexpr std::array<Valitsin, 15> kValitsimet{{
+constexpr std::array<Valitsin, 16> kValitsimet{{
     {"--portti", true, kSirutyöt},
     {"--kontrolleri", true, kSirutyöt},
     {"--oskillaattori", true, kKirjoita},
@@ -108,6 +108,7 @@ constexpr std::array<Valitsin, 15> kValitsimet{{
     {"--ei-tarkistusta", false, Bitti(Komento::Tyhjennä)},
     {"--tilasto", false, kSirutyöt},
     {"--ftdi-tahti", true, kSirutyöt},
+    {"--kalibrointi", true, kKirjoita | Bitti(Komento::Tyhjennä)},
 }};
 
 const Valitsin* EtsiValitsin(std::string_view nimi) {
@@ -183,6 +184,24 @@ std::optional<PorttiValinta> JäsennäPortti(const std::string& arvo) {
     return portti;
   }
   return std::nullopt;
+}
+
+std::optional<AnnettuKalibrointi> JäsennäKalibrointi(const std::string& arvo) {
+  const size_t kaksoispiste = arvo.find(':');
+  if (kaksoispiste == std::string::npos || kaksoispiste == 0 || kaksoispiste > 4) {
+    return std::nullopt;
+  }
+  const std::string heksa = arvo.substr(0, kaksoispiste);
+  for (char c : heksa) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  const unsigned long oscCal = std::stoul(heksa, nullptr, 16);
+  const std::string bandGap = arvo.substr(kaksoispiste + 1);
+  // A RETLW (11 01xx xxxx xxxx) and a two-bit field.
+  if ((oscCal & 0x3C00) != 0x3400 || bandGap.size() != 1 || bandGap[0] < '0' || bandGap[0] > '3') {
+    return std::nullopt;
+  }
+  return AnnettuKalibrointi{static_cast<uint16_t>(oscCal), bandGap[0] - '0'};
 }
 
 Jäsennys Jäsennä(const std::vector<std::string>& sanat) {
@@ -281,6 +300,13 @@ Jäsennys Jäsennä(const std::vector<std::string>& sanat) {
       asetukset.tarkistus = false;
     } else if (nimi == "--tilasto") {
       asetukset.tilasto = true;
+    } else if (nimi == "--kalibrointi") {
+      asetukset.kalibrointi = JäsennäKalibrointi(arvo);
+      if (!asetukset.kalibrointi) {
+        return Virhe("virheellinen kalibrointi \"" + arvo +
+                     "\" (OSCCAL:BG, esim. 3454:2: OSCCAL-sana heksana 3400-37FF, "
+                     "band-gap-bitit 0-3)");
+      }
     } else if (nimi == "--ftdi-tahti") {
       tahti = Tahti(arvo);
       if (!tahti) {

@@ -2,6 +2,7 @@
 // The command line of sirutin-cli, parsed without side effects: the words in,
 // the chosen command and its options (or the reason the line is wrong) out.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,13 @@ struct PorttiValinta {
   bool Simuloitu() const { return laji == Laji::Simuloitu || laji == Laji::SimuloituFtdi; }
 };
 
+// --kalibrointi OSCCAL:BG: the factory calibration of a 629/675 for a chip
+// that has lost it, as the program prints it before every erase.
+struct AnnettuKalibrointi {
+  uint16_t oscCal;  // a RETLW, 0x3400-0x37FF
+  int bandGap;      // the band-gap bits as tunnista shows them, 0-3
+};
+
 // The options stand for the window's selections, with the window's values on
 // a first start as defaults: XT, verification on, correction and watchdog off.
 struct Asetukset {
@@ -63,6 +71,7 @@ struct Asetukset {
   bool tarkistus =
       true;  // tyhjennä: check the whole chip afterwards, not only the configuration word
   bool tilasto = false;  // print line operations, transfers and duration after the job
+  std::optional<AnnettuKalibrointi> kalibrointi;  // kirjoita, tyhjennä
 
   // The controller option the sequences see: --kontrolleri, else the
   // simulated model's group, else the window's first-start 16F870/1/2.
@@ -81,5 +90,8 @@ Jäsennys Jäsennä(const std::vector<std::string>& sanat);
 
 // The parts of a --portti value, or nothing when it names no port.
 std::optional<PorttiValinta> JäsennäPortti(const std::string& arvo);
+
+// A --kalibrointi value ("3454:2"), or nothing when it is not one.
+std::optional<AnnettuKalibrointi> JäsennäKalibrointi(const std::string& arvo);
 
 }  // namespace sirutin::cli

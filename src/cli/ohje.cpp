@@ -21,7 +21,8 @@ std::string OhjeTeksti() {
   sirutin-cli tiedot TIEDOSTO
   sirutin-cli kirjoita TIEDOSTO --portti P [--kontrolleri K] [--oskillaattori O]
                        [--watchdog] [--ei-varmistusta] [--korjaus] [--pakota]
-                       [--salli-lukitus] [--hiljaa] [--tilasto] [--ftdi-tahti T]
+                       [--salli-lukitus] [--kalibrointi OSCCAL:BG]
+                       [--hiljaa] [--tilasto] [--ftdi-tahti T]
   sirutin-cli lue TIEDOSTO --portti P [--kontrolleri K] [--korvaa]
                        [--tallenna-suojattu] [--hiljaa] [--tilasto] [--ftdi-tahti T]
   sirutin-cli tunnista --portti P [--kontrolleri K] [--tyhjyys]
@@ -29,7 +30,8 @@ std::string OhjeTeksti() {
   sirutin-cli vertaa TIEDOSTO --portti P [--kontrolleri K]
                        [--hiljaa] [--tilasto] [--ftdi-tahti T]
   sirutin-cli tyhjennä --portti P [--kontrolleri K] [--ei-tarkistusta]
-                       [--hiljaa] [--tilasto] [--ftdi-tahti T]
+                       [--kalibrointi OSCCAL:BG] [--hiljaa] [--tilasto]
+                       [--ftdi-tahti T]
   sirutin-cli portit
   sirutin-cli piirit
   sirutin-cli --help | --version
@@ -83,6 +85,11 @@ Valitsimet:
                       tyhjä
   --ei-tarkistusta    tyhjennä: tarkistaa tyhjennyksen jälkeen vain
                       konfiguraatiosanan
+  --kalibrointi OSCCAL:BG
+                      kirjoita, tyhjennä: 12F629/675:n tehdaskalibrointi
+                      kontrolleriin, joka on menettänyt sen: OSCCAL-sana
+                      heksana (3400-37FF) ja band-gap-bitit (0-3), kuten
+                      ohjelma tulostaa ne ennen tyhjennystä (ks. alla)
   --hiljaa            ei edistymispalkkia
   --tilasto           työn jälkeen linjaoperaatioiden ja siirtojen määrä ja kesto
   --ftdi-tahti T      FTDI-sovittimen linjatiloja sekunnissa (oletus 250000)
@@ -108,6 +115,13 @@ tyhjennetään kokonaan ennen kirjoitusta, joten kirjoituksen jälkeen
 kontrollerissa on vain tiedoston sisältö. 12F629/675:n oskillaattorin
 kalibrointisana (3FF) ja band-gap-bitit luetaan ennen tyhjennystä ja
 kirjoitetaan takaisin; tiedoston arvoa osoitteessa 3FF ei käytetä.
+Kirjoita ja tyhjennä tulostavat luetut arvot ennen tyhjennystä. Ne
+kirjoitetaan takaisin ja tarkistetaan, vaikka työ keskeytettäisiin tai se
+epäonnistuisi, ja keskeytys odottaa sen loppuun; jos se ei onnistu
+(sovitin irti), viesti kertoo arvot. Kontrolleriin, joka on jo menettänyt
+ne (tunnista varoittaa, kun rivin osccal sana ei ole RETLW-käsky 34xx),
+arvot annetaan valitsimella --kalibrointi: tämän ohjelman aiemmin
+tulostamat tai aiemmin luetun tiedoston sana 3FF.
 
 Lukittuminen: 627A/628A/648A, 629/675, 818/819 ja 87/88 ajavat omaa
 ohjelmaansa aina, kun niillä on käyttöjännite, jos konfiguraatiosanassa

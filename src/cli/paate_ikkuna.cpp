@@ -20,6 +20,7 @@ namespace {
 // handler may write and the program may read without a race.
 volatile std::sig_atomic_t pyyntöjä = 0;         // stop requests so far
 volatile std::sig_atomic_t lopetussignaali = 0;  // SIGTERM or SIGHUP, once one came
+volatile std::sig_atomic_t palautus = 0;         // the calibration is being written back
 
 // The signals that stop a job: Ctrl-C, and the requests to end that a
 // session or a service manager sends.
@@ -40,7 +41,9 @@ extern "C" void KäsitteleSignaali(int signaali) {
   if (signaali != SIGINT) lopetussignaali = signaali;
   pyyntöjä = pyyntöjä + 1;
 #ifndef _WIN32
-  if (pyyntöjä > 1 || signaali != SIGINT) alarm(kHätäaikaSekunteina);  // async-signal-safe
+  if (!palautus && (pyyntöjä > 1 || signaali != SIGINT)) {
+    alarm(kHätäaikaSekunteina);  // async-signal-safe
+  }
 #endif
 }
 
@@ -54,6 +57,7 @@ constexpr int kPalkinLeveys = 30;
 CtrlC::CtrlC() {
   pyyntöjä = 0;
   lopetussignaali = 0;
+  palautus = 0;
   for (size_t i = 0; i < std::size(kSignaalit); ++i) {
     edelliset[i] = std::signal(kSignaalit[i], KäsitteleSignaali);
     if (edelliset[i] == SIG_ERR) edelliset[i] = SIG_DFL;
@@ -81,6 +85,17 @@ bool CtrlC::Painettu() {
 
 int CtrlC::Lopetussignaali() {
   return lopetussignaali;
+}
+
+void CtrlC::PidäPalautus(bool käynnissä) {
+  palautus = käynnissä ? 1 : 0;
+#ifndef _WIN32
+  if (käynnissä) {
+    alarm(0);
+  } else if (pyyntöjä > 1 || lopetussignaali != 0) {
+    alarm(kHätäaikaSekunteina);
+  }
+#endif
 }
 
 void Edistymispalkki::AsetaMaksimi(int maksimi) {
@@ -167,6 +182,11 @@ void PääteIkkuna::Virheviesti(const std::string& viesti) {
     teksti = PorttiVirhe(viesti, portinSyy_(), false);
   }
   virheet_ << PäätteenRivit(teksti) << '\n' << std::flush;
+}
+
+void PääteIkkuna::Huomautus(const std::string& teksti) {
+  palkki_.Pyyhi();
+  virheet_ << teksti << '\n' << std::flush;
 }
 
 void PääteIkkuna::ValmisViesti(const std::string& teksti) {

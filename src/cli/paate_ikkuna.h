@@ -33,6 +33,11 @@ class CtrlC {
   // SIGTERM or SIGHUP when one of them stopped the last job, else 0: the
   // program ends by it once everything is closed, as its sender expects.
   static int Lopetussignaali();
+  // While the calibration words of a 629/675 are written back (true) the
+  // alarm waits: one armed before is put off, and none is armed, so that a
+  // request ends the program only after the write-back (false), a second
+  // later if the port then hangs.
+  static void PidäPalautus(bool käynnissä);
 };
 
 // The progress line: "Kirjoitetaan [########            ]  40%". Drawn over
@@ -93,6 +98,8 @@ class PääteIkkuna final : public Ikkuna {
   // opening's message does; `syy` tells it at the moment of the message.
   void AsetaPortinSyy(std::function<std::string()> syy) { portinSyy_ = std::move(syy); }
   void Virheviesti(const std::string& viesti) override;
+  // A line for standard error in the middle of a job, the bar wiped first.
+  void Huomautus(const std::string& teksti);
 
   void AsetaPalkinMaksimi(int maksimi) override { palkki_.AsetaMaksimi(maksimi); }
   void AsetaPalkinArvo(int arvo) override { palkki_.AsetaArvo(arvo); }

@@ -17,6 +17,7 @@
 #include "device/tunnistus.h"
 #include "device/tyhjennys.h"
 #include "device/vertailu.h"
+#include "device/viestit_laitteelle.h"
 #include "link/linkki.h"
 
 namespace sirutin::cli {
@@ -97,6 +98,17 @@ Malli SirunMalli(const Tunnistus& tunnistus, const Asetukset& asetukset) {
   return TyönMalli(tunnistus, TunnettuRyhmä(asetukset));
 }
 
+// The OSCCAL word of a chip of `malli` that has one, after a reset of its
+// own; nothing on another chip or when the port failed.
+std::optional<uint16_t> LueOscCal(OhjelmoijaTila& tila, Linkki& linkki, Malli malli) {
+  const Piiri& piiri = PiirinRivi(malli);
+  if (piiri.oscCal < 0) return std::nullopt;
+  PerheLinkki p(linkki, tila, piiri);
+  const std::optional<Kalibrointi> luettu = LueKalibrointi(p);
+  if (!luettu) return std::nullopt;
+  return luettu->oscCal;
+}
+
 int LuvunKoodi(LuvunTulos tulos) {
   if (tulos == LuvunTulos::Keskeytetty) return paluu::kKeskeytetty;
   return tulos == LuvunTulos::Valmis ? paluu::kValmis : paluu::kEpäonnistui;
@@ -164,6 +176,24 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
        Heksa(sanat.id[0], 4) + " " + Heksa(sanat.id[1], 4) + " " + Heksa(sanat.id[2], 4) + " " +
            Heksa(sanat.id[3], 4));
   Rivi(ulos, "konfiguraatio", Heksa(sanat.konfig, 4));
+  const std::optional<uint16_t> oscCal = tunnistus.tulos == Tunnistustulos::EiVastausta
+                                             ? std::nullopt
+                                             : LueOscCal(*tila, linkki, malli);
+  if (linkki.Vikaantunut()) {
+    IlmoitaPorttiVika(linkki, ikkuna, "Luku");
+    return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
+  std::string kalibrointiVaroitus;
+  if (oscCal) {
+    Rivi(ulos, "osccal", Heksa(*oscCal, 4));
+    if (!OnRetlw(*oscCal)) {
+      kalibrointiVaroitus = "Huomio: oskillaattorin kalibrointisana (osoite " +
+                            Heksa(PiirinRivi(malli).oscCal, 3) + ") on " + Heksa(*oscCal, 4) +
+                            " eikä RETLW-käsky (34xx-37xx): tehtaan kalibrointi on kadonnut. "
+                            "Kirjoita ja tyhjennä eivät käsittele kontrolleria, ellei arvoa "
+                            "anneta valitsimella --kalibrointi OSCCAL:BG.";
+    }
+  }
   if (tunnistus.tulos == Tunnistustulos::EiVastausta) {
     Rivi(ulos, "linjaoperaatio", LinjaoperaatioRivi(operaatioSekunteina, malli));
     LinjanopeusRivi(ulos, yhteys);
@@ -182,6 +212,9 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
   Rivi(ulos, "linjaoperaatio", LinjaoperaatioRivi(operaatioSekunteina, malli));
   LinjanopeusRivi(ulos, yhteys);
   ulos << std::flush;
+  if (!kalibrointiVaroitus.empty()) {
+    ympäristö.virheet << kalibrointiVaroitus << '\n' << std::flush;
+  }
   if (OmaKoodiKäy(malli, sanat.konfig)) {
     ympäristö.virheet << "Huomio: konfiguraatiosanan mukaan nollausnasta on I/O-käytössä ja "
                          "oskillaattori sisäinen, joten kontrolleri ajaa omaa ohjelmaansa aina, "
@@ -336,12 +369,17 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
   std::optional<Malli> oma = tunnistus.malli;
   if (!oma && !TodellinenSiru(yhteys, ympäristö)) oma = yhteys.siru()->malli();
   const Piiri& rivi = PiirinRivi(oma.value_or(malli));
+  if (auto viesti = KalibrointiEiKuulu(asetukset, rivi.malli)) {
+    ikkuna.Virheviesti(*viesti);
+    return Päätä(paluu::kVääräKäyttö, kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
   bool tyhjennetty;
   if (rivi.kirjoitus == Kirjoitustapa::Sana84) {
     const uint32_t poistoaika = oma ? MallinPoistoaika(*oma) : PisinPoistoaika();
     tyhjennetty = TyhjennäSiru(linkki, ikkuna, static_cast<int32_t>(poistoaika));
   } else {
-    tyhjennetty = TyhjennäPerhe(*tila, linkki, ikkuna, rivi);
+    tyhjennetty =
+        TyhjennäPerhe(*tila, linkki, ikkuna, rivi, Kalibrointivalinnat(asetukset, rivi, ikkuna));
   }
   if (!tyhjennetty) {
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
@@ -484,6 +522,36 @@ std::optional<std::string> SuojausVaroitus(const OhjelmoijaTila& tila, const Val
          ":n koodisuojauksen päälle (" + SuojauksenKuvaus(malli, sana) +
          "). Suojattuja paikkoja ei voi sen jälkeen lukea eikä kirjoittaa ennen kuin koko "
          "kontrolleri on tyhjennetty (sirutin-cli tyhjennä).";
+}
+
+// --- the factory calibration -------------------------------------------------
+
+std::optional<std::string> KalibrointiEiKuulu(const Asetukset& asetukset, Malli malli) {
+  if (!asetukset.kalibrointi || PiirinRivi(malli).oscCal >= 0) return std::nullopt;
+  return "Valitsin --kalibrointi kuuluu vain kontrollereille, joilla on tehtaan kalibrointi "
+         "(12F629/675, 16F630/676); " +
+         MallinNimi(malli) + ":lla sitä ei ole. Kontrolleriin ei koskettu.";
+}
+
+KalibroinninValinnat Kalibrointivalinnat(const Asetukset& asetukset, const Piiri& piiri,
+                                         PääteIkkuna& ikkuna) {
+  KalibroinninValinnat valinnat;
+  if (asetukset.kalibrointi) {
+    valinnat.annettu = Kalibrointi{asetukset.kalibrointi->oscCal,
+                                   BandGapBiteiksi(piiri, asetukset.kalibrointi->bandGap)};
+  }
+  valinnat.luettu = [&ikkuna, &piiri, annettu = valinnat.annettu](const Kalibrointi& luettu) {
+    std::string rivi =
+        "Kontrollerin kalibrointi ennen tyhjennystä: " + KalibrointiTeksti(piiri, luettu);
+    if (OnRetlw(luettu.oscCal)) rivi += " (--kalibrointi " + KalibrointiArvo(piiri, luettu) + ")";
+    ikkuna.Huomautus(rivi + ".");
+    if (annettu && (annettu->oscCal != luettu.oscCal || annettu->bandGap != luettu.bandGap)) {
+      ikkuna.Huomautus("Käytetään annettua kalibrointia: " + KalibrointiTeksti(piiri, *annettu) +
+                       ".");
+    }
+  };
+  valinnat.palautusKäynnissä = [](bool käynnissä) { CtrlC::PidäPalautus(käynnissä); };
+  return valinnat;
 }
 
 // --- lue's and vertaa's checks ------------------------------------------------

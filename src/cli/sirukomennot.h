@@ -11,6 +11,7 @@
 #include "cli/paate_ikkuna.h"
 #include "cli/yhteys.h"
 #include "device/arvio.h"
+#include "device/kalibrointi.h"
 #include "device/lue.h"
 #include "hex/lataa.h"
 #include "link/linkki.h"
@@ -75,6 +76,15 @@ std::optional<std::string> SuojausVaroitus(const OhjelmoijaTila& tila, const Val
 // into programming mode again. The warning; else nothing.
 std::optional<std::string> LukitusVaroitus(const OhjelmoijaTila& tila, const Valinnat& valinnat,
                                            Malli malli);
+
+// kirjoita's and tyhjennä's --kalibrointi: on a chip of `malli` without a
+// factory calibration, the refusal (exit 2); else nothing.
+std::optional<std::string> KalibrointiEiKuulu(const Asetukset& asetukset, Malli malli);
+// What a write or an erase of a chip of `piiri` is given: --kalibrointi's
+// values, the values read printed on standard error before the erase, and
+// the stop requests held while the calibration is written back.
+KalibroinninValinnat Kalibrointivalinnat(const Asetukset& asetukset, const Piiri& piiri,
+                                         PääteIkkuna& ikkuna);
 
 // On a real port, before a read or a comparison: identifies the chip with a
 // reset of its own and gives the model the job goes by (its size and its

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "device/kalibrointi.h"
 #include "device/ohjelmoi.h"
 #include "device/palkki.h"
 #include "device/perhe.h"
@@ -38,99 +39,153 @@ std::string VirheViesti(const Virhe& v) {
   return {};
 }
 
+// How a job ended, before its message is made.
+struct Loppu {
+  enum class Laji {
+    Valmis,
+    Keskeytetty,
+    PorttiVika,  // a line operation failed; the port's cause is kept
+    Virhe,       // a read-back differed
+    Ilmoitettu,  // a reset could not be sent, and said so
+  } laji;
+  Virhe virhe{};
+  std::string syy{};  // PorttiVika: the port's own text when it failed
+};
+
+// The end of a step that stopped on the port: a failed line operation with
+// the port's cause, or a reset that could not be sent (its message shown).
+Loppu PortinLoppu(Linkki& linkki) {
+  if (!linkki.Vikaantunut()) return {Loppu::Laji::Ilmoitettu};
+  return {Loppu::Laji::PorttiVika, {}, linkki.portti().Syy()};
+}
+
+// The job's message for `loppu`, empty when there is none to show (a stop,
+// a message already shown), with the calibration's values after it when
+// its write-back failed. A failed port is closed, so that the next job opens
+// it afresh.
+std::string LopunViesti(const Loppu& loppu, Linkki& linkki, const std::string& toiminto,
+                        const Piiri& piiri, const std::optional<Kalibrointi>& kalibrointi,
+                        std::optional<Palautus> palautus) {
+  std::string viesti;
+  if (loppu.laji == Loppu::Laji::PorttiVika) {
+    linkki.portti().Sulje();
+    viesti = PorttiVikaantuiViesti(toiminto, loppu.syy);
+  } else if (loppu.laji == Loppu::Laji::Virhe) {
+    viesti = VirheViesti(loppu.virhe);
+  }
+  if (kalibrointi && palautus && Menetetty(*palautus)) {
+    if (!viesti.empty()) viesti += "\r\n";
+    viesti += KalibrointiMenetettyViesti(piiri, *kalibrointi, *palautus);
+  }
+  return viesti;
+}
+
 class PerheenKirjoitus {
  public:
-  PerheenKirjoitus(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri)
-      : tila_(tila), linkki_(linkki), ikkuna_(ikkuna), piiri_(piiri), p_(linkki, tila, piiri) {}
+  PerheenKirjoitus(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri,
+                   const KalibroinninValinnat& valinnat)
+      : tila_(tila),
+        linkki_(linkki),
+        ikkuna_(ikkuna),
+        piiri_(piiri),
+        valinnat_(valinnat),
+        p_(linkki, tila, piiri) {}
 
   KirjoituksenTulos Aja() {
     const int16_t ladattuLoppu = tila_.OhjelmaLoppu;
     AloitaKirjoitus(tila_, ikkuna_);
 
     // Calibration words once, before the first erase: later rounds write
-    // back what the first one read.
-    std::optional<Kalibrointi> kalibrointi;
+    // back what the first one took.
     if (piiri_.oscCal >= 0) {
-      std::string virhe;
-      kalibrointi = LueKalibrointi(p_, ikkuna_, virhe);
-      if (!kalibrointi) {
-        if (!virhe.empty()) ikkuna_.Virheviesti(virhe);
-        return KirjoituksenTulos::Epäonnistui;
-      }
+      kalibrointi_ = OtaKalibrointi(p_, ikkuna_, valinnat_);
+      if (!kalibrointi_) return KirjoituksenTulos::Epäonnistui;
     }
     int ohjelmaLoppu = std::min<int>(ladattuLoppu, piiri_.ohjelmaKoko - 1);
-    if (kalibrointi) ohjelmaLoppu = std::max(ohjelmaLoppu, piiri_.oscCal);
+    if (kalibrointi_) ohjelmaLoppu = std::max(ohjelmaLoppu, piiri_.oscCal);
     int dataLoppu = -1;
     for (int h = 0; h < piiri_.dataKoko; ++h) {
       if (tila_.DataMuisti[h].Asetettu) dataLoppu = h;
     }
-    const Kirjoitettava kirjoitettava{tila_, piiri_, kalibrointi, ohjelmaLoppu, dataLoppu};
+    const Kirjoitettava kirjoitettava{tila_, piiri_, kalibrointi_, ohjelmaLoppu, dataLoppu};
+    return Päätä(Kierrokset(kirjoitettava));
+  }
 
+ private:
+  Loppu Kierrokset(const Kirjoitettava& kirjoitettava) {
     for (int kierros = 1;; ++kierros) {
-      if (!PoistaKaikki(p_, ikkuna_)) return KirjoituksenTulos::Epäonnistui;
+      // A stop asked for is never followed by another erase.
+      if (tila_.Keskeytys) return {Loppu::Laji::Keskeytetty};
+      poistettu_ = true;  // from here on the calibration may be gone
+      if (!PoistaKaikki(p_)) return PortinLoppu(linkki_);
       if (!Kirjoita(kirjoitettava)) return Lopetus();
       std::optional<Virhe> virhe;
       if (ikkuna_.chkVarmista() == 1 && !Varmista(kirjoitettava, virhe)) return Lopetus();
-      if (!virhe) {
-        const auto konfig = kirjoitettava.Konfig();
-        if (konfig) {
-          const uint16_t luettu = KirjoitaKonfig(p_, kirjoitettava, *konfig);
-          if (linkki_.Vikaantunut()) {
-            IlmoitaPorttiVika(linkki_, ikkuna_, "Ohjelmointi");
-            return KirjoituksenTulos::Epäonnistui;
-          }
-          const bool väärin = ((luettu ^ *konfig) & piiri_.konfig[0].vertailu) != 0 ||
-                              ((luettu ^ *konfig) & piiri_.bandGap) != 0;
-          if (ikkuna_.chkVarmista() == 1 && väärin) {
-            ikkuna_.Virheviesti(VirheViesti({Virhe::Laji::Konfig, 0x2007}));
-            return KirjoituksenTulos::Epäonnistui;
-          }
-        }
-        // The 87/88's second word after the first, in the same session: a
-        // first word that locks the chip out acts only from the next entry.
-        if (auto toinen = kirjoitettava.ToinenKonfig()) {
-          const uint16_t luettu = KirjoitaToinenKonfig(p_, *toinen, konfig.has_value());
-          if (linkki_.Vikaantunut()) {
-            IlmoitaPorttiVika(linkki_, ikkuna_, "Ohjelmointi");
-            return KirjoituksenTulos::Epäonnistui;
-          }
-          if (ikkuna_.chkVarmista() == 1 && ((luettu ^ *toinen) & piiri_.konfig[1].vertailu) != 0) {
-            ikkuna_.Virheviesti(VirheViesti({Virhe::Laji::Konfig, 0x2008}));
-            return KirjoituksenTulos::Epäonnistui;
-          }
-        }
-        break;
-      }
+      if (!virhe) return Konfiguraatiot(kirjoitettava);
       korjaukset_ = Rajaa16(static_cast<int32_t>(korjaukset_) + 1);
       if (ikkuna_.chkKorjaus() != 1 || kierros >= kPerheenKierrokset) {
         AloitaOhjelmointitila(linkki_);
-        ikkuna_.Virheviesti(VirheViesti(*virhe));
-        return KirjoituksenTulos::Epäonnistui;
+        return {Loppu::Laji::Virhe, *virhe};
       }
       ikkuna_.NäytäKorjaukset(true);
       ikkuna_.AsetaKorjaukset(std::to_string(korjaukset_));
       Palkki(tila_, ikkuna_, palkki::kKirjoitus);
     }
-
-    linkki_.Lähetä();
-    std::string teksti = kValmis;
-    if (korjaukset_ > 0) teksti += "\r\n" + std::to_string(korjaukset_) + " virhettä korjattu";
-    ikkuna_.ValmisViesti(teksti);
-    return KirjoituksenTulos::Valmis;
   }
 
- private:
+  // The configuration words last, each read back in the same session.
+  Loppu Konfiguraatiot(const Kirjoitettava& kirjoitettava) {
+    const auto konfig = kirjoitettava.Konfig();
+    if (konfig) {
+      const uint16_t luettu = KirjoitaKonfig(p_, kirjoitettava, *konfig);
+      if (linkki_.Vikaantunut()) return PortinLoppu(linkki_);
+      const bool väärin = ((luettu ^ *konfig) & piiri_.konfig[0].vertailu) != 0 ||
+                          ((luettu ^ *konfig) & piiri_.bandGap) != 0;
+      if (ikkuna_.chkVarmista() == 1 && väärin) {
+        return {Loppu::Laji::Virhe, {Virhe::Laji::Konfig, 0x2007}};
+      }
+    }
+    // The 87/88's second word after the first, in the same session: a
+    // first word that locks the chip out acts only from the next entry.
+    if (auto toinen = kirjoitettava.ToinenKonfig()) {
+      const uint16_t luettu = KirjoitaToinenKonfig(p_, *toinen, konfig.has_value());
+      if (linkki_.Vikaantunut()) return PortinLoppu(linkki_);
+      if (ikkuna_.chkVarmista() == 1 && ((luettu ^ *toinen) & piiri_.konfig[1].vertailu) != 0) {
+        return {Loppu::Laji::Virhe, {Virhe::Laji::Konfig, 0x2008}};
+      }
+    }
+    return {Loppu::Laji::Valmis};
+  }
+
+  // Every way out after an erase writes the calibration back first; then
+  // the job's message.
+  KirjoituksenTulos Päätä(const Loppu& loppu) {
+    if (loppu.laji == Loppu::Laji::Valmis) {
+      linkki_.Lähetä();
+      std::string teksti = kValmis;
+      if (korjaukset_ > 0) teksti += "\r\n" + std::to_string(korjaukset_) + " virhettä korjattu";
+      ikkuna_.ValmisViesti(teksti);
+      return KirjoituksenTulos::Valmis;
+    }
+    std::optional<Palautus> palautus;
+    if (kalibrointi_ && poistettu_) palautus = PalautaKalibrointi(p_, *kalibrointi_, valinnat_);
+    const std::string viesti =
+        LopunViesti(loppu, linkki_, "Ohjelmointi", piiri_, kalibrointi_, palautus);
+    if (loppu.laji == Loppu::Laji::Keskeytetty) ikkuna_.SuljeEdistyminen();
+    if (!viesti.empty()) ikkuna_.Virheviesti(viesti);
+    return loppu.laji == Loppu::Laji::Keskeytetty ? KirjoituksenTulos::Keskeytetty
+                                                  : KirjoituksenTulos::Epäonnistui;
+  }
+
   // A step stopped by an abort or a failed port.
-  KirjoituksenTulos Lopetus() {
-    if (vika_) return KirjoituksenTulos::Epäonnistui;
-    ikkuna_.SuljeEdistyminen();
-    return KirjoituksenTulos::Keskeytetty;
+  Loppu Lopetus() {
+    if (vika_ || !tila_.Keskeytys) return PortinLoppu(linkki_);
+    return {Loppu::Laji::Keskeytetty};
   }
 
   bool Askel() {
     Palkki(tila_, ikkuna_, palkki::kAskel);
     if (linkki_.Vikaantunut()) {
-      IlmoitaPorttiVika(linkki_, ikkuna_, "Ohjelmointi");
       vika_ = true;
       return false;
     }
@@ -225,7 +280,10 @@ class PerheenKirjoitus {
   Linkki& linkki_;
   Ikkuna& ikkuna_;
   const Piiri& piiri_;
+  const KalibroinninValinnat& valinnat_;
   PerheLinkki p_;
+  std::optional<Kalibrointi> kalibrointi_;
+  bool poistettu_ = false;  // an erase has begun: the calibration words may be gone
   int16_t korjaukset_ = 0;
   bool vika_ = false;
 };
@@ -233,27 +291,29 @@ class PerheenKirjoitus {
 }  // namespace
 
 KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
-                                const Piiri& piiri) {
-  const KirjoituksenTulos tulos = PerheenKirjoitus(tila, linkki, ikkuna, piiri).Aja();
+                                const Piiri& piiri, const KalibroinninValinnat& valinnat) {
+  const KirjoituksenTulos tulos = PerheenKirjoitus(tila, linkki, ikkuna, piiri, valinnat).Aja();
   linkki.Lähetä();
   return tulos;
 }
 
-bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri) {
+bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri,
+                   const KalibroinninValinnat& valinnat) {
   PerheLinkki p(linkki, tila, piiri);
   std::optional<Kalibrointi> kalibrointi;
   if (piiri.oscCal >= 0) {
-    std::string virhe;
-    kalibrointi = LueKalibrointi(p, ikkuna, virhe);
-    if (!kalibrointi) {
-      if (!virhe.empty()) ikkuna.Virheviesti(virhe);
-      return false;
-    }
+    kalibrointi = OtaKalibrointi(p, ikkuna, valinnat);
+    if (!kalibrointi) return false;
   }
-  if (!PoistaKaikki(p, ikkuna)) return false;
-  if (kalibrointi && !KirjoitaKalibrointi(p, ikkuna, *kalibrointi)) return false;
+  const Loppu loppu = PoistaKaikki(p) ? Loppu{Loppu::Laji::Valmis} : PortinLoppu(linkki);
+  // The erase's own write of the calibration words is the write-back that
+  // every way out of it makes.
+  std::optional<Palautus> palautus;
+  if (kalibrointi) palautus = PalautaKalibrointi(p, *kalibrointi, valinnat);
   linkki.Lähetä();
-  return true;
+  const std::string viesti = LopunViesti(loppu, linkki, "Tyhjennys", piiri, kalibrointi, palautus);
+  if (!viesti.empty()) ikkuna.Virheviesti(viesti);
+  return loppu.laji == Loppu::Laji::Valmis && !(palautus && Menetetty(*palautus));
 }
 
 }  // namespace sirutin

@@ -1,9 +1,10 @@
 #pragma once
 // The write and the erase of the newer chip families: the whole chip erased
-// first (the calibration words of a 629/675 read before and written back),
+// first (the calibration words of a 629/675 taken before and kept),
 // the family's own write, then a read-back of every written location through
 // the row's verify masks.
 
+#include "device/kalibrointi.h"
 #include "device/ohjelmoi.h"
 #include "link/linkki.h"
 #include "piirit/piirit.h"
@@ -18,13 +19,17 @@ namespace sirutin {
 // wrong location is reported as without correction.
 inline constexpr int kPerheenKierrokset = 3;
 
-// Writes the images into a chip of `piiri`'s family (not Sana84).
+// Writes the images into a chip of `piiri`'s family (not Sana84). On a chip
+// with a factory calibration every way out after the first erase writes it
+// back (kalibrointi.h) before its message.
 KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
-                                const Piiri& piiri);
+                                const Piiri& piiri, const KalibroinninValinnat& valinnat = {});
 
 // Erases the whole chip by its family's procedure, keeping the calibration
-// words. False when the port failed or OSCCAL is not a RETLW (the message
-// has been shown).
-bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri);
+// words: they are written back and verified however the erase ended. False
+// when the port failed, OSCCAL is not a RETLW or the calibration could not be
+// written back (the message has been shown).
+bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri,
+                   const KalibroinninValinnat& valinnat = {});
 
 }  // namespace sirutin

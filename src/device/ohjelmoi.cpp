@@ -350,10 +350,11 @@ KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna)
   return Kirjoitus(tila, linkki, ikkuna).Aja();
 }
 
-KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Malli malli) {
+KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Malli malli,
+                           const KalibroinninValinnat& kalibrointi) {
   const Piiri& piiri = PiirinRivi(malli);
   if (piiri.kirjoitus == Kirjoitustapa::Sana84) return Ohjelmoi(tila, linkki, ikkuna);
-  return OhjelmoiPerhe(tila, linkki, ikkuna, piiri);
+  return OhjelmoiPerhe(tila, linkki, ikkuna, piiri, kalibrointi);
 }
 
 }  // namespace sirutin

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "device/kalibrointi.h"
 #include "link/linkki.h"
 #include "piirit/piirit.h"
 #include "state/ikkuna.h"
@@ -30,7 +31,9 @@ void AloitaKirjoitus(OhjelmoijaTila& tila, Ikkuna& ikkuna);
 // locked the window and shown the progress window, and closes it afterwards.
 KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna);
 // The same for a chip of model `malli`: the 16F84/84A and 16F87x by the
-// write above, every other family by its own (kirjoitus_perhe.h).
-KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Malli malli);
+// write above, every other family by its own (kirjoitus_perhe.h), which
+// takes `kalibrointi` on a chip with a factory calibration.
+KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Malli malli,
+                           const KalibroinninValinnat& kalibrointi = {});
 
 }  // namespace sirutin

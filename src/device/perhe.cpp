@@ -1,21 +1,8 @@
 #include "device/perhe.h"
 
 #include "device/sirun_luku.h"
-#include "device/viestit_laitteelle.h"
 
 namespace sirutin {
-
-namespace {
-
-constexpr int kKonfigSanaan = 7;  // increments from 0x2000 to 0x2007
-
-bool PorttiKunnossa(PerheLinkki& p, Ikkuna& ikkuna) {
-  if (!p.linkki().Vikaantunut()) return true;
-  IlmoitaPorttiVika(p.linkki(), ikkuna, "Ohjelmointi");
-  return false;
-}
-
-}  // namespace
 
 std::optional<uint16_t> Kirjoitettava::Ohjelma(int a) const {
   if (kalibrointi && a == piiri.oscCal) return kalibrointi->oscCal;
@@ -53,29 +40,19 @@ std::optional<uint8_t> Kirjoitettava::Data(int h) const {
   return static_cast<uint8_t>(paikka.Arvo & 0xFF);
 }
 
-std::optional<Kalibrointi> LueKalibrointi(PerheLinkki& p, Ikkuna& ikkuna, std::string& virhe) {
-  virhe.clear();
+std::optional<Kalibrointi> LueKalibrointi(PerheLinkki& p) {
   const Piiri& piiri = p.piiri();
   if (!AloitaOhjelmointitila(p.linkki())) return std::nullopt;
   p.Seuraava(piiri.oscCal);
   Kalibrointi k;
   k.oscCal = p.Lue(false);
-  p.Lataa(komento::kLataaKonfig, 0x3FFF);
-  p.Seuraava(kKonfigSanaan);
+  p.KonfigSanaan();
   k.bandGap = static_cast<uint16_t>(p.Lue(false) & piiri.bandGap);
-  if (!PorttiKunnossa(p, ikkuna)) return std::nullopt;
-  if (!OnRetlw(k.oscCal)) {
-    virhe = "Kontrollerin oskillaattorin kalibrointisana (osoite " +
-            HeksaJaDesimaali(piiri.oscCal) + ") on " + HeksaJaDesimaali(k.oscCal) +
-            " eikä RETLW-käsky (34xx-37xx). Sitä ei voi säilyttää, joten kontrolleria ei "
-            "tyhjennetä eikä kirjoiteta. Kirjoita tehtaan arvo (kontrollerin tarrasta tai "
-            "aiemmasta luvusta) tiedostoon osoitteeseen 3FF toisella ohjelmoijalla.";
-    return std::nullopt;
-  }
+  if (p.linkki().Vikaantunut()) return std::nullopt;
   return k;
 }
 
-bool PoistaKaikki(PerheLinkki& p, Ikkuna& ikkuna) {
+bool PoistaKaikki(PerheLinkki& p) {
   const Piiri& piiri = p.piiri();
   if (!AloitaOhjelmointitila(p.linkki())) return false;
   // Load Configuration first: with the counter in configuration space the
@@ -102,7 +79,7 @@ bool PoistaKaikki(PerheLinkki& p, Ikkuna& ikkuna) {
     case Kirjoitustapa::Sana84:
       break;
   }
-  if (!PorttiKunnossa(p, ikkuna)) return false;
+  if (p.linkki().Vikaantunut()) return false;
   return AloitaOhjelmointitila(p.linkki());
 }
 
@@ -116,8 +93,7 @@ uint16_t KirjoitaKonfig(PerheLinkki& p, const Kirjoitettava& k, uint16_t sana) {
     }
     p.Seuraava(4);
   } else {
-    p.Lataa(komento::kLataaKonfig, 0x3FFF);
-    p.Seuraava(kKonfigSanaan);
+    p.KonfigSanaan();
   }
   p.Lataa(komento::kLataaOhjelma, sana);
   if (piiri.kirjoitus == Kirjoitustapa::Lohko4) {
@@ -133,33 +109,14 @@ uint16_t KirjoitaKonfig(PerheLinkki& p, const Kirjoitettava& k, uint16_t sana) {
 
 uint16_t KirjoitaToinenKonfig(PerheLinkki& p, uint16_t sana, bool konfigSanassa) {
   const Piiri& piiri = p.piiri();
-  if (konfigSanassa) {
-    p.Seuraava();
-  } else {
-    p.Lataa(komento::kLataaKonfig, 0x3FFF);
-    p.Seuraava(kKonfigSanaan + 1);
-  }
+  if (!konfigSanassa) p.KonfigSanaan();
+  p.Seuraava();
   // Load Data, Begin Programming Only with the counter on the word, End
   // Programming (DS39607C Fig. 3-4).
   p.Lataa(komento::kLataaOhjelma, sana);
   p.Komento(perhekomento::kVainOhjelmointi);
   p.Lopeta(piiri.maksimi.ohjelma);
   return p.Lue(false);
-}
-
-bool KirjoitaKalibrointi(PerheLinkki& p, Ikkuna& ikkuna, const Kalibrointi& k) {
-  const Piiri& piiri = p.piiri();
-  p.Seuraava(piiri.oscCal);
-  p.Lataa(komento::kLataaOhjelma, k.oscCal);
-  p.Komento(komento::kAloitaOhjelmointi);
-  p.Odota(piiri.maksimi.ohjelma);
-  p.Lataa(komento::kLataaKonfig, 0x3FFF);
-  p.Seuraava(kKonfigSanaan);
-  p.Lataa(komento::kLataaOhjelma, static_cast<uint16_t>((0x3FFF & ~piiri.bandGap) | k.bandGap));
-  p.Komento(komento::kAloitaOhjelmointi);
-  p.Odota(piiri.maksimi.ohjelma);
-  if (!PorttiKunnossa(p, ikkuna)) return false;
-  return AloitaOhjelmointitila(p.linkki());
 }
 
 }  // namespace sirutin

@@ -70,6 +70,8 @@ class PerheLinkki {
 
   Linkki& linkki() { return linkki_; }
   const Piiri& piiri() const { return piiri_; }
+  // The number the port is opened with.
+  int16_t PorttiNumero() const { return tila_.PorttiNumero; }
 
   void Komento(int16_t koodi) { linkki_.LähetäKomento(koodi); }
   void Lataa(int16_t koodi, uint16_t sana) {
@@ -78,6 +80,12 @@ class PerheLinkki {
   }
   void Seuraava(int kertaa = 1) {
     for (int i = 0; i < kertaa; ++i) linkki_.LähetäKomento(komento::kSeuraavaOsoite);
+  }
+  // Load Configuration with the erased word (nothing is programmed) and on
+  // to the configuration word, 0x2007.
+  void KonfigSanaan() {
+    Lataa(komento::kLataaKonfig, 0x3FFF);
+    Seuraava(7);
   }
   // A wait of `mikrot` µs, rounded up to whole milliseconds.
   void Odota(uint32_t mikrot) { linkki_.Polttoviive(static_cast<uint16_t>((mikrot + 999) / 1000)); }
@@ -120,22 +128,18 @@ class PerheLinkki {
   const Piiri& piiri_;
 };
 
-// Reads OSCCAL and the band-gap bits after a reset of its own. An OSCCAL
-// that is not a RETLW is an error message (it is not "mended" by writing
-// one); nullopt with the message in `virhe`, or with an empty `virhe` when
-// the port failed (its message has been shown).
-std::optional<Kalibrointi> LueKalibrointi(PerheLinkki& p, Ikkuna& ikkuna, std::string& virhe);
+// Reads OSCCAL and the band-gap bits after a reset of its own, whatever they
+// hold (kalibrointi.h judges them). nullopt when the port failed: a reset
+// that could not be sent has shown its message, a failed line operation
+// has not.
+std::optional<Kalibrointi> LueKalibrointi(PerheLinkki& p);
 
 // Resets the chip and erases all of it by the family's procedure (chip erase,
 // or bulk erase of program and data memory with the counter in configuration
 // space so that the ID words go too; protection is lifted), then enters
-// programming mode afresh. False when the port failed (message shown).
-bool PoistaKaikki(PerheLinkki& p, Ikkuna& ikkuna);
-
-// Writes the calibration words back into an erased chip: OSCCAL at its
-// address, the band-gap bits with the rest of the configuration word erased.
-// Leaves the chip just after a new entry. False when the port failed.
-bool KirjoitaKalibrointi(PerheLinkki& p, Ikkuna& ikkuna, const Kalibrointi& k);
+// programming mode afresh. False when the port failed; as LueKalibrointi, only
+// a reset that could not be sent has shown a message.
+bool PoistaKaikki(PerheLinkki& p);
 
 // Writes the configuration word last, in programming mode: Load
 // Configuration, on to 0x2007 (on the 87xA with the ID words loaded again,

@@ -76,9 +76,23 @@ TEST_P(Piiri, TunnistetaanKirjoitetaanVerrataanLuetaanJaTyhjennetään) {
   }
   EXPECT_THAT(tunnistus.ulos, HasSubstr("oma-koodi: ei"));
 
+  // The factory calibration as tunnista shows it and the write and the
+  // erase print it, before the erase, in the form --kalibrointi takes.
+  std::string kalibrointi;
+  if (rivi.oscCal >= 0) {
+    char arvo[64];
+    std::snprintf(arvo, sizeof arvo, "%04X, band-gap %d (--kalibrointi %04X:%d)", oscCal,
+                  (tehdas->KonfigMuisti[7].Arvo & rivi.bandGap) >> 12, oscCal,
+                  (tehdas->KonfigMuisti[7].Arvo & rivi.bandGap) >> 12);
+    kalibrointi = "Kontrollerin kalibrointi ennen tyhjennystä: OSCCAL " + std::string(arvo) + ".\n";
+    EXPECT_THAT(tunnistus.ulos, HasSubstr("\nosccal: " + std::string(arvo, 4) + "\n"));
+  } else {
+    EXPECT_THAT(tunnistus.ulos, ::testing::Not(HasSubstr("osccal")));
+  }
+
   const Ajo kirjoitus = Aja({"kirjoita", tiedosto});
   ASSERT_EQ(kirjoitus.koodi, 0) << kirjoitus.virheet;
-  EXPECT_EQ(kirjoitus.virheet, "");
+  EXPECT_EQ(kirjoitus.virheet, kalibrointi);
   if (rivi.oscCal >= 0) {
     EXPECT_EQ(Lataa(kansio / "siru.hex")->OhjelmaMuisti[rivi.oscCal].Arvo, oscCal);
   }
@@ -114,6 +128,7 @@ TEST_P(Piiri, TunnistetaanKirjoitetaanVerrataanLuetaanJaTyhjennetään) {
 
   const Ajo tyhjennys = Aja({"tyhjennä"});
   EXPECT_EQ(tyhjennys.koodi, 0) << tyhjennys.virheet;
+  EXPECT_EQ(tyhjennys.virheet, kalibrointi);
   EXPECT_THAT(tyhjennys.ulos, HasSubstr(MallinNimi(t.malli) + " on tyhjä"));
   const auto tyhjä = Lataa(kansio / "siru.hex");
   if (rivi.oscCal >= 0) {
