@@ -204,6 +204,9 @@ bool FtdiPortti::Avaa() {
     if (tulos == ftdi_koodi::kEiLöydy) {
       return Epäonnistui(Vika::EiLöydy, EiLöydyTeksti(sarjanumero_));
     }
+    if (usb == ftdi_koodi::kUsbAikakatkaisu) {
+      return Epäonnistui(Vika::Muu, "FTDI-sovitinta ei voi avata: sovitin ei vastannut");
+    }
     return Epäonnistui(Vika::Muu, "FTDI-sovitinta ei voi avata: " + laite_.Teksti());
   }
 

@@ -433,7 +433,13 @@ int LibFtdiLaite::Avaa(const std::string& sarjanumero) {
     return Virhe(ftdi_koodi::kEiLöydy, 0);
   }
 
+  const uint32_t alku = kello_->GetTickCount();
   const int tulos = ftdi_usb_open_dev(ftdi_, valittu);
+  if (tulos < 0 &&
+      static_cast<uint32_t>(kello_->GetTickCount() - alku) >= static_cast<uint32_t>(kOhjausMs)) {
+    // One of the opening's own requests went unanswered.
+    return Virhe(ftdi_koodi::kEiAukea, LIBUSB_ERROR_TIMEOUT);
+  }
   if (tulos < 0) {
     const int usb = MiksiEiAukea(valittu);
     // ftdi_usb_open_dev's -3 means a failed configuration, not a missing device.

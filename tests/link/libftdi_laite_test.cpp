@@ -538,6 +538,8 @@ TEST_P(Pysäytys, TheOpeningEndsWithinASecondAndPutsTheAdapterBack) {
   EXPECT_LE(kesto, pyyntöMs + 1000) << "avaus kesti ilman pyyntöä " << omiaan;
   if (pyyntöMs < omiaan) {
     EXPECT_EQ(vika, FtdiPortti::Vika::Keskeytetty) << "avaus kesti ilman pyyntöä " << omiaan;
+  } else if (!t.vastaa) {
+    EXPECT_EQ(vika, FtdiPortti::Vika::Muu);  // it never answered, and says so
   }
   if (M().bittitila >= 0) {
     // It was set to bit-bang mode: it is put back, where it answers.
