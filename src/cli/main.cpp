@@ -52,8 +52,5 @@ int main(int argc, char** argv) {
     std::signal(signaali, SIG_DFL);
     std::raise(signaali);
   }
-  // Ctrl-C ends a job that did not finish with the shells' status for it,
-  // whichever phase it stopped (the port's opening, a transfer cut short).
-  if (CtrlC::Painettu() && koodi != paluu::kValmis) return paluu::kKeskeytetty;
   return koodi;
 }

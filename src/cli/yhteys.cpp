@@ -174,7 +174,7 @@ bool Yhteys::Avaa(OhjelmoijaTila& tila, Viestit& viestit, const std::string& vie
   if (p.Avaa()) return true;
   if (CtrlC::Painettu()) {
     // The opening itself was stopped: no cause of the port's to tell.
-    viestit.Virheviesti("Keskeytetty portin avauksen aikana. Kontrolleriin ei ole koskettu.");
+    viestit.Virheviesti("Keskeytetty portin avauksen aikana: kontrolleriin ei ole koskettu.");
     return false;
   }
   viestit.Virheviesti(PorttiVirhe(viesti, p.Syy(), sarja_ && sarja_->LupaPuuttui()));

@@ -608,7 +608,9 @@ int LibFtdiLaite::Valmis(uint8_t* sisään, int määrä) {
 
 int LibFtdiLaite::Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) {
   if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
-  Pysäytä();  // exchanges begun and not finished, as before any other call
+  // Exchanges begun and not finished, as before any other call; the reads
+  // kept queued without them stay, part of the stream this one begins.
+  if (!virta_->lähdöt.empty() || luettavia != määrä) Pysäytä();
   if (luettavia == määrä) {
     const int tulos = Aloita(ulos, määrä);
     return tulos < 0 ? tulos : Valmis(sisään, määrä);

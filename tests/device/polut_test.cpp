@@ -440,6 +440,43 @@ TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneProgram) {
   }
 }
 
+// Pulled out inside the identification's one program of reads (after the
+// reset pulse): the identification fails with the port's message, never
+// reads as zeros (no chip, a loose cable); the same for a short read of the
+// configuration word alone, which ends in its last program too.
+TEST(FtdiPolku, UnpluggedDuringIdentificationSaysTheAdapterWasPulled) {
+  const long mittaus =
+      FtdiPortti::MittauksenTavut(FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti));
+  for (bool tunnistus : {true, false}) {
+    // How many bytes the whole job drives, and where the reset pulse ends.
+    LaiteTesti ehjä(Malli::PIC16F877, Polku::Ftdi);
+    ASSERT_TRUE(AloitaOhjelmointitila(ehjä.linkki));
+    const long nollaus = ehjä.sovitin.Tavuja() - mittaus;
+    ASSERT_EQ(LueAlue(ehjä.tila, ehjä.linkki, ehjä.ikkuna,
+                      tunnistus ? Lukualue::Tunnisteet() : Lukualue::Konfiguraatiosana(), false),
+              LuvunTulos::Valmis);
+    const long kaikki = ehjä.sovitin.Tavuja() - mittaus;
+    ASSERT_GT(kaikki, nollaus + 100);
+    for (long kohta : {nollaus + 5, (nollaus + kaikki) / 2, kaikki - 2}) {
+      LaiteTesti t(Malli::PIC16F877, Polku::Ftdi);
+      t.Irrota(kohta);
+      LuvunTulos tulos = LuvunTulos::Valmis;
+      if (tunnistus) {
+        Tunnistus tunnisteet;
+        tulos = TunnistaSiru(t.tila, t.linkki, t.ikkuna, tunnisteet);
+      } else {
+        ASSERT_TRUE(AloitaOhjelmointitila(t.linkki));
+        tulos = LueAlue(t.tila, t.linkki, t.ikkuna, Lukualue::Konfiguraatiosana(), false);
+      }
+      EXPECT_EQ(tulos, LuvunTulos::Epäonnistui) << tunnistus << " " << kohta;
+      ASSERT_EQ(t.ikkuna.virheet.size(), 1u) << tunnistus << " " << kohta;
+      EXPECT_NE(t.ikkuna.virheet[0].find("FTDI-sovitin irrotettiin kesken työn"), std::string::npos)
+          << t.ikkuna.virheet[0];
+      EXPECT_EQ(t.ikkuna.virheet[0].find("pelkkiä nollia"), std::string::npos);
+    }
+  }
+}
+
 // An unverified write sends its words only at the link's cap, so a pulled
 // adapter shows after at most one capped program of words: as many as the
 // cap on waits holds burn delays.
