@@ -9,12 +9,14 @@
 // libftdi's handle. Aloita hands an exchange's bytes to a bulk-OUT transfer
 // of its own and returns at once, so that the next exchange is queued on the
 // endpoint behind it and the adapter never idles while the host waits for
-// samples. One bulk-IN stream, resubmitted while any exchange still wants
-// samples, gathers the samples of all of them in the order they come, and
-// Valmis hands the oldest exchange its share by count (ftdi_paketit::
-// Näytejono): not a read per exchange, since a read cut short by a short
-// packet and submitted again would queue behind the next exchange's read,
-// which would then take this exchange's remaining samples. A failure
+// samples. One bulk-IN stream, two reads of it kept queued while any
+// exchange still wants samples (so that the adapter's small read buffer
+// never waits for a read while the host resubmits one), gathers the
+// samples of all of them in the order they come, and Valmis hands the
+// oldest exchange its share by count (ftdi_paketit::Näytejono): not a read
+// per exchange, since a read cut short by a short packet and submitted
+// again would queue behind the next exchange's read, which would then take
+// this exchange's remaining samples. A failure
 // cancels every transfer in flight and waits until libusb has handed each
 // back before anything is freed; every exchange still in flight then fails.
 // The thread sleeps in libusb's event wait until a transfer completes,
