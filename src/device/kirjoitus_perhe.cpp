@@ -113,6 +113,11 @@ class PerheenKirjoitus {
     }
 
     linkki_.Lähetä();
+    // An unverified write's last words go out here: done only if they went.
+    if (linkki_.Vikaantunut()) {
+      IlmoitaPorttiVika(linkki_, ikkuna_, "Ohjelmointi");
+      return KirjoituksenTulos::Epäonnistui;
+    }
     std::string teksti = kValmis;
     if (korjaukset_ > 0) teksti += "\r\n" + std::to_string(korjaukset_) + " virhettä korjattu";
     ikkuna_.ValmisViesti(teksti);

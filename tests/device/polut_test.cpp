@@ -477,6 +477,37 @@ TEST(FtdiPolku, UnpluggedDuringIdentificationSaysTheAdapterWasPulled) {
   }
 }
 
+// Pulled out in a write's last program (the last words and their burn
+// delays, which go out only as the write ends): the write fails with the
+// port's message instead of saying it is done. Without verification nothing
+// reads them back; with it, the read-backs would be zeros.
+TEST(FtdiPolku, UnpluggedInTheLastProgramIsNoFinishedWrite) {
+  const long mittaus =
+      FtdiPortti::MittauksenTavut(FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti));
+  for (Malli malli : {Malli::PIC16F84, Malli::PIC16F628A}) {
+    for (bool varmista : {false, true}) {
+      const auto Valmistele = [&](LaiteTesti& t) {
+        PieniKuva(t.tila, 40);
+        for (auto& paikka : t.tila.DataMuisti) paikka.Asetettu = false;  // the program pass ends it
+        t.tila.DataMaara = 0;
+        t.ikkuna.varmista = varmista ? 1 : 0;
+      };
+      LaiteTesti ehjä(malli, Polku::Ftdi);
+      Valmistele(ehjä);
+      ASSERT_EQ(Ohjelmoi(ehjä.tila, ehjä.linkki, ehjä.ikkuna), KirjoituksenTulos::Valmis);
+      const long kaikki = ehjä.sovitin.Tavuja() - mittaus;
+      for (long ennen : {2L, 40L}) {
+        LaiteTesti t(malli, Polku::Ftdi);
+        Valmistele(t);
+        t.Irrota(kaikki - ennen);
+        EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Epäonnistui)
+            << MallinNimi(malli) << " " << varmista << " " << ennen;
+        EXPECT_TRUE(t.ikkuna.valmiit.empty()) << MallinNimi(malli);
+      }
+    }
+  }
+}
+
 // An unverified write sends its words only at the link's cap, so a pulled
 // adapter shows after at most one capped program of words: as many as the
 // cap on waits holds burn delays.
