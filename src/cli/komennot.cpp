@@ -268,6 +268,17 @@ std::string PorttiVirhe(const std::string& viesti, const std::string& syy, bool 
   return teksti;
 }
 
+namespace {
+
+// A chip job's status: Ctrl-C (which every chip job watches for) ends one
+// that did not finish with the shells' figure for it, in whichever phase it
+// stopped: the port's opening, a transfer cut short, a word.
+int Sirutyö(int koodi) {
+  return CtrlC::Painettu() && koodi != paluu::kValmis ? paluu::kKeskeytetty : koodi;
+}
+
+}  // namespace
+
 int Suorita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   switch (asetukset.komento) {
     case Komento::Ohje:
@@ -279,19 +290,19 @@ int Suorita(const Asetukset& asetukset, Ympäristö& ympäristö) {
     case Komento::Tiedot:
       return Tiedot(asetukset, ympäristö);
     case Komento::Kirjoita:
-      return Kirjoita(asetukset, ympäristö);
+      return Sirutyö(Kirjoita(asetukset, ympäristö));
     case Komento::Lue:
-      return Lue(asetukset, ympäristö);
+      return Sirutyö(Lue(asetukset, ympäristö));
     case Komento::Portit:
       return Portit(asetukset, ympäristö);
     case Komento::Piirit:
       return Piirit(ympäristö);
     case Komento::Tunnista:
-      return Tunnista(asetukset, ympäristö);
+      return Sirutyö(Tunnista(asetukset, ympäristö));
     case Komento::Vertaa:
-      return Vertaa(asetukset, ympäristö);
+      return Sirutyö(Vertaa(asetukset, ympäristö));
     case Komento::Tyhjennä:
-      return Tyhjennä(asetukset, ympäristö);
+      return Sirutyö(Tyhjennä(asetukset, ympäristö));
   }
   return paluu::kVääräKäyttö;
 }

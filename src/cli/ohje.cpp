@@ -166,8 +166,10 @@ valitsee sovittimen sarjanumerolla (ks. sirutin-cli portit).
 
 Ctrl-C, SIGTERM ja SIGHUP keskeyttävät työn kuten edistymisikkunan
 keskeytyspainike: seuraavaa sanaa ei enää kirjoiteta, ja portti suljetaan
-tavalliseen tapaan (FTDI-sovitin palaa sarjatilaan). Jos portti ei vastaa,
-toinen Ctrl-C lopettaa ohjelman sekunnin kuluttua.
+tavalliseen tapaan (FTDI-sovitin palaa sarjatilaan). Pyyntö toteutuu sekunnin
+kuluessa joka vaiheessa, myös hitaan tai jumittuneen FTDI-sovittimen avauksen
+aikana. Jos portti ei silti vastaa, toinen Ctrl-C lopettaa ohjelman sekunnin
+kuluttua samalla paluuarvolla.
 
 Paluuarvo: 0 valmis, 1 työ epäonnistui (tiedosto, portti, varmistus,
 tarkistus; vertaa: eroja; tyhjennä: kontrolleri ei ole tyhjä), 2 väärä

@@ -32,10 +32,25 @@ constexpr int kSignaalit[] = {
 #endif
 };
 
-// A port that hangs inside a transfer never reaches the next look at the
-// request. After a second request, or a request to end, SIGALRM's default
-// action ends the program this long after it, closed port or not.
+// Every wait on a port looks at the request (an FTDI adapter's within its
+// own short time-outs), so the job ends and the port is closed well within
+// a second of it. Should a port still hang, after a second request or a
+// request to end the alarm ends the program this long after it, with the
+// status the request gives: 130 after Ctrl-C, else by the signal itself.
 constexpr unsigned kHätäaikaSekunteina = 1;
+
+#ifndef _WIN32
+extern "C" void Hätälopetus(int) {
+  // Only async-signal-safe calls.
+  const int signaali = lopetussignaali;
+  if (signaali != 0) {
+    signal(signaali, SIG_DFL);
+    raise(signaali);
+    _exit(128 + signaali);  // should the signal not end it
+  }
+  _exit(130);  // paluu::kKeskeytetty
+}
+#endif
 
 extern "C" void KäsitteleSignaali(int signaali) {
   if (signaali != SIGINT) lopetussignaali = signaali;
@@ -49,6 +64,9 @@ extern "C" void KäsitteleSignaali(int signaali) {
 
 using Käsittelijä = void (*)(int);
 Käsittelijä edelliset[std::size(kSignaalit)] = {};
+#ifndef _WIN32
+Käsittelijä edellinenHälytys = SIG_DFL;
+#endif
 
 constexpr int kPalkinLeveys = 30;
 
@@ -63,6 +81,8 @@ CtrlC::CtrlC() {
     if (edelliset[i] == SIG_ERR) edelliset[i] = SIG_DFL;
   }
 #ifndef _WIN32
+  edellinenHälytys = std::signal(SIGALRM, Hätälopetus);
+  if (edellinenHälytys == SIG_ERR) edellinenHälytys = SIG_DFL;
   // A signal the parent left blocked would wait for ever; a stop request
   // that came before the job began still stops it at its first look.
   sigset_t joukko;
@@ -75,6 +95,7 @@ CtrlC::CtrlC() {
 CtrlC::~CtrlC() {
 #ifndef _WIN32
   alarm(0);  // the port is closed: the program ends by itself now
+  std::signal(SIGALRM, edellinenHälytys);
 #endif
   for (size_t i = 0; i < std::size(kSignaalit); ++i) std::signal(kSignaalit[i], edelliset[i]);
 }

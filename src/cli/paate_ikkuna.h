@@ -20,8 +20,12 @@ namespace sirutin::cli {
 // events would run, and the sequences look at it after every word and in
 // their long waits, so the job ends within a word and the port is closed
 // the ordinary way (an FTDI adapter back in UART mode with its serial driver,
-// a serial port's lock released). A second request or a request to end also
-// arms a one-second alarm that ends the program should the port hang.
+// a serial port's lock released). The FTDI port also looks at the request
+// in its own waits (FtdiLaite::AsetaPysäytys), its opening included, so a
+// slow or hung adapter ends within a second too. A second request or a
+// request to end also arms a one-second alarm that ends the program should
+// the port hang all the same, with the request's status: 130 after Ctrl-C,
+// else by the signal itself.
 class CtrlC {
  public:
   CtrlC();

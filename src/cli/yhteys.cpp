@@ -80,6 +80,7 @@ Yhteys::Yhteys(const PorttiValinta& valinta, const Ympäristö& ympäristö)
       auto sovitin = std::make_unique<SimuloituFtdi>(*siru_, *siirrettävä);
       sovitin_ = sovitin.get();
       ftdiLaite_ = std::move(sovitin);
+      ftdiLaite_->AsetaPysäytys(&CtrlC::Painettu);
       ftdi_ = std::make_unique<FtdiPortti>(*ftdiLaite_, "", tahti, siirrettävä);
     }
     laskuri_ = std::make_unique<Laskuri>(Varsinainen());
@@ -90,6 +91,9 @@ Yhteys::Yhteys(const PorttiValinta& valinta, const Ympäristö& ympäristö)
   kello_ = omaKello_.get();
   if (valinta.laji == PorttiValinta::Laji::Ftdi) {
     ftdiLaite_ = UusiFtdiLaite();
+    // A stop request reaches the adapter's own waits: a slow or hung one
+    // does not keep it waiting.
+    ftdiLaite_->AsetaPysäytys(&CtrlC::Painettu);
     ftdi_ = std::make_unique<FtdiPortti>(*ftdiLaite_, valinta.laite, tahti, kello_);
     laskuri_ = std::make_unique<Laskuri>(Varsinainen());
     alku_ = kello_->GetTickCount();
@@ -168,6 +172,11 @@ bool Yhteys::Avaa(OhjelmoijaTila& tila, Viestit& viestit, const std::string& vie
   if (p.PortOpen()) return true;
   p.CommPort(tila.PorttiNumero);
   if (p.Avaa()) return true;
+  if (CtrlC::Painettu()) {
+    // The opening itself was stopped: no cause of the port's to tell.
+    viestit.Virheviesti("Keskeytetty portin avauksen aikana: kontrolleriin ei ole koskettu.");
+    return false;
+  }
   viestit.Virheviesti(PorttiVirhe(viesti, p.Syy(), sarja_ && sarja_->LupaPuuttui()));
   return false;
 }

@@ -159,9 +159,13 @@ class PerheenKirjoitus {
 
   // Every way out after an erase writes the calibration back first; then
   // the job's message.
-  KirjoituksenTulos Päätä(const Loppu& loppu) {
+  KirjoituksenTulos Päätä(Loppu loppu) {
     if (loppu.laji == Loppu::Laji::Valmis) {
       linkki_.Lähetä();
+      // An unverified write's last words go out here: done only if they went.
+      if (linkki_.Vikaantunut()) loppu = PortinLoppu(linkki_);
+    }
+    if (loppu.laji == Loppu::Laji::Valmis) {
       std::string teksti = kValmis;
       if (korjaukset_ > 0) teksti += "\r\n" + std::to_string(korjaukset_) + " virhettä korjattu";
       ikkuna_.ValmisViesti(teksti);

@@ -112,9 +112,15 @@ class Luku {
 }  // namespace
 
 LuvunTulos LueKontrolleri(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna) {
-  const LuvunTulos tulos = Luku(tila, linkki, ikkuna).Aja();
-  linkki.Lähetä();  // the last increment
-  return tulos;
+  return LuvunLoppu(Luku(tila, linkki, ikkuna).Aja(), linkki, ikkuna, "Luku");
+}
+
+LuvunTulos LuvunLoppu(LuvunTulos tulos, Linkki& linkki, Ikkuna& ikkuna,
+                      const std::string& toiminto) {
+  linkki.Lähetä();  // the last increment, and on a streaming port the last reads
+  if (tulos != LuvunTulos::Valmis || !linkki.Vikaantunut()) return tulos;
+  IlmoitaPorttiVika(linkki, ikkuna, toiminto);
+  return LuvunTulos::Epäonnistui;
 }
 
 }  // namespace sirutin

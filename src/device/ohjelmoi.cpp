@@ -64,6 +64,7 @@ class Kirjoitus {
     if (auto tulos = DataMuisti()) return *tulos;
 
     linkki_.Lähetä();  // every word is in the chip before the message says so
+    if (auto vika = PorttiVika()) return *vika;  // unless the port failed in them
     std::string teksti = kValmis;
     if (korjaukset_ > 0) teksti += "\r\n" + std::to_string(korjaukset_) + " virhettä korjattu";
     ikkuna_.ValmisViesti(teksti);

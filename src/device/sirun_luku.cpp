@@ -193,9 +193,8 @@ bool AloitaOhjelmointitila(Linkki& linkki) {
 
 LuvunTulos LueAlue(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Lukualue& alue,
                    bool edistyminen, const std::string& toiminto) {
-  const LuvunTulos tulos = AlueenLuku(tila, linkki, ikkuna, alue, edistyminen, toiminto).Aja();
-  linkki.Lähetä();  // the last increment may still be pending
-  return tulos;
+  return LuvunLoppu(AlueenLuku(tila, linkki, ikkuna, alue, edistyminen, toiminto).Aja(), linkki,
+                    ikkuna, toiminto);
 }
 
 long AlueenOperaatiot(const Lukualue& alue) {

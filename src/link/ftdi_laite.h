@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@ constexpr int kUsbPääsy = -3;         // LIBUSB_ERROR_ACCESS: no permission
 constexpr int kUsbEiLaitetta = -4;    // LIBUSB_ERROR_NO_DEVICE: unplugged
 constexpr int kUsbVarattu = -6;       // LIBUSB_ERROR_BUSY: claimed elsewhere
 constexpr int kUsbAikakatkaisu = -7;  // LIBUSB_ERROR_TIMEOUT
+constexpr int kUsbKeskeytetty = -10;  // LIBUSB_ERROR_INTERRUPTED: the job was asked to stop
 }  // namespace ftdi_koodi
 
 // libftdi's bit modes that the backend uses.
@@ -95,7 +97,16 @@ class FtdiLaite {
   // The library's text for the last failure.
   virtual std::string Teksti() const = 0;
 
+  // The job's stop request (Ctrl-C, a signal to end). A device whose calls
+  // can wait on a slow or hung adapter looks at it in those waits and ends
+  // the exchanges in flight with ftdi_koodi::kUsbKeskeytetty soon after it
+  // holds; the calls that put the adapter back (a setting, closing) still
+  // run. Empty: nobody asks.
+  void AsetaPysäytys(std::function<bool()> pyydetty) { pysäytys_ = std::move(pyydetty); }
+  bool Pysäytetty() const { return pysäytys_ && pysäytys_(); }
+
  private:
+  std::function<bool()> pysäytys_;
   std::deque<std::vector<uint8_t>> valmiit_;  // the default's samples not yet collected
 };
 

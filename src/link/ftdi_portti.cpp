@@ -23,6 +23,12 @@ constexpr uint8_t kLepo = kTxd | kRts | kDtr;
 constexpr uint32_t kResetinPituus = 34;
 
 constexpr const char* kSuljettu = "FTDI-sovitin ei ole auki.";
+constexpr const char* kAvausKeskeytetty =
+    "FTDI-sovittimen avaus keskeytettiin. Kontrolleriin ei ole koskettu.";
+
+bool Irrotettu(int usb) {
+  return usb == ftdi_koodi::kUsbEiLaitetta || usb == ftdi_koodi::kLaitePoissa;
+}
 
 uint8_t Aseta(uint8_t tila, uint8_t pinni, bool päällä) {
   // Active low: an asserted line is a low pin.
@@ -182,11 +188,13 @@ bool FtdiPortti::Epäonnistui(Vika vika, std::string syy) {
 bool FtdiPortti::Avaa() {
   if (auki_) return true;
   linjaVika_ = false;
+  irti_ = false;
   avausVika_ = Vika::Ei;
   syy_.clear();
   if (numero_ <= 0) return Epäonnistui(Vika::EiValittu, "Porttia ei ole valittu.");
 
   const int tulos = laite_.Avaa(sarjanumero_);
+  if (tulos < 0 && laite_.Pysäytetty()) return Epäonnistui(Vika::Keskeytetty, kAvausKeskeytetty);
   if (tulos < 0) {
     const int usb = laite_.UsbVirhe();
     if (usb == ftdi_koodi::kUsbPääsy) return Epäonnistui(Vika::EiLupaa, EiLupaaTeksti());
@@ -195,6 +203,9 @@ bool FtdiPortti::Avaa() {
     }
     if (tulos == ftdi_koodi::kEiLöydy) {
       return Epäonnistui(Vika::EiLöydy, EiLöydyTeksti(sarjanumero_));
+    }
+    if (usb == ftdi_koodi::kUsbAikakatkaisu) {
+      return Epäonnistui(Vika::Muu, "FTDI-sovitinta ei voi avata: sovitin ei vastannut");
     }
     return Epäonnistui(Vika::Muu, "FTDI-sovitinta ei voi avata: " + laite_.Teksti());
   }
@@ -208,18 +219,19 @@ bool FtdiPortti::Avaa() {
   uint8_t näyte = 0;
   const uint8_t lepo = kLepo;
   syy_.clear();
-  bool kunnossa =
-      laite_.AsetaLatenssi(1) >= 0 && laite_.AsetaBittitila(0x00, ftdi_tila::kSynkroninen) >= 0;
+  // Each step only when no stop has been asked for since the last one.
+  const auto jatka = [this] { return !laite_.Pysäytetty(); };
+  bool kunnossa = jatka() && laite_.AsetaLatenssi(1) >= 0 && jatka() &&
+                  laite_.AsetaBittitila(0x00, ftdi_tila::kSynkroninen) >= 0 && jatka();
   if (kunnossa && !AsetaTahti()) {
-    std::string syy = syy_.empty() ? NopeusTeksti(0, 0) : syy_;
-    if (!mittausLaiteVika_) {
-      laite_.AsetaBittitila(0x00, ftdi_tila::kSarja);
-      laite_.Sulje();
+    if (!mittausLaiteVika_ && jatka()) {
+      std::string syy = syy_.empty() ? NopeusTeksti(0, 0) : syy_;
+      AvausEpäonnistui();
       return Epäonnistui(Vika::Muu, std::move(syy));
     }
     kunnossa = false;
   }
-  kunnossa = kunnossa && laite_.Vaihda(&lepo, 1, &näyte, 1) == 1 &&
+  kunnossa = kunnossa && jatka() && laite_.Vaihda(&lepo, 1, &näyte, 1) == 1 &&
              laite_.AsetaBittitila(kLähdöt, ftdi_tila::kSynkroninen) >= 0 &&
              laite_.TyhjennäLuku() >= 0;
   if (kunnossa) {
@@ -228,15 +240,23 @@ bool FtdiPortti::Avaa() {
     tila_ = kLepo;
     return true;
   }
+  return AvausEpäonnistui();
+}
+
+bool FtdiPortti::AvausEpäonnistui() {
   std::string syy = laite_.Teksti();
   const int usb = laite_.UsbVirhe();
+  // Back into UART mode, as the adapter was found, unless it is gone; the
+  // device's own time-outs keep this short on an adapter that hangs.
+  if (!Irrotettu(usb)) laite_.AsetaBittitila(0x00, ftdi_tila::kSarja);
   laite_.Sulje();
+  if (laite_.Pysäytetty()) return Epäonnistui(Vika::Keskeytetty, kAvausKeskeytetty);
   if (usb == ftdi_koodi::kUsbPääsy) return Epäonnistui(Vika::EiLupaa, EiLupaaTeksti());
   // The library's text can be stale ("all fine") when the USB call itself
   // failed: an adapter pulled out says so by its code.
-  if (usb == ftdi_koodi::kUsbEiLaitetta || usb == ftdi_koodi::kLaitePoissa) {
+  if (Irrotettu(usb)) {
     syy = "sovitin irrotettiin";
-  } else if (syy.empty() || syy == "all fine") {
+  } else if (usb == ftdi_koodi::kUsbAikakatkaisu || syy.empty() || syy == "all fine") {
     syy = "sovitin ei vastannut";
   }
   return Epäonnistui(Vika::Muu, "FTDI-sovitinta ei saa bittitilaan: " + syy);
@@ -247,7 +267,9 @@ void FtdiPortti::Sulje() {
   if (!auki_) return;
   auki_ = false;
   // An unplugged adapter has nothing to switch back; closing still frees it.
-  if (!linjaVika_) laite_.AsetaBittitila(0x00, ftdi_tila::kSarja);
+  // One that failed, hung or was stopped is asked: the device's time-outs
+  // keep that short.
+  if (!irti_) laite_.AsetaBittitila(0x00, ftdi_tila::kSarja);
   laite_.Sulje();
   tila_ = kLepo;
 }
@@ -255,8 +277,11 @@ void FtdiPortti::Sulje() {
 void FtdiPortti::SiirtoVika() {
   linjaVika_ = true;
   const int usb = laite_.UsbVirhe();
-  if (usb == ftdi_koodi::kUsbEiLaitetta || usb == ftdi_koodi::kLaitePoissa) {
+  if (Irrotettu(usb)) {
+    irti_ = true;
     syy_ = "FTDI-sovitin irrotettiin kesken työn";
+  } else if (usb == ftdi_koodi::kUsbKeskeytetty) {
+    syy_ = "työ keskeytettiin kesken USB-siirron";
   } else if (usb == ftdi_koodi::kUsbAikakatkaisu) {
     syy_ = "FTDI-sovitin lakkasi vastaamasta (USB-siirron aikakatkaisu)";
   } else {

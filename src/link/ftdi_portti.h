@@ -59,7 +59,7 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   static long TodellinenTahti(long tahti) { return NopeusArvo(tahti) * kTahtiKerroin; }
 
   // Why an opening failed.
-  enum class Vika { Ei, EiValittu, EiLöydy, EiLupaa, Varattu, Muu };
+  enum class Vika { Ei, EiValittu, EiLöydy, EiLupaa, Varattu, Keskeytetty, Muu };
 
   // `sarjanumero` empty: the first FTDI device found. `tahti` is clamped to
   // kPieninTahti-kSuurinTahti. The device and the clock are not owned. The
@@ -88,8 +88,14 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // above it then, or one that cannot be measured, fails the opening with
   // the reason in Syy() before the chip has seen a line move. A rate still
   // below it is kept: it only makes every wait longer.
+  // The device's stop request (FtdiLaite::AsetaPysäytys) is looked at
+  // between the steps, and the device looks at it in its own waits: a stop
+  // ends the opening (Vika::Keskeytetty). Whatever fails after the bit-bang
+  // mode was set, the adapter is put back into UART mode unless it is gone.
   bool Avaa() override;
-  // Back to the ordinary UART and to the serial driver.
+  // Back to the ordinary UART and to the serial driver. Also after a failed
+  // transfer, a time-out or a stop: only an adapter that was unplugged is
+  // not asked.
   void Sulje() override;
   void CommPort(int16_t numero) override { numero_ = numero; }
 
@@ -169,6 +175,9 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   bool Epäonnistui(Vika vika, std::string syy);
   // A failed transfer: the line fault and its cause.
   void SiirtoVika();
+  // The opening failed after the device was opened: the adapter back into
+  // UART mode unless it is gone, the device closed, and the cause.
+  bool AvausEpäonnistui();
   // Writes `tavut` and reads one sample for each; false on failure. Only
   // with no program in flight.
   bool Siirrä(const std::vector<uint8_t>& tavut, std::vector<uint8_t>& näytteet);
@@ -198,6 +207,7 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   int16_t numero_ = 0;
   bool auki_ = false;
   bool linjaVika_ = false;
+  bool irti_ = false;  // a transfer found the adapter unplugged
   Vika avausVika_ = Vika::Ei;
   std::string syy_;
   uint8_t tila_;  // the pins as the last byte left them

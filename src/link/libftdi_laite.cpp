@@ -5,7 +5,6 @@
 #include <sys/time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <memory>
 
@@ -27,10 +26,28 @@ static_assert(ftdi_tila::kSynkroninen == BITMODE_SYNCBB);
 // slowest rate it allows) takes about half a second; a hung adapter is
 // noticed after this long.
 constexpr int kAikakatkaisuMs = 5000;
-// The longest the exchange's event wait sleeps before it looks at the time.
+// The longest the exchange's event wait sleeps before it looks at the time
+// and at the stop request.
 constexpr long kHerätysMs = 100;
+// The time-out of each control request (a setting, a flush, the opening's
+// own requests and the strings). An adapter answers one within a few
+// milliseconds; one that takes longer has failed. Short, so that after a
+// stop request the request in flight and the one that puts the adapter back
+// into UART mode end within a second together, however slowly it answers.
+constexpr int kOhjausMs = 400;
+// After a stop request, how long the transfers cancelled for it get to come
+// back before they are left to libusb.
+constexpr uint32_t kPysähdysMs = 100;
 // The most packets one bulk-IN request asks for: 4 KiB at full speed.
 constexpr size_t kPakettejaKerralla = 64;
+// Bulk-IN requests kept queued while samples are wanted: when one ends, the
+// next is already waiting on the endpoint, so the adapter's read buffer
+// (256 bytes on an FT232R, about a millisecond of samples) always has a
+// reader while the host hands the ended one back and submits it again. With
+// a single request it would have none for that while, fill, and stop
+// clocking: a stall inside a program, which lengthens a wait but also makes
+// the stream look slower than the adapter runs.
+constexpr size_t kLukujaJonossa = 2;
 
 // A transfer's end as a libusb code.
 int UsbKoodi(int tila) {
@@ -59,19 +76,20 @@ std::string Merkkijono(const char* teksti) {
 }  // namespace
 
 // The exchanges in flight. Each has its own copy of the bytes and its own
-// bulk-OUT transfer; the samples of all of them come through one bulk-IN
-// transfer, resubmitted while any exchange still wants samples, into one
-// queue that hands each exchange its share by count. The callbacks run on
-// this thread, inside libusb_handle_events_timeout_completed, so nothing
-// here is shared between threads.
+// bulk-OUT transfer; the samples of all of them come through one stream of
+// bulk-IN transfers, kLukujaJonossa of them queued while any exchange still
+// wants samples, into one queue that hands each exchange its share by
+// count. The callbacks run on this thread, inside
+// libusb_handle_events_timeout_completed, so nothing here is shared between
+// threads.
 //
 // One IN stream rather than an IN transfer per exchange: a transfer ends
 // early whenever a short packet comes (the adapter's latency timer sends one
-// each millisecond it has nothing more), and one resubmitted then would be
-// queued behind the next exchange's transfer, which would take the samples
-// that come next although they are still this exchange's, and hand them to
-// the wrong exchange. With one transfer in flight at a time the samples land
-// in the queue in the order the adapter sent them, whoever they belong to.
+// each millisecond it has nothing more), and the samples that come next are
+// taken by the transfer queued behind it, although they may still be this
+// exchange's. The IN transfers of the endpoint end in the order they were
+// queued, so their samples land in the queue in the order the adapter sent
+// them, whoever they belong to.
 //
 // Memory is freed only when libusb is done with it: a transfer is "kesken"
 // from its submission until its callback has run, and a failure cancels
@@ -88,14 +106,20 @@ struct LibFtdiLaite::Virta {
     bool kesken = false;  // submitted, its callback not yet run
     ~Lähtö() { libusb_free_transfer(siirto); }
   };
-  // The sample stream's bulk-IN transfer, reused from one request to the next.
+  // One of the sample stream's bulk-IN transfers, reused from one request to the next.
   struct Luku {
+    Virta* virta = nullptr;
     std::vector<uint8_t> puskuri;
     libusb_transfer* siirto = nullptr;
     bool kesken = false;
+    size_t pyydetty = 0;  // samples its request can carry
     ~Luku() { libusb_free_transfer(siirto); }
   };
 
+  Virta(Kello& k, std::function<bool()> p) : kello(k), pysäytetty(std::move(p)) {}
+
+  Kello& kello;
+  std::function<bool()> pysäytetty;  // the job's stop request
   libusb_context* konteksti = nullptr;
   libusb_device_handle* kahva = nullptr;
   unsigned char kirjoitusPiste = 0;
@@ -103,7 +127,7 @@ struct LibFtdiLaite::Virta {
   size_t paketti = 64;
 
   std::deque<std::unique_ptr<Lähtö>> lähdöt;  // begun and not yet finished, oldest first
-  std::unique_ptr<Luku> luku;
+  std::vector<std::unique_ptr<Luku>> luvut;  // up to kLukujaJonossa
   ftdi_paketit::Näytejono näytteet;
   uint64_t kirjoitettuja = 0;  // writes ended: progress, as samples are
   int herää = 0;               // a callback ran: the event wait may return
@@ -114,7 +138,9 @@ struct LibFtdiLaite::Virta {
   bool kerrottu = false;
 
   bool Kesken() const {
-    if (luku != nullptr && luku->kesken) return true;
+    if (std::any_of(luvut.begin(), luvut.end(), [](const auto& l) { return l->kesken; })) {
+      return true;
+    }
     return std::any_of(lähdöt.begin(), lähdöt.end(), [](const auto& l) { return l->kesken; });
   }
 
@@ -127,46 +153,91 @@ struct LibFtdiLaite::Virta {
     for (auto& l : lähdöt) {
       if (l->kesken) libusb_cancel_transfer(l->siirto);
     }
-    if (luku != nullptr && luku->kesken) libusb_cancel_transfer(luku->siirto);
+    for (auto& l : luvut) {
+      if (l->kesken) libusb_cancel_transfer(l->siirto);
+    }
   }
 
-  // Keeps the IN transfer in flight while samples are still wanted: 0, or
-  // libusb's code when it cannot be submitted. Each request asks only for
-  // the samples that make the oldest exchange not yet whole complete, so
-  // that it ends, and Valmis can hand them out and the caller begin the
-  // next exchange, while the exchange behind it is still being driven; a
-  // request for every sample wanted would end only with the last exchange,
-  // and the adapter would idle before the next one came.
-  int LueLisää() {
-    if (virhe != 0 || näytteet.Puuttuu() == 0 || (luku != nullptr && luku->kesken)) return 0;
-    if (luku == nullptr) {
-      auto uusi = std::make_unique<Luku>();
-      uusi->siirto = libusb_alloc_transfer(0);
-      if (uusi->siirto == nullptr) return LIBUSB_ERROR_NO_MEM;
-      uusi->puskuri.resize(paketti * kPakettejaKerralla);
-      luku = std::move(uusi);
+  // The samples from `kohta` in the stream of the exchanges not yet taken
+  // to the end of the exchange that sample falls in (0 past the last).
+  size_t VaihdonLoppuun(size_t kohta) const {
+    size_t raja = 0;
+    for (const auto& l : lähdöt) {
+      raja += l->määrä;
+      if (raja > kohta) return raja - kohta;
     }
-    const auto pyyntö =
-        ftdi_paketit::Pyyntö(näytteet.PuuttuuVanhimmalta(), paketti, kPakettejaKerralla);
-    libusb_fill_bulk_transfer(luku->siirto, kahva, lukuPiste, luku->puskuri.data(),
-                              static_cast<int>(pyyntö), SisäänValmis, this, 0);
-    const int tulos = libusb_submit_transfer(luku->siirto);
-    luku->kesken = tulos == 0;
-    return tulos;
+    return 0;
+  }
+
+  // Keeps kLukujaJonossa IN transfers queued while samples are still wanted:
+  // 0, or libusb's code when one cannot be submitted. Each request asks
+  // only for the samples up to the end of the exchange that its first
+  // sample falls in, counted past what the requests queued before it can
+  // carry: the first one ends as the oldest exchange not yet whole is, so
+  // that Valmis can hand it out and the caller begin the next exchange while
+  // the ones behind it are still being driven. A request for every sample
+  // wanted would end only with the last exchange, and the adapter would idle
+  // before the next one came. Past the last exchange a request asks for one
+  // packet: it keeps the buffer read should the ones before it end short.
+  int LueLisää() {
+    if (virhe != 0) return 0;
+    for (;;) {
+      const size_t puuttuu = näytteet.Puuttuu();
+      if (puuttuu == 0) return 0;
+      size_t jonossa = 0, tulossa = 0;
+      Luku* vapaa = nullptr;
+      for (auto& l : luvut) {
+        if (l->kesken) {
+          ++jonossa;
+          tulossa += l->pyydetty;
+        } else if (vapaa == nullptr) {
+          vapaa = l.get();
+        }
+      }
+      if (jonossa >= kLukujaJonossa) return 0;
+      if (vapaa == nullptr) {
+        auto uusi = std::make_unique<Luku>();
+        uusi->virta = this;
+        uusi->siirto = libusb_alloc_transfer(0);
+        if (uusi->siirto == nullptr) return LIBUSB_ERROR_NO_MEM;
+        uusi->puskuri.resize(paketti * kPakettejaKerralla);
+        vapaa = uusi.get();
+        luvut.push_back(std::move(uusi));
+      }
+      size_t halutaan = 0;
+      for (const auto& l : lähdöt) halutaan += l->määrä;
+      const size_t saapunut = halutaan - std::min(halutaan, puuttuu);
+      const size_t pyyntö = ftdi_paketit::Pyyntö(VaihdonLoppuun(saapunut + tulossa), paketti,
+                                                 kPakettejaKerralla);
+      libusb_fill_bulk_transfer(vapaa->siirto, kahva, lukuPiste, vapaa->puskuri.data(),
+                                static_cast<int>(pyyntö), SisäänValmis, vapaa, 0);
+      const int tulos = libusb_submit_transfer(vapaa->siirto);
+      vapaa->kesken = tulos == 0;
+      vapaa->pyydetty = pyyntö / paketti * (paketti - ftdi_paketit::kTilatavuja);
+      if (tulos != 0) return tulos;
+    }
   }
 
   // Sleeps in libusb's event wait until `valmis()` holds, waking every
-  // kHerätysMs to look at the time. With no sample come and no write ended
-  // for kAikakatkaisuMs the exchanges fail with LIBUSB_ERROR_TIMEOUT, as
-  // they do when the event wait fails. False when a wait after a failure
-  // does not end (the transfers cancelled for it do not come back).
+  // kHerätysMs to look at the time and the stop request. With no sample
+  // come and no write ended for kAikakatkaisuMs the exchanges fail with
+  // LIBUSB_ERROR_TIMEOUT, as they do when the event wait fails; a stop
+  // request ends them with LIBUSB_ERROR_INTERRUPTED. False when a wait
+  // after a failure does not end (the transfers cancelled for it do not
+  // come back within the time-out, or within kPysähdysMs after a stop
+  // request).
   template <typename Ehto>
   bool Odota(Ehto valmis) {
-    using Kello = std::chrono::steady_clock;
-    auto edistyi = Kello::now();
+    uint32_t edistyi = kello.GetTickCount();
     uint64_t näytteitä = näytteet.Saapuneita();
     uint64_t kirjoituksia = kirjoitettuja;
     while (!valmis()) {
+      const bool pysäytys = pysäytetty();
+      if (pysäytys && virhe == 0) {
+        Kaatui(LIBUSB_ERROR_INTERRUPTED);
+        edistyi = kello.GetTickCount();
+        continue;
+      }
       herää = 0;
       timeval odotus{0, kHerätysMs * 1000};
       const int tulos = libusb_handle_events_timeout_completed(konteksti, &odotus, &herää);
@@ -176,12 +247,13 @@ struct LibFtdiLaite::Virta {
         if (virhe != 0) return false;
         Kaatui(tulos);
       }
-      const auto nyt = Kello::now();
+      const uint32_t nyt = kello.GetTickCount();
+      const uint32_t raja = pysäytys ? kPysähdysMs : static_cast<uint32_t>(kAikakatkaisuMs);
       if (näytteet.Saapuneita() != näytteitä || kirjoitettuja != kirjoituksia) {
         näytteitä = näytteet.Saapuneita();
         kirjoituksia = kirjoitettuja;
         edistyi = nyt;
-      } else if (nyt - edistyi > std::chrono::milliseconds(kAikakatkaisuMs)) {
+      } else if (static_cast<uint32_t>(nyt - edistyi) > raja) {
         if (virhe != 0) return false;
         Kaatui(LIBUSB_ERROR_TIMEOUT);
         edistyi = nyt;  // the cancelled transfers get as long to come back
@@ -206,10 +278,12 @@ struct LibFtdiLaite::Virta {
       l->kesken = false;
       static_cast<void>(new std::vector<uint8_t>(std::move(l->tavut)));  // the same heap block
     }
-    if (luku != nullptr && luku->kesken) {
-      luku->siirto->user_data = nullptr;
-      static_cast<void>(luku.release());
+    for (auto& l : luvut) {
+      if (!l->kesken) continue;
+      l->siirto->user_data = nullptr;
+      static_cast<void>(l.release());
     }
+    luvut.erase(std::remove(luvut.begin(), luvut.end(), nullptr), luvut.end());
   }
 
   static void LIBUSB_CALL UlosValmis(libusb_transfer* siirto) {
@@ -228,9 +302,10 @@ struct LibFtdiLaite::Virta {
   }
 
   static void LIBUSB_CALL SisäänValmis(libusb_transfer* siirto) {
-    auto* v = static_cast<Virta*>(siirto->user_data);
-    if (v == nullptr) return;  // left to libusb (Hylkää)
-    v->luku->kesken = false;
+    auto* l = static_cast<Luku*>(siirto->user_data);
+    if (l == nullptr) return;  // left to libusb (Hylkää)
+    Virta* v = l->virta;
+    l->kesken = false;
     v->herää = 1;
     if (v->virhe != 0) return;
     if (siirto->status != LIBUSB_TRANSFER_COMPLETED) {
@@ -243,10 +318,19 @@ struct LibFtdiLaite::Virta {
   }
 };
 
-LibFtdiLaite::LibFtdiLaite() : ftdi_(ftdi_new()), virta_(std::make_unique<Virta>()) {
+LibFtdiLaite::LibFtdiLaite(Kello* kello)
+    : omaKello_(kello == nullptr ? std::make_unique<TodellinenKello>() : nullptr),
+      kello_(kello != nullptr ? kello : omaKello_.get()),
+      ftdi_(ftdi_new()),
+      virta_(std::make_unique<Virta>(*kello_, [this] { return Pysäytetty(); })) {
+  if (ftdi_ == nullptr) return;
   // ftdi_sio off while the device is ours, back on when it is closed, so
   // that /dev/ttyUSB* returns.
-  if (ftdi_ != nullptr) ftdi_->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+  ftdi_->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+  // Before the first request: the strings and the opening's own requests
+  // take the same short time-out.
+  ftdi_->usb_read_timeout = kOhjausMs;
+  ftdi_->usb_write_timeout = kOhjausMs;
 }
 
 LibFtdiLaite::~LibFtdiLaite() {
@@ -260,9 +344,20 @@ int LibFtdiLaite::Virhe(int koodi, int usb) {
   return koodi;
 }
 
-int LibFtdiLaite::Tarkista(int tulos) {
+int LibFtdiLaite::Ohjaus(const std::function<int()>& pyyntö) {
+  if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
+  Pysäytä();
+  const uint32_t alku = kello_->GetTickCount();
+  const int tulos = pyyntö();
   if (tulos >= 0) return tulos;
-  return Virhe(tulos, Paikalla() ? 0 : LIBUSB_ERROR_NO_DEVICE);
+  if (!Paikalla()) return Virhe(tulos, LIBUSB_ERROR_NO_DEVICE);
+  // libftdi gives no libusb code: a request that failed only after its whole
+  // time-out was not answered.
+  if (static_cast<uint32_t>(kello_->GetTickCount() - alku) >= static_cast<uint32_t>(kOhjausMs)) {
+    vastaamaton_ = true;
+    return Virhe(tulos, LIBUSB_ERROR_TIMEOUT);
+  }
+  return Virhe(tulos, 0);
 }
 
 int LibFtdiLaite::Luettele(std::vector<FtdiTieto>& laitteet) {
@@ -338,14 +433,18 @@ int LibFtdiLaite::Avaa(const std::string& sarjanumero) {
     return Virhe(ftdi_koodi::kEiLöydy, 0);
   }
 
+  const uint32_t alku = kello_->GetTickCount();
   const int tulos = ftdi_usb_open_dev(ftdi_, valittu);
+  if (tulos < 0 &&
+      static_cast<uint32_t>(kello_->GetTickCount() - alku) >= static_cast<uint32_t>(kOhjausMs)) {
+    // One of the opening's own requests went unanswered.
+    return Virhe(ftdi_koodi::kEiAukea, LIBUSB_ERROR_TIMEOUT);
+  }
   if (tulos < 0) {
     const int usb = MiksiEiAukea(valittu);
     // ftdi_usb_open_dev's -3 means a failed configuration, not a missing device.
     return Virhe(tulos == ftdi_koodi::kEiLöydy ? ftdi_koodi::kEiAukea : tulos, usb);
   }
-  ftdi_->usb_read_timeout = kAikakatkaisuMs;
-  ftdi_->usb_write_timeout = kAikakatkaisuMs;
   // libftdi names the endpoints from the adapter's side; the direction bit
   // of each address says which is which.
   Virta& v = *virta_;
@@ -357,10 +456,11 @@ int LibFtdiLaite::Avaa(const std::string& sarjanumero) {
   v.paketti = ftdi_->max_packet_size > ftdi_paketit::kTilatavuja
                   ? ftdi_->max_packet_size
                   : 64;  // full speed, should the library not know
-  v.luku.reset();        // its buffer is sized for this device's packets
+  v.luvut.clear();       // their buffers are sized for this device's packets
   väylä_ = libusb_get_bus_number(valittu);
   osoite_ = libusb_get_device_address(valittu);
   auki_ = true;
+  vastaamaton_ = false;
   usbVirhe_ = 0;
   teksti_.clear();
   return 0;
@@ -371,7 +471,13 @@ void LibFtdiLaite::Sulje() {
   Pysäytä();  // nothing freed that libusb still holds
   virta_->näytteet.Tyhjennä();
   auki_ = false;
-  ftdi_usb_close(ftdi_);  // and ftdi_sio back on the device
+  // ftdi_sio back on the device, unless the device stopped answering: the
+  // driver's set-up would wait on it for seconds inside this call, and the
+  // device comes back to the driver when it is plugged in again.
+  ftdi_->module_detach_mode =
+      vastaamaton_ ? AUTO_DETACH_SIO_MODULE : AUTO_DETACH_REATACH_SIO_MODULE;
+  ftdi_usb_close(ftdi_);
+  ftdi_->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
 }
 
 bool LibFtdiLaite::Paikalla() const {
@@ -388,28 +494,22 @@ bool LibFtdiLaite::Paikalla() const {
 }
 
 int LibFtdiLaite::AsetaBittitila(uint8_t suunnat, uint8_t tila) {
-  if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
-  Pysäytä();
-  return Tarkista(ftdi_set_bitmode(ftdi_, suunnat, tila));
+  return Ohjaus([&] { return ftdi_set_bitmode(ftdi_, suunnat, tila); });
 }
 
 int LibFtdiLaite::AsetaNopeus(int nopeus) {
-  if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
-  Pysäytä();
-  return Tarkista(ftdi_set_baudrate(ftdi_, nopeus));
+  return Ohjaus([&] { return ftdi_set_baudrate(ftdi_, nopeus); });
 }
 
 int LibFtdiLaite::AsetaLatenssi(uint8_t ms) {
-  if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
-  Pysäytä();
-  return Tarkista(ftdi_set_latency_timer(ftdi_, ms));
+  return Ohjaus([&] { return ftdi_set_latency_timer(ftdi_, ms); });
 }
 
 int LibFtdiLaite::TyhjennäLuku() {
-  if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
-  Pysäytä();
-  virta_->näytteet.Tyhjennä();
-  return Tarkista(ftdi_tciflush(ftdi_));
+  return Ohjaus([&] {
+    virta_->näytteet.Tyhjennä();
+    return ftdi_tciflush(ftdi_);
+  });
 }
 
 // The exchanges run on the program's own bulk transfers on libftdi's libusb
@@ -508,7 +608,9 @@ int LibFtdiLaite::Valmis(uint8_t* sisään, int määrä) {
 
 int LibFtdiLaite::Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) {
   if (!auki_) return Virhe(ftdi_koodi::kLaitePoissa, 0);
-  Pysäytä();  // exchanges begun and not finished, as before any other call
+  // Exchanges begun and not finished, as before any other call; the reads
+  // kept queued without them stay, part of the stream this one begins.
+  if (!virta_->lähdöt.empty() || luettavia != määrä) Pysäytä();
   if (luettavia == määrä) {
     const int tulos = Aloita(ulos, määrä);
     return tulos < 0 ? tulos : Valmis(sisään, määrä);

@@ -28,6 +28,14 @@ namespace sirutin::testi {
 
 namespace fs = std::filesystem;
 
+// The built sirutin-cli, or the copy that SIRUTIN_CLI names in the
+// environment: tests/tavallisena.cmake runs the cases from copies where the
+// user nobody cannot reach the build folder.
+inline const char* SirutinCli() {
+  const char* kopio = std::getenv("SIRUTIN_CLI");
+  return kopio != nullptr && *kopio != '\0' ? kopio : SIRUTIN_CLI;
+}
+
 // A folder of its own for each test, removed afterwards.
 class TilapäinenKansio {
  public:
@@ -125,6 +133,7 @@ inline Ajo AjaCli(const std::vector<std::string>& argumentit, const fs::path& ka
                   const Rajat& rajat = {}) {
   const std::string ulos = (kansio / ".ulos").string();
   const std::string virheet = (kansio / ".virheet").string();
+  const char* ohjelma = SirutinCli();
   const pid_t lapsi = fork();
   if (lapsi == 0) {
     if (chdir(kansio.c_str()) != 0) _exit(120);
@@ -137,16 +146,16 @@ inline Ajo AjaCli(const std::vector<std::string>& argumentit, const fs::path& ka
     }
     if (rajat.sekunnit > 0) alarm(rajat.sekunnit);  // survives the exec
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(SIRUTIN_CLI));
+    argv.push_back(const_cast<char*>(ohjelma));
     for (const auto& a : argumentit) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(SIRUTIN_CLI, argv.data());
+    execv(ohjelma, argv.data());
     _exit(122);
   }
   Ajo ajo;
   int tila = 0;
   if (lapsi < 0 || waitpid(lapsi, &tila, 0) != lapsi) {
-    ADD_FAILURE() << "could not run " << SIRUTIN_CLI;
+    ADD_FAILURE() << "could not run " << ohjelma;
     return ajo;
   }
   ajo.koodi = WIFEXITED(tila) ? WEXITSTATUS(tila) : 128 + WTERMSIG(tila);

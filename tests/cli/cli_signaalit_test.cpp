@@ -2,7 +2,8 @@
 // typed on a pseudo-terminal that is the program's terminal, SIGTERM and
 // SIGHUP. The request is made to wait for the program (blocked, then
 // pending when it starts), so it arrives at a known point: as the job
-// begins, in the write's first wait.
+// begins. On the simulated chip's own port the write stops in its first
+// wait; behind the simulated FTDI adapter, in the adapter's opening.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -31,7 +32,13 @@ struct SignaaliTapaus {
   int signaali;
   bool päätteeltä;  // typed as Ctrl-C on the terminal, else sent with kill
   int koodi;        // 130 for Ctrl-C; 128 + the signal when it ended the program
+  const char* portti;
+  const char* viesti;  // the job's last word
+  bool varoitettu;     // it warned of the protecting word before it stopped
 };
+
+constexpr const char* kKirjoitus = "Kirjoitus keskeytetty.";
+constexpr const char* kAvaus = "Keskeytetty portin avauksen aikana";
 
 void PrintTo(const SignaaliTapaus& t, std::ostream* virta) {
   *virta << t.nimi;
@@ -41,8 +48,9 @@ class SignaaliPäätteellä : public ::testing::TestWithParam<SignaaliTapaus> {}
 
 // The program runs with the pseudo-terminal as its terminal and standard
 // error (so the progress bar is drawn), standard output in a file. The
-// request is pending when it starts: the write stops in its first wait,
-// before word 0, and the simulated chip's state is saved untouched.
+// request is pending when it starts: the write stops before word 0 (in its
+// first wait, or in the FTDI adapter's opening), and the simulated chip's
+// state is saved untouched.
 TEST_P(SignaaliPäätteellä, KirjoitusPysähtyyEnnenEnsimmäistäSanaa) {
   const SignaaliTapaus& t = GetParam();
   Pty pty;
@@ -80,7 +88,8 @@ TEST_P(SignaaliPäätteellä, KirjoitusPysähtyyEnnenEnsimmäistäSanaa) {
     } else {
       raise(t.signaali);
     }
-    execl(SIRUTIN_CLI, SIRUTIN_CLI, "kirjoita", "kuva.hex", "--portti", "sim-ftdi:16F84:siru.hex",
+    const std::string portti = std::string(t.portti) + ":16F84:siru.hex";
+    execl(SirutinCli(), SirutinCli(), "kirjoita", "kuva.hex", "--portti", portti.c_str(),
           static_cast<char*>(nullptr));
     _exit(122);
   }
@@ -98,19 +107,34 @@ TEST_P(SignaaliPäätteellä, KirjoitusPysähtyyEnnenEnsimmäistäSanaa) {
   const int koodi = WIFEXITED(tila) ? WEXITSTATUS(tila) : 128 + WTERMSIG(tila);
   EXPECT_EQ(koodi, t.koodi);
   const std::string pääte = pty.LueKaikki();
-  EXPECT_THAT(pääte, HasSubstr("Kirjoitus keskeytetty."));
-  EXPECT_THAT(pääte, HasSubstr("kytkee 16F84:n koodisuojauksen"));  // warned before it stopped
+  EXPECT_THAT(pääte, HasSubstr(t.viesti));
+  if (t.varoitettu) {
+    EXPECT_THAT(pääte, HasSubstr("kytkee 16F84:n koodisuojauksen"));
+  }
   EXPECT_EQ(LueTiedosto(ulos), "");
 
+  if (!t.varoitettu) {
+    // Stopped in the adapter's opening: the chip was never touched, its
+    // state not saved.
+    EXPECT_FALSE(std::filesystem::exists(kansio / "siru.hex"));
+    return;
+  }
   const auto siru = Lataa(kansio / "siru.hex");
   EXPECT_EQ(siru->OhjelmaMuisti[0].Arvo, 0x3FFF);
   EXPECT_EQ(siru->KonfigMuisti[osoite::kKonfigSana].Arvo, 0x3FFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pääte, SignaaliPäätteellä,
-                         ::testing::Values(SignaaliTapaus{"CtrlC", SIGINT, true, 130},
-                                           SignaaliTapaus{"Sigterm", SIGTERM, false, 128 + SIGTERM},
-                                           SignaaliTapaus{"Sighup", SIGHUP, false, 128 + SIGHUP}),
+                         ::testing::Values(SignaaliTapaus{"CtrlC", SIGINT, true, 130, "sim",
+                                                          kKirjoitus, true},
+                                           SignaaliTapaus{"Sigterm", SIGTERM, false, 128 + SIGTERM,
+                                                          "sim", kKirjoitus, true},
+                                           SignaaliTapaus{"CtrlCFtdi", SIGINT, true, 130,
+                                                          "sim-ftdi", kAvaus, false},
+                                           SignaaliTapaus{"SigtermFtdi", SIGTERM, false,
+                                                          128 + SIGTERM, "sim-ftdi", kAvaus, false},
+                                           SignaaliTapaus{"SighupFtdi", SIGHUP, false, 128 + SIGHUP,
+                                                          "sim-ftdi", kAvaus, false}),
                          [](const auto& info) { return std::string(info.param.nimi); });
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <csignal>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "cli/komennot.h"
 #include "cli/komentorivi.h"
 #include "cli/paate_ikkuna.h"
@@ -284,6 +287,10 @@ testi::Kuva Kuva84() {
   return kuva;
 }
 
+// The last line of a job stopped in its port's opening.
+constexpr const char* kAvausKeskeytetty =
+    "Keskeytetty portin avauksen aikana: kontrolleriin ei ole koskettu.\n";
+
 struct PysäytysTapaus {
   const char* nimi;
   const char* portti;  // sim or sim-ftdi
@@ -291,6 +298,8 @@ struct PysäytysTapaus {
   std::vector<int> signaalit;
   bool sana0;   // word 0 was written
   bool konfig;  // the protecting configuration word was written
+  // The last line: the write's own, or the opening's when it stopped there.
+  const char* loppu = "Kirjoitus keskeytetty.\n";
 };
 
 void PrintTo(const PysäytysTapaus& t, std::ostream* virta) {
@@ -299,10 +308,11 @@ void PrintTo(const PysäytysTapaus& t, std::ostream* virta) {
 
 class Pysäytys : public ::testing::TestWithParam<PysäytysTapaus> {};
 
-// Every request stops the write at the next location: nothing more is burnt,
-// the protecting configuration word least of all, the port is closed the
+// Every request stops the write at the next location (or its port's opening,
+// the FTDI adapter's rate measurement included): nothing more is burnt, the
+// protecting configuration word least of all, the port is closed the
 // ordinary way (the adapter back in UART mode with its driver) and the
-// chip's state is saved.
+// chip's state is saved. The status is 130 whatever the phase.
 TEST_P(Pysäytys, KirjoitusLoppuuSeuraavassaPaikassaJaPorttiSuljetaan) {
   const PysäytysTapaus& t = GetParam();
   testi::TilapäinenKansio kansio;
@@ -330,21 +340,26 @@ TEST_P(Pysäytys, KirjoitusLoppuuSeuraavassaPaikassaJaPorttiSuljetaan) {
   EXPECT_TRUE(kello.lähetetty());
   EXPECT_TRUE(suljettu);
   EXPECT_EQ(ulos.str(), "");
-  EXPECT_THAT(virheet.str(), ::testing::EndsWith("Kirjoitus keskeytetty.\n"));
+  EXPECT_THAT(virheet.str(), ::testing::EndsWith(t.loppu));
   const int lopetus = t.signaalit.back() == SIGINT ? 0 : t.signaalit.back();
   EXPECT_EQ(CtrlC::Lopetussignaali(), lopetus);
-
-  OhjelmoijaTila siru;
-  testi::HiljaisetViestit viestit;
-  ASSERT_TRUE(LataaTiedosto(siru, viestit, kansio / "siru.hex"));
-  EXPECT_EQ(siru.OhjelmaMuisti[0].Arvo, t.sana0 ? 0x1000 : 0x3FFF);
-  EXPECT_EQ(siru.KonfigMuisti[osoite::kKonfigSana].Arvo, t.konfig ? kSuojaava84 : 0x3FFF);
-  EXPECT_EQ(siru.DataMuisti[63].Arvo, 0xFF);  // the last byte never comes
   // The handlers are gone with the job: the default actions are back.
   for (int signaali : {SIGINT, SIGTERM, SIGHUP}) {
     const auto nykyinen = std::signal(signaali, SIG_DFL);
     EXPECT_EQ(nykyinen, SIG_DFL) << signaali;
   }
+
+  OhjelmoijaTila siru;
+  testi::HiljaisetViestit viestit;
+  if (std::string(t.loppu) == kAvausKeskeytetty) {
+    // Stopped in the opening: the chip was never touched, its state not saved.
+    EXPECT_FALSE(std::filesystem::exists(kansio / "siru.hex"));
+    return;
+  }
+  ASSERT_TRUE(LataaTiedosto(siru, viestit, kansio / "siru.hex"));
+  EXPECT_EQ(siru.OhjelmaMuisti[0].Arvo, t.sana0 ? 0x1000 : 0x3FFF);
+  EXPECT_EQ(siru.KonfigMuisti[osoite::kKonfigSana].Arvo, t.konfig ? kSuojaava84 : 0x3FFF);
+  EXPECT_EQ(siru.DataMuisti[63].Arvo, 0xFF);  // the last byte never comes
 }
 
 // The FTDI adapter's opening first measures its byte rate: kMittauksia rounds
@@ -352,10 +367,15 @@ TEST_P(Pysäytys, KirjoitusLoppuuSeuraavassaPaikassaJaPorttiSuljetaan) {
 constexpr uint32_t kFtdiMittaus =
     FtdiPortti::kMittauksia * (FtdiPortti::kLyhytMittausMs + FtdiPortti::kPitkäMittausMs + 2);
 
+
 INSTANTIATE_TEST_SUITE_P(
     Signaalit, Pysäytys,
     ::testing::Values(
         PysäytysTapaus{"CtrlCAlkuodotuksessa", "sim", 300, {SIGINT}, false, false},
+        PysäytysTapaus{"CtrlCNopeudenMittauksessaFtdi", "sim-ftdi", kFtdiMittaus / 2, {SIGINT},
+                       false, false, kAvausKeskeytetty},
+        PysäytysTapaus{"SigtermNopeudenMittauksessaFtdi", "sim-ftdi", 5, {SIGTERM}, false, false,
+                       kAvausKeskeytetty},
         PysäytysTapaus{
             "CtrlCAlkuodotuksessaFtdi", "sim-ftdi", kFtdiMittaus + 300, {SIGINT}, false, false},
         PysäytysTapaus{"SigtermOhjelmamuistissa", "sim", 1500, {SIGTERM}, true, false},
@@ -369,6 +389,37 @@ INSTANTIATE_TEST_SUITE_P(
         PysäytysTapaus{
             "CtrlCDatamuistissaFtdi", "sim-ftdi", kFtdiMittaus + 2600, {SIGINT}, true, true}),
     [](const auto& info) { return std::string(info.param.nimi); });
+
+// A job whose port hangs past a second request, or past a request to end,
+// is ended by the alarm a second later with the status the request gives:
+// 130 after Ctrl-C, else the signal itself; never by the alarm's own
+// signal (status 142), which would say nothing of why it ended.
+TEST(CtrlC, JumittunutTyöPäättyyPyynnönTilaan) {
+  struct Tapaus {
+    std::vector<int> signaalit;
+    bool poistui;  // exited with `arvo`, else ended by signal `arvo`
+    int arvo;
+  };
+  for (const Tapaus& t : {Tapaus{{SIGINT, SIGINT}, true, paluu::kKeskeytetty},
+                          Tapaus{{SIGTERM}, false, SIGTERM}, Tapaus{{SIGINT, SIGHUP}, false, SIGHUP}}) {
+    const pid_t lapsi = fork();
+    ASSERT_GE(lapsi, 0);
+    if (lapsi == 0) {
+      CtrlC ctrlC;
+      for (int signaali : t.signaalit) std::raise(signaali);
+      for (;;) pause();  // a port that never returns
+    }
+    int tila = 0;
+    ASSERT_EQ(waitpid(lapsi, &tila, 0), lapsi);
+    if (t.poistui) {
+      ASSERT_TRUE(WIFEXITED(tila)) << tila;
+      EXPECT_EQ(WEXITSTATUS(tila), t.arvo);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(tila)) << tila;
+      EXPECT_EQ(WTERMSIG(tila), t.arvo);
+    }
+  }
+}
 
 TEST(Keskeytys, KeskeyttääLuvunEikäTallenna) {
   testi::TilapäinenKansio kansio;

@@ -166,6 +166,14 @@ TEST_P(KalibroituPysäytys, KirjoitusPysähtyyKalibrointiTallessa) {
     const Tulos tulos = Aja({"kirjoita", Vilkku(), "--portti",
                              std::string(t.portti) + ":12F675:" + (kansio / "siru.hex")},
                             &kello);
+    // The FTDI adapter's opening looks at a pending stop: the chip is not
+    // touched, and the simulated chip's file is never made.
+    if (tulos.virheet ==
+        "Keskeytetty portin avauksen aikana: kontrolleriin ei ole koskettu.\n") {
+      EXPECT_EQ(tulos.koodi, paluu::kKeskeytetty);
+      EXPECT_FALSE(std::filesystem::exists(kansio / "siru.hex"));
+      continue;
+    }
     EXPECT_THAT(tulos.virheet, ::testing::StartsWith(std::string(kKalibrointiRivi) + "\n"));
     if (tulos.koodi == paluu::kKeskeytetty) {
       EXPECT_TRUE(kello.lähetetty());

@@ -440,6 +440,74 @@ TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneProgram) {
   }
 }
 
+// Pulled out inside the identification's one program of reads (after the
+// reset pulse): the identification fails with the port's message, never
+// reads as zeros (no chip, a loose cable); the same for a short read of the
+// configuration word alone, which ends in its last program too.
+TEST(FtdiPolku, UnpluggedDuringIdentificationSaysTheAdapterWasPulled) {
+  const long mittaus =
+      FtdiPortti::MittauksenTavut(FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti));
+  for (bool tunnistus : {true, false}) {
+    // How many bytes the whole job drives, and where the reset pulse ends.
+    LaiteTesti ehjä(Malli::PIC16F877, Polku::Ftdi);
+    ASSERT_TRUE(AloitaOhjelmointitila(ehjä.linkki));
+    const long nollaus = ehjä.sovitin.Tavuja() - mittaus;
+    ASSERT_EQ(LueAlue(ehjä.tila, ehjä.linkki, ehjä.ikkuna,
+                      tunnistus ? Lukualue::Tunnisteet() : Lukualue::Konfiguraatiosana(), false),
+              LuvunTulos::Valmis);
+    const long kaikki = ehjä.sovitin.Tavuja() - mittaus;
+    ASSERT_GT(kaikki, nollaus + 100);
+    for (long kohta : {nollaus + 5, (nollaus + kaikki) / 2, kaikki - 2}) {
+      LaiteTesti t(Malli::PIC16F877, Polku::Ftdi);
+      t.Irrota(kohta);
+      LuvunTulos tulos = LuvunTulos::Valmis;
+      if (tunnistus) {
+        Tunnistus tunnisteet;
+        tulos = TunnistaSiru(t.tila, t.linkki, t.ikkuna, tunnisteet);
+      } else {
+        ASSERT_TRUE(AloitaOhjelmointitila(t.linkki));
+        tulos = LueAlue(t.tila, t.linkki, t.ikkuna, Lukualue::Konfiguraatiosana(), false);
+      }
+      EXPECT_EQ(tulos, LuvunTulos::Epäonnistui) << tunnistus << " " << kohta;
+      ASSERT_EQ(t.ikkuna.virheet.size(), 1u) << tunnistus << " " << kohta;
+      EXPECT_NE(t.ikkuna.virheet[0].find("FTDI-sovitin irrotettiin kesken työn"), std::string::npos)
+          << t.ikkuna.virheet[0];
+      EXPECT_EQ(t.ikkuna.virheet[0].find("pelkkiä nollia"), std::string::npos);
+    }
+  }
+}
+
+// Pulled out in a write's last program (the last words and their burn
+// delays, which go out only as the write ends): the write fails with the
+// port's message instead of saying it is done. Without verification nothing
+// reads them back; with it, the read-backs would be zeros.
+TEST(FtdiPolku, UnpluggedInTheLastProgramIsNoFinishedWrite) {
+  const long mittaus =
+      FtdiPortti::MittauksenTavut(FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti));
+  for (Malli malli : {Malli::PIC16F84, Malli::PIC16F628A}) {
+    for (bool varmista : {false, true}) {
+      const auto Valmistele = [&](LaiteTesti& t) {
+        PieniKuva(t.tila, 40);
+        for (auto& paikka : t.tila.DataMuisti) paikka.Asetettu = false;  // the program pass ends it
+        t.tila.DataMaara = 0;
+        t.ikkuna.varmista = varmista ? 1 : 0;
+      };
+      LaiteTesti ehjä(malli, Polku::Ftdi);
+      Valmistele(ehjä);
+      ASSERT_EQ(Ohjelmoi(ehjä.tila, ehjä.linkki, ehjä.ikkuna), KirjoituksenTulos::Valmis);
+      const long kaikki = ehjä.sovitin.Tavuja() - mittaus;
+      for (long ennen : {2L, 40L}) {
+        LaiteTesti t(malli, Polku::Ftdi);
+        Valmistele(t);
+        t.Irrota(kaikki - ennen);
+        EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Epäonnistui)
+            << MallinNimi(malli) << " " << varmista << " " << ennen;
+        EXPECT_TRUE(t.ikkuna.valmiit.empty()) << MallinNimi(malli);
+      }
+    }
+  }
+}
+
 // An unverified write sends its words only at the link's cap, so a pulled
 // adapter shows after at most one capped program of words: as many as the
 // cap on waits holds burn delays.

@@ -348,12 +348,15 @@ TEST(FtdiAvaus, BittitilanVikaKertooTodellisenSyyn) {
 struct SiirtoTapaus {
   int usb;
   const char* syy;
+  bool irti;  // unplugged: closing asks nothing of it
 };
 
 class SiirtoVirhe : public ::testing::TestWithParam<SiirtoTapaus> {};
 
 // A failed transfer is a line fault with its cause; every later operation
 // fails at once without touching the device, so nothing waits on it.
+// Closing then puts the adapter back into UART mode unless it was
+// unplugged (the device's own time-outs keep that short on one that hangs).
 TEST_P(SiirtoVirhe, IsALineFaultAndNothingTouchesTheDeviceAfterIt) {
   NauhoittavaLaite laite;
   FtdiPortti portti(laite, "");
@@ -376,19 +379,26 @@ TEST_P(SiirtoVirhe, IsALineFaultAndNothingTouchesTheDeviceAfterIt) {
   EXPECT_FALSE(portti.OdotaLähetys());
   EXPECT_EQ(laite.kutsut.size(), kutsuja);
   EXPECT_EQ(näytteet, (std::vector<bool>{false, false}));
-  portti.Sulje();  // frees the device without switching modes on it
-  EXPECT_EQ(laite.kutsut.back(), "sulje");
-  EXPECT_EQ(laite.kutsut.size(), kutsuja + 1);
+  portti.Sulje();
+  const std::vector<std::string> sulkeminen(laite.kutsut.begin() + static_cast<long>(kutsuja),
+                                            laite.kutsut.end());
+  const std::vector<std::string> odotettu =
+      GetParam().irti ? std::vector<std::string>{"sulje"}
+                      : std::vector<std::string>{"bittitila:00/00", "sulje"};
+  EXPECT_EQ(sulkeminen, odotettu);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Koodit, SiirtoVirhe,
-    ::testing::Values(SiirtoTapaus{-4, "FTDI-sovitin irrotettiin kesken työn"},
-                      SiirtoTapaus{-7,
-                                   "FTDI-sovitin lakkasi vastaamasta (USB-siirron aikakatkaisu)"},
+    ::testing::Values(SiirtoTapaus{-4, "FTDI-sovitin irrotettiin kesken työn", true},
+                      SiirtoTapaus{-666, "FTDI-sovitin irrotettiin kesken työn", true},
+                      SiirtoTapaus{-7, "FTDI-sovitin lakkasi vastaamasta (USB-siirron aikakatkaisu)",
+                                   false},
+                      SiirtoTapaus{-10, "työ keskeytettiin kesken USB-siirron", false},
                       SiirtoTapaus{-1,
                                    "USB-siirto FTDI-sovittimeen epäonnistui: kirjaston oma "
-                                   "teksti"}),
+                                   "teksti",
+                                   false}),
     [](const auto& info) { return "usb" + testi::Luku(info.param.usb); });
 
 TEST(FtdiSuljettu, LineOperationsOnAClosedPortAreAFault) {

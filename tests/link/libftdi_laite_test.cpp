@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "link/ftdi_portti.h"
 #include "link/libusb_malli.h"
 #include "testinimet.h"
 
@@ -67,10 +68,18 @@ class LibFtdiLaiteTesti : public ::testing::Test {
     EXPECT_EQ(libusb_malli::Vuotaneita(), 0u);
   }
   void Avaa() {
-    laite_.emplace();
+    laite_.emplace(&M().kello);
     ASSERT_EQ(laite_->Avaa(""), 0);
   }
   LibFtdiLaite& L() { return *laite_; }
+
+  // Nothing in flight but the reads kept queued for the next exchange.
+  static ::testing::AssertionResult VainLukujaJonossa() {
+    const size_t lukuja = libusb_malli::LukujaOdotettuja();
+    if (libusb_malli::Odotettuja() == lukuja && lukuja <= 2) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << libusb_malli::Odotettuja() << " siirtoa kesken, "
+                                         << lukuja << " niistä lukuja";
+  }
 
   // Begins an exchange of `tavut` from a buffer of its own, then spoils and
   // frees that buffer: the caller may reuse it at once.
@@ -97,6 +106,7 @@ struct PutkiTapaus {
   const char* nimi;
   int syvyys;      // exchanges in flight at once
   size_t paketti;  // the IN endpoint's packet size
+  int viive = 0;   // event waits before an ended transfer reaches its callback
 };
 
 void PrintTo(const PutkiTapaus& t, std::ostream* ulos) {
@@ -108,6 +118,8 @@ class Putki : public LibFtdiLaiteTesti, public ::testing::WithParamInterface<Put
   void SetUp() override {
     libusb_malli::Nollaa();
     M().paketti = GetParam().paketti;
+    M().kuittausViive = GetParam().viive;
+    M().puskuriKoko = 256;  // an FT232R's read buffer
     Avaa();
   }
 };
@@ -136,16 +148,21 @@ TEST_P(Putki, EveryExchangeGetsItsOwnSamples) {
     ASSERT_EQ(näytteet, Näytteet(kesken.front())) << "vaihto " << tehty;
     kesken.pop_front();
   }
-  EXPECT_EQ(libusb_malli::Odotettuja(), 0u);
-  EXPECT_EQ(libusb_malli::Vuotaneita(), 1u);  // the IN transfer, kept for the next read
+  EXPECT_TRUE(VainLukujaJonossa());
+  EXPECT_EQ(libusb_malli::Vuotaneita(), 2u);  // the IN transfers, kept for the next read
+  // While the host hands an ended read back, the one queued behind it
+  // takes the samples: the adapter never stood with a full buffer.
+  EXPECT_EQ(M().pysähdyksiä, 0) << "tapahtumia " << M().tapahtumia;
 }
 
-INSTANTIATE_TEST_SUITE_P(LibFtdi, Putki,
-                         ::testing::Values(PutkiTapaus{"yksi", 1, 64}, PutkiTapaus{"kaksi", 2, 64},
-                                           PutkiTapaus{"kolme", 3, 64},
-                                           PutkiTapaus{"seitseman", 7, 64},
-                                           PutkiTapaus{"kolme_suurnopeus", 3, 512}),
-                         [](const auto& info) { return testi::Testinimi({info.param.nimi}); });
+INSTANTIATE_TEST_SUITE_P(
+    LibFtdi, Putki,
+    ::testing::Values(PutkiTapaus{"yksi", 1, 64}, PutkiTapaus{"kaksi", 2, 64},
+                      PutkiTapaus{"kolme", 3, 64}, PutkiTapaus{"seitseman", 7, 64},
+                      PutkiTapaus{"kolme_suurnopeus", 3, 512},
+                      PutkiTapaus{"yksi_myohassa", 1, 64, 2}, PutkiTapaus{"kolme_myohassa", 3, 64, 2},
+                      PutkiTapaus{"kolme_suurnopeus_myohassa", 3, 512, 2}),
+    [](const auto& info) { return testi::Testinimi({info.param.nimi}); });
 
 // The read asks only for the oldest exchange's samples, so Valmis returns
 // as soon as they are in: with three exchanges in flight, the newest is
@@ -177,7 +194,7 @@ TEST_P(Vaihda, ReturnsTheSamplesOfItsBytes) {
   std::vector<uint8_t> näytteet(tavut.size());
   ASSERT_EQ(L().Vaihda(tavut.data(), GetParam(), näytteet.data(), GetParam()), GetParam());
   EXPECT_EQ(näytteet, Näytteet(tavut));
-  EXPECT_EQ(libusb_malli::Odotettuja(), 0u);
+  EXPECT_TRUE(VainLukujaJonossa());
 }
 
 INSTANTIATE_TEST_SUITE_P(LibFtdi, Vaihda, ::testing::Values(0, 1, 62, 63, 124, 500, 3968, 9000),
@@ -361,7 +378,7 @@ TEST_P(Keskeytys, ReapsTheExchangesInFlightBeforeItReachesTheDevice) {
   EXPECT_EQ(t.kutsu(laite_), t.tulos);
   // The model records a setting or a close made while transfers were in flight.
   EXPECT_THAT(M().rikkeet, IsEmpty());
-  EXPECT_EQ(libusb_malli::Odotettuja(), 0u);
+  EXPECT_TRUE(VainLukujaJonossa());
   if (!t.auki) return;  // TearDown: nothing left behind
   EXPECT_EQ(L().Valmis(näytteet.data(), 2000), LIBUSB_ERROR_NOT_FOUND) << "exchanges forgotten";
   ASSERT_EQ(L().TyhjennäLuku(), 0);
@@ -401,8 +418,9 @@ INSTANTIATE_TEST_SUITE_P(
                         0, false}),
     [](const auto& info) { return testi::Testinimi({info.param.nimi}); });
 
-// ---- An adapter that stops. The modelled event wait sleeps as libusb's
-// does, so these take the code's timeout in real time.
+// ---- An adapter that stops. The modelled event wait moves the model's
+// clock as libusb's sleeps, so these take the code's time-outs on that
+// clock, not in real time.
 
 TEST_F(LibFtdiLaiteTesti, AStalledAdapterEndsTheExchangesWithATimeout) {
   const std::vector<uint8_t> tavut(100, 1);
@@ -410,9 +428,11 @@ TEST_F(LibFtdiLaiteTesti, AStalledAdapterEndsTheExchangesWithATimeout) {
   M().jumissa = true;
   ASSERT_EQ(Aloita(tavut), 100);
   ASSERT_EQ(Aloita(tavut), 100);
-  const auto alku = std::chrono::steady_clock::now();
+  const uint32_t alku = M().kello.GetTickCount();
   EXPECT_EQ(Valmis(tavut, näytteet), LIBUSB_ERROR_TIMEOUT);
-  EXPECT_GE(std::chrono::steady_clock::now() - alku, std::chrono::seconds(5));
+  const uint32_t kesto = M().kello.GetTickCount() - alku;
+  EXPECT_GE(kesto, 5000u);
+  EXPECT_LE(kesto, 5200u) << "the time-out, a wake-up late at most";
   EXPECT_EQ(L().UsbVirhe(), LIBUSB_ERROR_TIMEOUT);
   EXPECT_EQ(Valmis(tavut, näytteet), LIBUSB_ERROR_TIMEOUT);
   EXPECT_TRUE(M().lennossa.empty()) << "the cancelled transfers came back";
@@ -435,15 +455,149 @@ TEST_F(LibFtdiLaiteTesti, TransfersThatNeverComeBackAreLeftToLibusbNotFreed) {
     M().kuuro = true;
     ASSERT_EQ(Aloita(tavut), 100);
     ASSERT_EQ(Aloita(tavut), 100);
+    const uint32_t alku = M().kello.GetTickCount();
     EXPECT_EQ(Valmis(tavut, näytteet), LIBUSB_ERROR_TIMEOUT);
     EXPECT_EQ(Valmis(tavut, näytteet), LIBUSB_ERROR_TIMEOUT);
+    // The time-out for the stall, and as long again for the cancelled
+    // transfers to come back before they are left to libusb.
+    const uint32_t kesto = M().kello.GetTickCount() - alku;
+    EXPECT_GE(kesto, 10000u);
+    EXPECT_LE(kesto, 10400u);
   }
-  EXPECT_EQ(M().lennossa.size(), 3u) << "two writes and the read, still libusb's";
+  EXPECT_EQ(M().lennossa.size(), 4u) << "two writes and the two reads, still libusb's";
   EXPECT_EQ(libusb_malli::Odotettuja(), 0u) << "abandoned: their callbacks find no exchange";
   laite_.reset();  // closed with them still in flight
   // libusb hands them back at last: their callbacks touch nothing freed.
   libusb_malli::PalautaOrvot();
   EXPECT_TRUE(M().lennossa.empty());
+}
+
+// ---- Stopped on a slow or hung adapter: the FTDI port's opening and its
+// jobs over the real backend, on the model's clock.
+
+// An adapter: how long each transfer and control request takes, and
+// whether its bulk transfers never come back.
+struct SovitinTapaus {
+  const char* nimi;
+  uint32_t kierrosMs;
+  bool jumissa;
+  bool vastaa;  // answers within the control requests' time-out
+};
+
+void PrintTo(const SovitinTapaus& t, std::ostream* ulos) {
+  *ulos << t.nimi;
+}
+
+const SovitinTapaus kSovittimet[] = {
+    {"nopea", 0, false, true},
+    {"hidas_300ms", 300, false, true},
+    {"hidas_2s", 2000, false, false},
+    {"siirrot_eivat_palaa", 0, true, true},
+    {"ei_vastaa", 2000, true, false},
+};
+
+class Pysäytys : public ::testing::TestWithParam<std::tuple<SovitinTapaus, uint32_t>> {
+ protected:
+  void SetUp() override { libusb_malli::Nollaa(); }
+  void TearDown() override {
+    EXPECT_THAT(M().rikkeet, IsEmpty());
+    libusb_malli::PalautaOrvot();
+  }
+
+  // Opens the FTDI port on a fresh model of adapter `t`, with a stop
+  // request from `pyyntöMs` on (none when it is 0); the time it took.
+  uint32_t AvaaPortti(const SovitinTapaus& t, uint32_t pyyntöMs, FtdiPortti::Vika& vika) {
+    libusb_malli::Nollaa();
+    M().tahti = FtdiPortti::kOletusTahti;
+    M().puskuriKoko = 256;
+    M().kierrosMs = t.kierrosMs;
+    M().jumissa = t.jumissa;
+    const uint32_t alku = M().kello.GetTickCount();
+    LibFtdiLaite laite(&M().kello);
+    if (pyyntöMs > 0) {
+      laite.AsetaPysäytys([alku, pyyntöMs] { return M().kello.GetTickCount() - alku >= pyyntöMs; });
+    }
+    FtdiPortti portti(laite, "", FtdiPortti::kOletusTahti, &M().kello);
+    portti.CommPort(1);
+    if (portti.Avaa()) portti.Sulje();
+    vika = portti.AvausVika();
+    return M().kello.GetTickCount() - alku;
+  }
+};
+
+// The request comes at a time of the row's; whatever phase the opening is
+// in then (libftdi's own opening, the settings, the rate measurement), the
+// opening ends within a second of it, the adapter back in UART mode with its
+// serial driver when it still answers, and says it was stopped.
+TEST_P(Pysäytys, TheOpeningEndsWithinASecondAndPutsTheAdapterBack) {
+  const SovitinTapaus& t = std::get<0>(GetParam());
+  const uint32_t pyyntöMs = std::get<1>(GetParam());
+  FtdiPortti::Vika vika{};
+  const uint32_t omiaan = AvaaPortti(t, 0, vika);  // how long the opening takes unstopped
+  const uint32_t kesto = AvaaPortti(t, pyyntöMs, vika);
+  EXPECT_LE(kesto, pyyntöMs + 1000) << "avaus kesti ilman pyyntöä " << omiaan;
+  if (pyyntöMs < omiaan) {
+    EXPECT_EQ(vika, FtdiPortti::Vika::Keskeytetty) << "avaus kesti ilman pyyntöä " << omiaan;
+  } else if (!t.vastaa) {
+    EXPECT_EQ(vika, FtdiPortti::Vika::Muu);  // it never answered, and says so
+  }
+  if (M().bittitila >= 0) {
+    // It was set to bit-bang mode: it is put back, where it answers.
+    EXPECT_EQ(M().suljettu, 1);
+    if (t.vastaa) {
+      EXPECT_EQ(M().bittitila, ftdi_tila::kSarja);
+    }
+    EXPECT_EQ(M().ajuriPalautettu, t.vastaa);
+  }
+  EXPECT_EQ(libusb_malli::Odotettuja(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(LibFtdi, Pysäytys,
+                         ::testing::Combine(::testing::ValuesIn(kSovittimet),
+                                            ::testing::Values(1u, 150u, 450u, 700u, 1000u, 1400u,
+                                                              2500u, 6000u)),
+                         [](const auto& info) {
+                           return testi::Testinimi({std::get<0>(info.param).nimi}) + "_" +
+                                  std::to_string(std::get<1>(info.param)) + "ms";
+                         });
+
+// A job on an open port whose adapter then hangs: the stop request ends the
+// program in flight within a second, as a line fault that names the stop,
+// and closing puts the adapter back into UART mode with its driver.
+TEST(PysäytysTyössä, AHungTransferEndsWithinASecondOfTheRequest) {
+  libusb_malli::Nollaa();
+  M().tahti = FtdiPortti::kOletusTahti;
+  bool pyydetty = false;
+  {
+    LibFtdiLaite laite(&M().kello);
+    laite.AsetaPysäytys([&pyydetty] { return pyydetty; });
+    FtdiPortti portti(laite, "", FtdiPortti::kOletusTahti, &M().kello);
+    portti.CommPort(1);
+    ASSERT_TRUE(portti.Avaa()) << portti.Syy();
+    M().jumissa = true;
+    LinjaOhjelma ohjelma;
+    for (int i = 0; i < 200; ++i) {
+      ohjelma.RTS(true);
+      ohjelma.CTS();
+      ohjelma.RTS(false);
+    }
+    portti.Aloita(ohjelma, false);
+    portti.Aloita(ohjelma, false);
+    pyydetty = true;
+    const uint32_t alku = M().kello.GetTickCount();
+    std::vector<bool> näytteet;
+    portti.Vastaanota(näytteet);
+    portti.Vastaanota(näytteet);
+    EXPECT_TRUE(portti.LinjaVika());
+    EXPECT_THAT(portti.Syy(), ::testing::HasSubstr("keskeytettiin"));
+    portti.Sulje();
+    EXPECT_LE(M().kello.GetTickCount() - alku, 1000u);
+  }
+  EXPECT_EQ(M().bittitila, ftdi_tila::kSarja);
+  EXPECT_EQ(M().suljettu, 1);
+  EXPECT_TRUE(M().ajuriPalautettu);
+  EXPECT_THAT(M().rikkeet, IsEmpty());
+  libusb_malli::PalautaOrvot();
 }
 
 }  // namespace

@@ -6,17 +6,13 @@
 #include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 namespace sirutin::libusb_malli {
 namespace {
 
 Malli malli;
-// Time the event wait has skipped instead of sleeping: never reset, so the
-// clock stays monotonic from one test to the next.
 
 // Fake handles: the code under test only passes them back.
 libusb_context* const kKonteksti = reinterpret_cast<libusb_context*>(0x10);
@@ -39,10 +35,8 @@ void Asetus(const char* kutsu) {
   if (Odotettuja() != 0) Rike(std::string(kutsu) + " siirtojen ollessa kesken");
 }
 
-// Hands a transfer back to its callback.
-void Palauta(libusb_transfer* siirto, libusb_transfer_status tila) {
-  malli.lennossa.erase(siirto);
-  malli.perutut.erase(siirto);
+// Takes a transfer off its endpoint.
+void Irrota(libusb_transfer* siirto) {
   malli.täytetty.erase(siirto);
   malli.sisään.erase(std::remove(malli.sisään.begin(), malli.sisään.end(), siirto),
                      malli.sisään.end());
@@ -50,16 +44,71 @@ void Palauta(libusb_transfer* siirto, libusb_transfer_status tila) {
   malli.ajetut.erase(std::remove(malli.ajetut.begin(), malli.ajetut.end(), siirto),
                      malli.ajetut.end());
   malli.ulos.erase(std::remove(malli.ulos.begin(), malli.ulos.end(), siirto), malli.ulos.end());
-  siirto->status = tila;
-  if (tila != LIBUSB_TRANSFER_COMPLETED) siirto->actual_length = 0;
+}
+
+// Runs a transfer's callback.
+void Kuittaa(libusb_transfer* siirto) {
+  malli.lennossa.erase(siirto);
+  malli.perutut.erase(siirto);
+  malli.kuittaamatta.erase(
+      std::remove_if(malli.kuittaamatta.begin(), malli.kuittaamatta.end(),
+                     [siirto](const auto& k) { return k.first == siirto; }),
+      malli.kuittaamatta.end());
   siirto->callback(siirto);
 }
 
-// The event wait when nothing comes: it sleeps its timeout, as libusb's does.
+// Hands a transfer back: it leaves its endpoint now, and reaches its
+// callback now or, with kuittausViive, that many event waits later.
+void Palauta(libusb_transfer* siirto, libusb_transfer_status tila) {
+  Irrota(siirto);
+  siirto->status = tila;
+  if (tila != LIBUSB_TRANSFER_COMPLETED) siirto->actual_length = 0;
+  if (malli.kuittausViive > 0 && tila == LIBUSB_TRANSFER_COMPLETED) {
+    malli.kuittaamatta.emplace_back(siirto, malli.kuittausViive);
+    return;
+  }
+  Kuittaa(siirto);
+}
+
+uint32_t Millisekunteina(const timeval* odotus) {
+  return static_cast<uint32_t>(odotus->tv_sec * 1000 + odotus->tv_usec / 1000);
+}
+
+// The event wait when nothing comes: the clock moves by its timeout, as
+// libusb's sleeps.
 int Nukkuu(const timeval* odotus) {
-  std::this_thread::sleep_for(std::chrono::seconds(odotus->tv_sec) +
-                              std::chrono::microseconds(odotus->tv_usec));
+  malli.kello.Siirrä(Millisekunteina(odotus));
   return 0;
+}
+
+// A slow adapter: the event wait ends only when the transfer at hand has
+// taken kierrosMs, the clock moving by the wait's timeout meanwhile. True
+// when it may go on.
+bool Kierros(const timeval* odotus) {
+  Malli& m = malli;
+  if (m.kierrosMs == 0) return true;
+  const uint32_t jäljellä = m.kierrosMs - m.kertynyt;
+  if (jäljellä > Millisekunteina(odotus)) {
+    m.kello.Siirrä(Millisekunteina(odotus));
+    m.kertynyt += Millisekunteina(odotus);
+    return false;
+  }
+  m.kello.Siirrä(jäljellä);
+  m.kertynyt = 0;
+  return true;
+}
+
+// A control request of a slow adapter: false, after libftdi's time-out, when
+// it takes longer than that.
+bool Ohjaus(const ftdi_context* ftdi) {
+  Malli& m = malli;
+  const auto aikakatkaisu = static_cast<uint32_t>(ftdi->usb_write_timeout);
+  if (m.kierrosMs > aikakatkaisu) {
+    m.kello.Siirrä(aikakatkaisu);
+    return false;
+  }
+  m.kello.Siirrä(m.kierrosMs);
+  return true;
 }
 
 // One packet of up to `määrä` samples at the IN transfer's end.
@@ -77,8 +126,17 @@ void Paketti(libusb_transfer* siirto, int& pituus, size_t määrä) {
 int Tapahtuma(const timeval* odotus) {
   Malli& m = malli;
   if (m.kuuro) return Nukkuu(odotus);
+  for (auto& k : m.kuittaamatta) --k.second;
+  if (!m.kuittaamatta.empty() && m.kuittaamatta.front().second <= 0) {
+    Kuittaa(m.kuittaamatta.front().first);
+    return 0;
+  }
   if (!m.perutut.empty()) {
-    Palauta(*m.perutut.begin(), LIBUSB_TRANSFER_CANCELLED);
+    libusb_transfer* siirto = *m.perutut.begin();
+    Irrota(siirto);
+    siirto->status = LIBUSB_TRANSFER_CANCELLED;
+    siirto->actual_length = 0;
+    Kuittaa(siirto);
     return 0;
   }
   if (m.irti) {
@@ -94,6 +152,8 @@ int Tapahtuma(const timeval* odotus) {
     return 0;
   }
   if (m.jumissa) return Nukkuu(odotus);
+  if (m.ulos.empty() && m.ajetut.empty() && m.sisään.empty()) return Nukkuu(odotus);
+  if (!Kierros(odotus)) return 0;
   if (!m.ajetut.empty() && (!m.myöhässä || m.satunnainen() % 2 == 0)) {
     Palauta(m.ajetut.front(), LIBUSB_TRANSFER_COMPLETED);
     return 0;
@@ -114,6 +174,12 @@ int Tapahtuma(const timeval* odotus) {
     for (size_t i = 0; i < pala; ++i)
       m.puskuri.push_back(Näyte(siirto->buffer[m.ulosKulutettu + i]));
     m.ulosKulutettu += pala;
+    if (m.tahti > 0) {
+      m.ajoaika += pala * 1000000 / static_cast<uint64_t>(m.tahti);
+      m.kello.Siirrä(static_cast<uint32_t>(m.ajoaika / 1000));
+      m.ajoaika %= 1000;
+    }
+    if (m.puskuri.size() >= m.puskuriKoko && m.sisään.empty()) ++m.pysähdyksiä;
     if (m.ulosKulutettu == static_cast<size_t>(siirto->length)) {
       ++m.ulosIndeksi;
       siirto->actual_length = siirto->length;
@@ -158,7 +224,10 @@ Malli& M() {
 void Nollaa() {
   PalautaOrvot();
   for (libusb_transfer* siirto : malli.varatut) std::free(siirto);
+  const uint32_t nyt = malli.kello.GetTickCount();
   malli = Malli{};
+  malli.kello = TestiKello(nyt);  // one clock for the whole test program
+  malli.alku = nyt;
 }
 
 uint8_t Näyte(uint8_t tavu) {
@@ -168,6 +237,12 @@ uint8_t Näyte(uint8_t tavu) {
 size_t Odotettuja() {
   return static_cast<size_t>(std::count_if(malli.lennossa.begin(), malli.lennossa.end(),
                                            [](auto* s) { return s->user_data != nullptr; }));
+}
+
+size_t LukujaOdotettuja() {
+  return static_cast<size_t>(std::count_if(malli.lennossa.begin(), malli.lennossa.end(), [](auto* s) {
+    return s->user_data != nullptr && sirutin::libusb_malli::Sisään(s);
+  }));
 }
 
 size_t Vuotaneita() {
@@ -186,7 +261,10 @@ void PalautaOrvot() {
   const std::vector<libusb_transfer*> orvot(malli.lennossa.begin(), malli.lennossa.end());
   for (libusb_transfer* siirto : orvot) {
     const bool hylätty = siirto->user_data == nullptr;
-    Palauta(siirto, LIBUSB_TRANSFER_CANCELLED);
+    Irrota(siirto);
+    siirto->status = LIBUSB_TRANSFER_CANCELLED;
+    siirto->actual_length = 0;
+    Kuittaa(siirto);
     if (hylätty) {  // nobody else ever frees it
       malli.varatut.erase(siirto);
       std::free(siirto);
@@ -226,30 +304,41 @@ int ftdi_usb_get_strings(struct ftdi_context*, struct libusb_device*, char*, int
   return 0;
 }
 int ftdi_usb_open_dev(struct ftdi_context* ftdi, struct libusb_device*) {
+  // Its own two requests: the reset and the baud rate.
+  if (!sirutin::libusb_malli::Ohjaus(ftdi) || !sirutin::libusb_malli::Ohjaus(ftdi)) return -6;
   ftdi->usb_dev = kKahva;
   ftdi->in_ep = kKirjoitusPiste;
   ftdi->out_ep = kLukuPiste;
   ftdi->max_packet_size = static_cast<unsigned int>(M().paketti);
   return 0;
 }
-int ftdi_usb_close(struct ftdi_context*) {
+int ftdi_usb_close(struct ftdi_context* ftdi) {
   Asetus("ftdi_usb_close");
+  ++M().suljettu;
+  M().ajuriPalautettu = ftdi->module_detach_mode == AUTO_DETACH_REATACH_SIO_MODULE;
   return 0;
 }
-int ftdi_set_bitmode(struct ftdi_context*, unsigned char, unsigned char) {
+int ftdi_set_bitmode(struct ftdi_context* ftdi, unsigned char, unsigned char tila) {
   Asetus("ftdi_set_bitmode");
+  if (M().irti) return -2;
+  if (!sirutin::libusb_malli::Ohjaus(ftdi)) return -1;
+  M().bittitila = tila;
   return 0;
 }
-int ftdi_set_baudrate(struct ftdi_context*, int) {
+int ftdi_set_baudrate(struct ftdi_context* ftdi, int) {
   Asetus("ftdi_set_baudrate");
-  return 0;
+  if (M().irti) return -2;
+  return sirutin::libusb_malli::Ohjaus(ftdi) ? 0 : -2;
 }
-int ftdi_set_latency_timer(struct ftdi_context*, unsigned char) {
+int ftdi_set_latency_timer(struct ftdi_context* ftdi, unsigned char) {
   Asetus("ftdi_set_latency_timer");
-  return 0;
+  if (M().irti) return -3;
+  return sirutin::libusb_malli::Ohjaus(ftdi) ? 0 : -2;
 }
-int ftdi_tciflush(struct ftdi_context*) {
+int ftdi_tciflush(struct ftdi_context* ftdi) {
   Asetus("ftdi_tciflush");
+  if (M().irti) return -1;
+  if (!sirutin::libusb_malli::Ohjaus(ftdi)) return -1;
   M().puskuri.clear();
   return 0;
 }
@@ -311,7 +400,6 @@ int libusb_submit_transfer(libusb_transfer* siirto) {
   }
   if (m.irti) return LIBUSB_ERROR_NO_DEVICE;
   if (sirutin::libusb_malli::Sisään(siirto)) {
-    if (!m.sisään.empty()) Rike("libusb_submit_transfer: kaksi IN-siirtoa kesken");
     if (siirto->length <= 0 || static_cast<size_t>(siirto->length) % m.paketti != 0) {
       Rike("libusb_submit_transfer: IN-siirto ei ole kokonaisia paketteja");
       return LIBUSB_ERROR_INVALID_PARAM;
@@ -330,6 +418,11 @@ int libusb_submit_transfer(libusb_transfer* siirto) {
 int libusb_cancel_transfer(libusb_transfer* siirto) {
   Malli& m = M();
   if (m.lennossa.count(siirto) == 0 || m.perutut.count(siirto) != 0) return LIBUSB_ERROR_NOT_FOUND;
+  // Ended on the bus, not yet handed back: it comes back as it ended.
+  if (std::any_of(m.kuittaamatta.begin(), m.kuittaamatta.end(),
+                  [siirto](const auto& k) { return k.first == siirto; })) {
+    return LIBUSB_ERROR_NOT_FOUND;
+  }
   m.perutut.insert(siirto);
   return 0;
 }
@@ -359,6 +452,12 @@ int libusb_handle_events_timeout_completed(libusb_context* konteksti, struct tim
   if (++m.tapahtumia == m.irrotaTapahtumassa) {
     m.irti = true;
     m.irrotettuKesken = !m.lennossa.empty();
+  }
+  if (static_cast<uint32_t>(m.kello.GetTickCount() - m.alku) > kAikaraja &&
+      (m.jumissa || m.kuuro || m.kierrosMs > 0)) {
+    sirutin::libusb_malli::Rike("malli: odotus ei päättynyt aikarajassa");
+    m.jumissa = m.kuuro = false;
+    m.kierrosMs = 0;
   }
   return sirutin::libusb_malli::Tapahtuma(odotus);
 }
