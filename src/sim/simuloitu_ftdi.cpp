@@ -272,7 +272,6 @@ int SimuloituFtdi::Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, 
 
 }  // namespace sirutin
 
-
 namespace sirutin {
 
 void SimuloituFtdi::PeruMatkalla() {
@@ -395,9 +394,8 @@ int SimuloituFtdi::Aloita(const uint8_t* ulos, int määrä) {
       ++pysähdyksiä_;
       while (puskurissa_ >= asetukset_.lukupuskuri && !lukijat_.empty()) {
         const Paketti& vanhin = lähtevät_.front();
-        const double tulo = std::max(lukijat_.front(), vanhin.näytteitä == 62
-                                                           ? vanhin.valmis
-                                                           : vanhin.valmis + latenssi);
+        const double tulo = std::max(
+            lukijat_.front(), vanhin.näytteitä == 62 ? vanhin.valmis : vanhin.valmis + latenssi);
         if (tulo > Nyt()) Kuluta(tulo - Nyt());
         Toimita(Nyt(), false, true);
       }

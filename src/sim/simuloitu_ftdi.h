@@ -75,7 +75,7 @@ class SimuloituFtdi final : public FtdiLaite {
     uint32_t uudelleenUs = 0;        // the host's gap before it queues a new IN transfer
     uint32_t värinäUs = 0;           // each transfer up to this much later, at random
     uint32_t siemen = 1;             // the random delays' seed: the same seed, the same bus
-    int lukuja = 2;                  // IN transfers the host keeps queued (1: resubmitted from the callback)
+    int lukuja = 2;                  // IN transfers the host keeps queued; 1: one, resubmitted
     long tahtiKerroin = 64;          // bytes a second = the baud value x this
     int lukupuskuri = 256;           // samples the adapter holds for the host; no limit: INT_MAX
     uint32_t aikakatkaisuMs = 1000;  // a stalled transfer fails after this
@@ -219,9 +219,9 @@ class SimuloituFtdi final : public FtdiLaite {
     double valmis = 0;
   };
   std::deque<Paketti> lähtevät_;
-  long puskurissa_ = 0;       // their samples
-  uint64_t otettu_ = 0;       // samples the stream has taken
-  uint64_t toimitettu_ = 0;   // and sent to the host
+  long puskurissa_ = 0;         // their samples
+  uint64_t otettu_ = 0;         // samples the stream has taken
+  uint64_t toimitettu_ = 0;     // and sent to the host
   std::deque<double> lukijat_;  // queued IN transfers: when each is (was) at the adapter
   int lukijanPaketit_ = 0;      // packets the one at the adapter has taken
   long katkoja_ = 0;

@@ -305,12 +305,14 @@ TEST(Portit, ListaaAvaamattaMitään) {
   EXPECT_THAT(ajo.ulos, HasSubstr("FTDI-sovittimet bittitilassa (--portti ftdi:SARJANUMERO):\n"));
 }
 
-// A bus with 10 ms round trips whose host resubmits its one IN transfer
-// 2 ms after each ends: the adapter's read buffer fills between transfers
-// and its clock stops, so a rate measured through it reads low. An
+// A bus with 10 ms round trips whose host queues each IN transfer 2 ms after
+// one ends. With one IN transfer (resubmitted from its callback) the
+// adapter's read buffer fills between transfers and its clock stops, so a
+// rate measured through it reads low; with two queued it rarely does. An
 // unverified write of 20 words, the configuration word and an EEPROM byte
-// then lands the exact chip, or stops before any programming cycle; no word
-// is cut, and the chip never ends code-protected.
+// lands the exact chip, or (one transfer: the measurement cannot rule out a
+// stall) stops before any programming cycle with a message; no word is
+// cut, and the chip never ends code-protected.
 TEST(SimFtdi, HidasVäyläEiLyhennäOdotuksia) {
   TilapäinenKansio kansio;
   Kuva kuva;
@@ -319,40 +321,44 @@ TEST(SimFtdi, HidasVäyläEiLyhennäOdotuksia) {
   kuva.data[0] = 0x5A;
   testi::KirjoitaTiedosto(kansio / "w20.hex", kuva.Hex());
   const Jäsennys j = Jäsennä({"kirjoita", kansio / "w20.hex", "--portti",
-                              "sim-ftdi:16F877:" + (kansio / "siru.hex"), "--kontrolleri",
-                              "16F877", "--ei-varmistusta", "--tilasto"});
+                              "sim-ftdi:16F877:" + (kansio / "siru.hex"), "--kontrolleri", "16F877",
+                              "--ei-varmistusta", "--tilasto"});
   ASSERT_TRUE(j.asetukset) << j.virhe;
-  std::ostringstream ulos, virheet;
-  Ympäristö ympäristö{ulos, virheet};
-  ympäristö.sovittimenVäylä = [](SimuloituFtdi& sovitin) {
-    SimuloituFtdi::Asetukset väylä;
-    väylä.kierrosaikaUs = 10000;
-    väylä.uudelleenUs = 2000;
-    väylä.lukuja = 1;
-    sovitin.AsetaVäylä(väylä);
-  };
-  double lyhin = 1e9;
-  long aloituksia = 0;
-  ympäristö.portinJälkeen = [&](const SimuloituSiru& siru, const SimuloituFtdi* sovitin) {
-    EXPECT_THAT(siru.Rikkeet(), ::testing::IsEmpty());
-    aloituksia = siru.JaksojaAloitettu();
-    for (double odotus : sovitin->AloitustenOdotukset()) lyhin = std::min(lyhin, odotus);
-  };
-  const int koodi = Suorita(*j.asetukset, ympäristö);
-  if (koodi != paluu::kValmis) {
-    EXPECT_EQ(aloituksia, 0) << virheet.str();
-    EXPECT_THAT(virheet.str(), HasSubstr("Sirua ei ole kosketettu")) << virheet.str();
-    return;
+  for (int lukuja : {1, 2}) {
+    SCOPED_TRACE(lukuja);
+    std::ostringstream ulos, virheet;
+    Ympäristö ympäristö{ulos, virheet};
+    ympäristö.sovittimenVäylä = [lukuja](SimuloituFtdi& sovitin) {
+      SimuloituFtdi::Asetukset väylä;
+      väylä.kierrosaikaUs = 10000;
+      väylä.uudelleenUs = 2000;
+      väylä.lukuja = lukuja;
+      sovitin.AsetaVäylä(väylä);
+    };
+    double lyhin = 1e9;
+    long aloituksia = 0;
+    ympäristö.portinJälkeen = [&](const SimuloituSiru& siru, const SimuloituFtdi* sovitin) {
+      EXPECT_THAT(siru.Rikkeet(), ::testing::IsEmpty());
+      aloituksia = siru.JaksojaAloitettu();
+      for (double odotus : sovitin->AloitustenOdotukset()) lyhin = std::min(lyhin, odotus);
+    };
+    const int koodi = Suorita(*j.asetukset, ympäristö);
+    if (koodi != paluu::kValmis && lukuja == 1) {
+      EXPECT_EQ(aloituksia, 0) << virheet.str();
+      EXPECT_THAT(virheet.str(), HasSubstr("Sirua ei ole kosketettu")) << virheet.str();
+      continue;
+    }
+    ASSERT_EQ(koodi, paluu::kValmis) << virheet.str();
+    EXPECT_THAT(ulos.str(), HasSubstr("ohjelmointi suoritettu"));
+    EXPECT_EQ(aloituksia, 20 + 4 + 1 + 1);  // the words, the ID words, the configuration, the byte
+    EXPECT_GE(lyhin, 5000.0);
+    // The tilasto names the rate the waits were counted at.
+    EXPECT_THAT(ulos.str(), HasSubstr("odotusten tahti: "));
+    const auto siru = testi::Lataa(kansio / "siru.hex");
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(siru->OhjelmaMuisti[i].Arvo, 0x2800 + i) << i;
+    EXPECT_EQ(siru->KonfigMuisti[7].Arvo, 0x3F3A);
+    EXPECT_EQ(siru->DataMuisti[0].Arvo, 0x5A);
   }
-  EXPECT_THAT(ulos.str(), HasSubstr("ohjelmointi suoritettu"));
-  EXPECT_EQ(aloituksia, 22);
-  EXPECT_GE(lyhin, 5000.0);
-  // The tilasto names the rate the waits were counted at.
-  EXPECT_THAT(ulos.str(), HasSubstr("odotusten tahti: "));
-  const auto siru = testi::Lataa(kansio / "siru.hex");
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(siru->OhjelmaMuisti[i].Arvo, 0x2800 + i) << i;
-  EXPECT_EQ(siru->KonfigMuisti[7].Arvo, 0x3F3A);
-  EXPECT_EQ(siru->DataMuisti[0].Arvo, 0x5A);
 }
 
 }  // namespace

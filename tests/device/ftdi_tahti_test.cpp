@@ -231,13 +231,15 @@ TEST(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
         bool valmis = false;
         uint32_t odotusMs = MallinPolttoviive(Malli::PIC16F877);
         if (työ == Työ::Luku) {
-          for (int i = 0; i <= 60; ++i) t.siru.AsetaOhjelmaSana(i, static_cast<uint16_t>(0x2800 + i));
+          for (int i = 0; i <= 60; ++i)
+            t.siru.AsetaOhjelmaSana(i, static_cast<uint16_t>(0x2800 + i));
           valmis = LueKontrolleri(t.tila, *t.linkki, t.ikkuna) == LuvunTulos::Valmis;
           if (valmis) {
             for (int i = 0; i <= 60; ++i) ASSERT_EQ(t.tila.OhjelmaMuisti[i].Arvo, 0x2800 + i) << i;
           }
         } else if (työ == Työ::Poisto) {
-          for (int i = 0; i <= 60; ++i) t.siru.AsetaOhjelmaSana(i, static_cast<uint16_t>(0x2800 + i));
+          for (int i = 0; i <= 60; ++i)
+            t.siru.AsetaOhjelmaSana(i, static_cast<uint16_t>(0x2800 + i));
           t.siru.AsetaDataTavu(3, 0x12);
           odotusMs = MallinPoistoaika(Malli::PIC16F877);
           valmis = TyhjennäSiru(*t.linkki, t.ikkuna, static_cast<int32_t>(odotusMs));
