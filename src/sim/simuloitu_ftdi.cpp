@@ -277,8 +277,7 @@ namespace sirutin {
 void SimuloituFtdi::PeruMatkalla() {
   matkalla_.clear();
   saapuvat_.clear();
-  lähtevät_.clear();
-  puskurissa_ = 0;
+  näyteajat_.clear();
   otettu_ = toimitettu_ = 0;
   lukijat_.clear();
   lukijanPaketit_ = 0;
@@ -296,7 +295,7 @@ double SimuloituFtdi::Viive() {
 void SimuloituFtdi::LukuPäättyi(double aika, bool ajaa) {
   lukijat_.pop_front();
   lukijanPaketit_ = 0;
-  const bool odotetaan = ajaa || puskurissa_ > 0 ||
+  const bool odotetaan = ajaa || !näyteajat_.empty() ||
                          std::any_of(matkalla_.begin(), matkalla_.end(),
                                      [](const Matkalla& m) { return m.lähti < 0; });
   if (odotetaan && (lukijat_.empty() || lukijat_.front() > aika)) ++katkoja_;
@@ -310,18 +309,18 @@ void SimuloituFtdi::LukuPäättyi(double aika, bool ajaa) {
 
 void SimuloituFtdi::Toimita(double asti, bool vanhimpaan, bool ajaa) {
   const double latenssi = latenssi_ * 1000.0;
-  while (!lähtevät_.empty() && !lukijat_.empty()) {
+  while (!näyteajat_.empty() && !lukijat_.empty()) {
     if (vanhimpaan && (matkalla_.empty() || matkalla_.front().lähti >= 0)) return;
-    const Paketti paketti = lähtevät_.front();
-    const bool täysi = paketti.näytteitä == 62;
-    // A packet that is not full goes at the latency timer, if no sample
-    // came to fill it meanwhile (then it is not the last one).
-    const double valmis = täysi ? paketti.valmis : paketti.valmis + latenssi;
-    const double lähtee = std::max(valmis, lukijat_.front());
+    const double lukija = lukijat_.front();
+    const bool täysi = näyteajat_.size() >= 62;
+    const double lähtee =
+        täysi ? std::max(lukija, näyteajat_[61])
+              : std::max(lukija, std::max(näyteajat_.back(), lähtiViimeksi_) + latenssi);
     if (lähtee > asti) return;
-    lähtevät_.pop_front();
-    puskurissa_ -= paketti.näytteitä;
-    toimitettu_ += static_cast<uint64_t>(paketti.näytteitä);
+    const size_t määrä = täysi ? 62 : näyteajat_.size();
+    näyteajat_.erase(näyteajat_.begin(), näyteajat_.begin() + static_cast<long>(määrä));
+    toimitettu_ += määrä;
+    lähtiViimeksi_ = lähtee;
     bool loppuu = !täysi || ++lukijanPaketit_ >= 64;
     for (Matkalla& matka : matkalla_) {
       if (matka.lähti < 0 && matka.viimeinen <= toimitettu_) {
@@ -366,7 +365,6 @@ int SimuloituFtdi::Aloita(const uint8_t* ulos, int määrä) {
   // them, and with nothing in flight the host queues its IN transfers with
   // them.
   const double tulee = isäntä_ + asetukset_.kierrosaikaUs / 2.0 + Viive();
-  const double latenssi = latenssi_ * 1000.0;
   if (matkalla_.empty()) {
     lukijat_.clear();
     lukijanPaketit_ = 0;
@@ -390,12 +388,13 @@ int SimuloituFtdi::Aloita(const uint8_t* ulos, int määrä) {
   for (int i = 0; i < määrä; ++i) {
     Toimita(Nyt(), false, true);
     // A full buffer stops the clock until an IN transfer comes for it.
-    if (puskurissa_ >= asetukset_.lukupuskuri && !lukijat_.empty()) {
+    if (static_cast<long>(näyteajat_.size()) >= asetukset_.lukupuskuri && !lukijat_.empty()) {
       ++pysähdyksiä_;
-      while (puskurissa_ >= asetukset_.lukupuskuri && !lukijat_.empty()) {
-        const Paketti& vanhin = lähtevät_.front();
-        const double tulo = std::max(
-            lukijat_.front(), vanhin.näytteitä == 62 ? vanhin.valmis : vanhin.valmis + latenssi);
+      const size_t koko = näyteajat_.size();
+      while (näyteajat_.size() == koko) {
+        // The next packet: a full one at once, a smaller buffer's at its timer.
+        const double tulo = koko >= 62 ? std::max(lukijat_.front(), näyteajat_[61])
+                                       : std::max(lukijat_.front(), Nyt() + latenssi_ * 1000.0);
         if (tulo > Nyt()) Kuluta(tulo - Nyt());
         Toimita(Nyt(), false, true);
       }
@@ -412,10 +411,7 @@ int SimuloituFtdi::Aloita(const uint8_t* ulos, int määrä) {
     saapuvat_.push_back(näyte);
     ++matka.näytteitä;
     ++otettu_;
-    ++puskurissa_;
-    if (lähtevät_.empty() || lähtevät_.back().näytteitä == 62) lähtevät_.emplace_back();
-    lähtevät_.back().näytteitä += 1;
-    lähtevät_.back().valmis = Nyt();
+    näyteajat_.push_back(Nyt());
   }
   matka.loppu = Nyt();
   matka.viimeinen = otettu_;
@@ -461,8 +457,7 @@ int SimuloituFtdi::Valmis(uint8_t* sisään, int määrä) {
     // left) stay in the adapter for the next read.
     puskuri_.insert(puskuri_.end(), saapuvat_.begin(), saapuvat_.end());
     saapuvat_.clear();
-    lähtevät_.clear();
-    puskurissa_ = 0;
+    näyteajat_.clear();
     lukijat_.clear();
   }
   return määrä;

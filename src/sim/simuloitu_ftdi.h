@@ -157,10 +157,12 @@ class SimuloituFtdi final : public FtdiLaite {
   void PeruMatkalla();
   // A transfer's random delay in microseconds.
   double Viive();
-  // Sends the packets the buffer holds whose time has come by `asti` while
-  // an IN transfer is at the adapter; with `vanhimpaan`, only until the
-  // oldest exchange's last sample has gone. `ajaa`: bytes are still being
-  // driven, so samples are still to come.
+  // Sends the packets whose time has come by `asti` while an IN transfer is
+  // at the adapter: 62 samples as soon as they are there, fewer once the
+  // latency timer has run out with neither a sample come nor a packet gone. With `vanhimpaan`, only
+  // until the oldest exchange's last sample has gone. `ajaa`: bytes are still being driven, so
+  // samples are still to come. (An idle adapter's packets of status bytes alone, which would end IN
+  // transfers too, are not modelled.)
   void Toimita(double asti, bool vanhimpaan, bool ajaa);
   // The IN transfer at the adapter ended at `aika`: the host queues another.
   void LukuPäättyi(double aika, bool ajaa);
@@ -211,15 +213,11 @@ class SimuloituFtdi final : public FtdiLaite {
   std::deque<Matkalla> matkalla_;
   std::deque<uint8_t> saapuvat_;  // their samples, in order
   double isäntä_ = 0;             // the host's time while exchanges are in flight
-  // The stream's samples still in the adapter, in packets of up to 62 (the
-  // last may be filling): each packet's count and when its last sample was
-  // taken.
-  struct Paketti {
-    int näytteitä = 0;
-    double valmis = 0;
-  };
-  std::deque<Paketti> lähtevät_;
-  long puskurissa_ = 0;         // their samples
+  // When each of the stream's samples still in the adapter was taken,
+  // oldest first: the adapter's buffer, which it sends in packets of up to
+  // 62 as IN transfers come for them.
+  std::deque<double> näyteajat_;
+  double lähtiViimeksi_ = 0;    // when the last packet went
   uint64_t otettu_ = 0;         // samples the stream has taken
   uint64_t toimitettu_ = 0;     // and sent to the host
   std::deque<double> lukijat_;  // queued IN transfers: when each is (was) at the adapter
