@@ -199,10 +199,11 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
 
 // The FTDI path alone on a slower bus: the round trip (the argument, in
 // microseconds) and a gap of half of it before the host queues each IN
-// transfer again. Reported: the job's simulated seconds, the floor as
-// above and the ratio, and the shortest time from a Begin to the next clock
-// as a fraction of the job's wait (a write's burn delay), which must never
-// fall below 1.
+// transfer again (two IN transfers queued). Reported: the job's simulated
+// seconds, the floor (for a write the physical one: the start wait and the
+// burn delays; for a read as above) and the ratio, and the shortest time
+// from a Begin to the next clock as a fraction of the job's wait (a write's
+// burn delay), which must never fall below 1.
 void Väylä(benchmark::State& state, Malli malli, bool luku) {
   const double kierrosUs = static_cast<double>(state.range(0));
   const MuistiRajat rajat = kRajat[MallinRyhmä(malli)];
@@ -211,7 +212,7 @@ void Väylä(benchmark::State& state, Malli malli, bool luku) {
   const double lukuTiloja = paikkoja * 69.0 + (3 + 0x2800 - 0x2008) * 18.0;
   const double lattia =
       luku ? 0.034 + lukuTiloja / FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti)
-           : 1.0 + paikkoja * (viive + kierrosUs / 1e6);
+           : 1.0 + paikkoja * viive;
   Tulos tulos;
   for (auto _ : state) {
     tulos = Aja(malli, true, kierrosUs, luku, static_cast<uint32_t>(kierrosUs / 2));
