@@ -155,21 +155,27 @@ Tulos Aja(Malli malli, bool ftdi, double kierrosUs, bool luku, uint32_t uudellee
   return tulos;
 }
 
+// Written words or read locations: program memory, the ID words and the
+// configuration word, the data EEPROM.
+int Paikkoja(Malli malli) {
+  const MuistiRajat rajat = kRajat[MallinRyhmä(malli)];
+  return (rajat.OhjelmaLoppu + 1) + 5 + (rajat.DataLoppu + 1);
+}
+
+// A read streams: its floor is the reset and its line states at the default
+// rate, a location's read command, read and increment (69 line states) and
+// the increments over 0x2005-0x2006 and up to the EEPROM.
+double LuvunLattia(int paikkoja) {
+  const double tiloja = paikkoja * 69.0 + (3 + 0x2800 - 0x2008) * 18.0;
+  return 0.034 + tiloja / FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti);
+}
+
 void Vertaa(benchmark::State& state, Malli malli, bool luku) {
   const double kierrosUs = static_cast<double>(state.range(0));
-  const MuistiRajat rajat = kRajat[MallinRyhmä(malli)];
-  // Written words or read locations: program memory, the ID words and the
-  // configuration word, the data EEPROM.
-  const int paikkoja = (rajat.OhjelmaLoppu + 1) + 5 + (rajat.DataLoppu + 1);
+  const int paikkoja = Paikkoja(malli);
   const double viive = RyhmänRivi(MallinRyhmä(malli)).polttoviive / 1000.0;
   const double kierros = kierrosUs / 1e6;
-  // A read streams: its floor is its line states at the default rate, a
-  // location's read command, read and increment (69 line states) and the
-  // increments over 0x2005-0x2006 and up to the EEPROM.
-  const double lukuTiloja = paikkoja * 69.0 + (3 + 0x2800 - 0x2008) * 18.0;
-  const double lattia =
-      luku ? 0.034 + lukuTiloja / FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti)
-           : 1.0 + paikkoja * (viive + kierros);
+  const double lattia = luku ? LuvunLattia(paikkoja) : 1.0 + paikkoja * (viive + kierros);
 
   Tulos ftdi, tavallinen;
   for (auto _ : state) {
@@ -206,13 +212,9 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
 // burn delay), which must never fall below 1.
 void Väylä(benchmark::State& state, Malli malli, bool luku) {
   const double kierrosUs = static_cast<double>(state.range(0));
-  const MuistiRajat rajat = kRajat[MallinRyhmä(malli)];
-  const int paikkoja = (rajat.OhjelmaLoppu + 1) + 5 + (rajat.DataLoppu + 1);
+  const int paikkoja = Paikkoja(malli);
   const double viive = RyhmänRivi(MallinRyhmä(malli)).polttoviive / 1000.0;
-  const double lukuTiloja = paikkoja * 69.0 + (3 + 0x2800 - 0x2008) * 18.0;
-  const double lattia =
-      luku ? 0.034 + lukuTiloja / FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti)
-           : 1.0 + paikkoja * viive;
+  const double lattia = luku ? LuvunLattia(paikkoja) : 1.0 + paikkoja * viive;
   Tulos tulos;
   for (auto _ : state) {
     tulos = Aja(malli, true, kierrosUs, luku, static_cast<uint32_t>(kierrosUs / 2));
@@ -226,30 +228,15 @@ void Väylä(benchmark::State& state, Malli malli, bool luku) {
   if (!luku) state.counters["lyhin_odotus_per_viive"] = tulos.lyhinOdotus / viive;
 }
 
-BENCHMARK_CAPTURE(Väylä, kirjoitus_16f877, Malli::PIC16F877, false)
-    ->Arg(0)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(Väylä, luku_16f877, Malli::PIC16F877, true)
-    ->Arg(0)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(Väylä, kirjoitus_16f84, Malli::PIC16F84, false)
-    ->Arg(0)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+// Round trips of 0, 1, 5 and 10 ms, one simulated run each.
+void Kierrokset(benchmark::internal::Benchmark* b) {
+  b->Arg(0)->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(
+      benchmark::kSecond);
+}
+
+BENCHMARK_CAPTURE(Väylä, kirjoitus_16f877, Malli::PIC16F877, false)->Apply(Kierrokset);
+BENCHMARK_CAPTURE(Väylä, luku_16f877, Malli::PIC16F877, true)->Apply(Kierrokset);
+BENCHMARK_CAPTURE(Väylä, kirjoitus_16f84, Malli::PIC16F84, false)->Apply(Kierrokset);
 
 // The argument is the USB round trip in microseconds.
 BENCHMARK_CAPTURE(Vertaa, kirjoitus_16f877, Malli::PIC16F877, false)
