@@ -116,14 +116,19 @@ FtdiPortti::Mittaus FtdiPortti::Mittaa(int arvo, long odotettu, long& keski, lon
     mittausLaiteVika_ = true;
     return Mittaus::Vika;
   }
+  if (laite_.LukuKatkoja() < 0) {
+    // No round could be trusted: none is run.
+    syy_ = KatkosTeksti(false);
+    return Mittaus::Vika;
+  }
   const long pitkä = PitkäMittaus(odotettu);
   const long lyhyt = LyhytMittaus(odotettu);
   const double ero = static_cast<double>(pitkä - lyhyt) * 1000;
   std::vector<uint8_t> tavut(static_cast<size_t>(pitkä), tila_);
   std::vector<uint8_t> näytteet(tavut.size());
   // One exchange: its time in ticks, or -1 when the read buffer may have
-  // filled during it (the device saw its IN transfers run dry, or cannot
-  // tell), -2 when it failed.
+  // filled during it (the device saw its IN transfers run dry), -2 when it
+  // failed.
   auto Kesto = [&](long määrä) -> long {
     const long katkoja = laite_.LukuKatkoja();
     const uint32_t alku = kello_->GetTickCount();
@@ -145,11 +150,10 @@ FtdiPortti::Mittaus FtdiPortti::Mittaa(int arvo, long odotettu, long& keski, lon
   long suurin = 0, pienin = 0;
   long summa = 0;
   int hyväksyttyjä = 0;
-  bool tiedossa = true;
   for (int kierros = 0; hyväksyttyjä < kMittauksia; ++kierros) {
     if (kierros == kMittauksia + kUusintoja) {
-      syy_ = KatkosTeksti(tiedossa);
-      return tiedossa ? Mittaus::Katkos : Mittaus::Vika;
+      syy_ = KatkosTeksti(true);
+      return Mittaus::Katkos;
     }
     const long lyhytKesto = Kesto(lyhyt);
     const long pitkäKesto = lyhytKesto == -2 ? -2 : Kesto(pitkä);
@@ -157,10 +161,7 @@ FtdiPortti::Mittaus FtdiPortti::Mittaa(int arvo, long odotettu, long& keski, lon
       mittausLaiteVika_ = true;
       return Mittaus::Vika;
     }
-    if (lyhytKesto < 0 || pitkäKesto < 0) {
-      tiedossa = tiedossa && laite_.LukuKatkoja() >= 0;
-      continue;
-    }
+    if (lyhytKesto < 0 || pitkäKesto < 0) continue;
     const long erotus = pitkäKesto - lyhytKesto;
     if (erotus <= 2) return Mittaus::Vika;  // lost in the clock's resolution
     const long ala = std::lround(ero / static_cast<double>(erotus + 2));

@@ -279,3 +279,66 @@ TEST(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
 
 }  // namespace
 }  // namespace sirutin
+
+namespace sirutin {
+namespace {
+
+// The simulated adapter behind a backend that cannot tell whether its IN
+// transfers ran dry.
+class SokeaLaite final : public FtdiLaite {
+ public:
+  explicit SokeaLaite(SimuloituFtdi& sovitin) : s_(sovitin) {}
+  int Luettele(std::vector<FtdiTieto>& l) override { return s_.Luettele(l); }
+  int Avaa(const std::string& sarjanumero) override { return s_.Avaa(sarjanumero); }
+  void Sulje() override { s_.Sulje(); }
+  int AsetaBittitila(uint8_t suunnat, uint8_t tila) override {
+    return s_.AsetaBittitila(suunnat, tila);
+  }
+  int AsetaNopeus(int nopeus) override { return s_.AsetaNopeus(nopeus); }
+  int AsetaLatenssi(uint8_t ms) override { return s_.AsetaLatenssi(ms); }
+  int TyhjennäLuku() override { return s_.TyhjennäLuku(); }
+  int Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) override {
+    return s_.Vaihda(ulos, määrä, sisään, luettavia);
+  }
+  int UsbVirhe() const override { return s_.UsbVirhe(); }
+  std::string Teksti() const override { return s_.Teksti(); }
+
+ private:
+  SimuloituFtdi& s_;
+};
+
+// A reading that may be low is never trusted: a backend that cannot rule out
+// a stall, and rounds that disagree beyond their bounds (a bus whose
+// transfers are up to 30 ms late at random), each stop the opening with its
+// message before a line has moved, the adapter back in UART mode.
+TEST(EpävarmaMittaus, StopsTheOpeningBeforeALineMoves) {
+  TestiKello kello;
+  SimuloituSiru siru(Malli::PIC16F877, kello);
+  {
+    SimuloituFtdi sovitin(siru, kello);
+    SokeaLaite sokea(sovitin);
+    FtdiPortti portti(sokea, "", FtdiPortti::kOletusTahti, &kello);
+    portti.CommPort(1);
+    EXPECT_FALSE(portti.Avaa());
+    EXPECT_EQ(portti.Syy(), FtdiPortti::KatkosTeksti(false));
+    EXPECT_EQ(sovitin.Tavuja(), 0);  // not one round run
+    EXPECT_FALSE(sovitin.Auki());
+  }
+  SimuloituFtdi::Asetukset väylä;
+  väylä.värinäUs = 30000;
+  SimuloituFtdi sovitin(siru, kello, väylä);
+  FtdiPortti portti(sovitin, "", FtdiPortti::kOletusTahti, &kello);
+  portti.CommPort(1);
+  EXPECT_FALSE(portti.Avaa());
+  EXPECT_NE(portti.Syy().find("mittaukset eivät täsmää"), std::string::npos) << portti.Syy();
+  EXPECT_FALSE(sovitin.Auki());
+  EXPECT_EQ(sovitin.Tila(), ftdi_tila::kSarja);
+  // Opened and closed, each time: no line moved.
+  for (const auto& o : siru.Nauhoitus()) {
+    EXPECT_TRUE(o.laji == SimuloituSiru::Operaatio::Laji::Avaa ||
+                o.laji == SimuloituSiru::Operaatio::Laji::Sulje);
+  }
+}
+
+}  // namespace
+}  // namespace sirutin
