@@ -31,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -103,6 +104,7 @@ double Suoritinaika() {
 }
 
 struct Tulos {
+  double lyhinOdotus = 0;  // the shortest time from a Begin to the next clock, in seconds
   double sekunnit = 0;
   double suoritin = 0;  // CPU seconds
   double avaus = 0;     // simulated seconds of the FTDI port's opening (its rate measurement)
@@ -111,12 +113,13 @@ struct Tulos {
 };
 
 // One job on a fresh chip of `malli` with its own option selected.
-Tulos Aja(Malli malli, bool ftdi, double kierrosUs, bool luku) {
+Tulos Aja(Malli malli, bool ftdi, double kierrosUs, bool luku, uint32_t uudelleenUs = 0) {
   HyppäväKello kello;
   SimuloituSiru siru(malli, kello);
   siru.Nauhoita(false);
   SimuloituFtdi::Asetukset asetukset;
   asetukset.kierrosaikaUs = static_cast<uint32_t>(kierrosUs);
+  asetukset.uudelleenUs = uudelleenUs;
   SimuloituFtdi sovitin(siru, kello, asetukset);
   FtdiPortti ftdiPortti(sovitin, "", FtdiPortti::kOletusTahti, &kello);
   UsbSarjasovitin sarja(siru, kello, kierrosUs);
@@ -145,24 +148,34 @@ Tulos Aja(Malli malli, bool ftdi, double kierrosUs, bool luku) {
   tulos.onnistui = tulos.onnistui && siru.Rikkeet().empty();
   tulos.sekunnit = kello.GetTickCount() / 1000.0;
   tulos.siirrot = ftdi ? ftdiPortti.Siirtoja() : sarja.siirrot;
+  const auto& odotukset = sovitin.AloitustenOdotukset();
+  if (!odotukset.empty()) {
+    tulos.lyhinOdotus = *std::min_element(odotukset.begin(), odotukset.end()) / 1e6;
+  }
   return tulos;
+}
+
+// Written words or read locations: program memory, the ID words and the
+// configuration word, the data EEPROM.
+int Paikkoja(Malli malli) {
+  const MuistiRajat rajat = kRajat[MallinRyhmä(malli)];
+  return (rajat.OhjelmaLoppu + 1) + 5 + (rajat.DataLoppu + 1);
+}
+
+// A read streams: its floor is the reset and its line states at the default
+// rate, a location's read command, read and increment (69 line states) and
+// the increments over 0x2005-0x2006 and up to the EEPROM.
+double LuvunLattia(int paikkoja) {
+  const double tiloja = paikkoja * 69.0 + (3 + 0x2800 - 0x2008) * 18.0;
+  return 0.034 + tiloja / FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti);
 }
 
 void Vertaa(benchmark::State& state, Malli malli, bool luku) {
   const double kierrosUs = static_cast<double>(state.range(0));
-  const MuistiRajat rajat = kRajat[MallinRyhmä(malli)];
-  // Written words or read locations: program memory, the ID words and the
-  // configuration word, the data EEPROM.
-  const int paikkoja = (rajat.OhjelmaLoppu + 1) + 5 + (rajat.DataLoppu + 1);
+  const int paikkoja = Paikkoja(malli);
   const double viive = RyhmänRivi(MallinRyhmä(malli)).polttoviive / 1000.0;
   const double kierros = kierrosUs / 1e6;
-  // A read streams: its floor is its line states at the default rate, a
-  // location's read command, read and increment (69 line states) and the
-  // increments over 0x2005-0x2006 and up to the EEPROM.
-  const double lukuTiloja = paikkoja * 69.0 + (3 + 0x2800 - 0x2008) * 18.0;
-  const double lattia =
-      luku ? 0.034 + lukuTiloja / FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti)
-           : 1.0 + paikkoja * (viive + kierros);
+  const double lattia = luku ? LuvunLattia(paikkoja) : 1.0 + paikkoja * (viive + kierros);
 
   Tulos ftdi, tavallinen;
   for (auto _ : state) {
@@ -189,6 +202,41 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
   state.counters["avaus_s"] = ftdi.avaus;
   state.counters["ilman_avausta_s"] = ftdi.sekunnit - ftdi.avaus;
 }
+
+// The FTDI path alone on a slower bus: the round trip (the argument, in
+// microseconds) and a gap of half of it before the host queues each IN
+// transfer again (two IN transfers queued). Reported: the job's simulated
+// seconds, the floor (for a write the physical one: the start wait and the
+// burn delays; for a read as above) and the ratio, and the shortest time
+// from a Begin to the next clock as a fraction of the job's wait (a write's
+// burn delay), which must never fall below 1.
+void Väylä(benchmark::State& state, Malli malli, bool luku) {
+  const double kierrosUs = static_cast<double>(state.range(0));
+  const int paikkoja = Paikkoja(malli);
+  const double viive = RyhmänRivi(MallinRyhmä(malli)).polttoviive / 1000.0;
+  const double lattia = luku ? LuvunLattia(paikkoja) : 1.0 + paikkoja * viive;
+  Tulos tulos;
+  for (auto _ : state) {
+    tulos = Aja(malli, true, kierrosUs, luku, static_cast<uint32_t>(kierrosUs / 2));
+    if (!tulos.onnistui) state.SkipWithError("the job failed");
+    state.SetIterationTime(tulos.sekunnit);
+  }
+  state.counters["ftdi_s"] = tulos.sekunnit;
+  state.counters["lattia_s"] = lattia;
+  state.counters["ftdi_per_lattia"] = tulos.sekunnit / lattia;
+  state.counters["avaus_s"] = tulos.avaus;
+  if (!luku) state.counters["lyhin_odotus_per_viive"] = tulos.lyhinOdotus / viive;
+}
+
+// Round trips of 0, 1, 5 and 10 ms, one simulated run each.
+void Kierrokset(benchmark::internal::Benchmark* b) {
+  b->Arg(0)->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(
+      benchmark::kSecond);
+}
+
+BENCHMARK_CAPTURE(Väylä, kirjoitus_16f877, Malli::PIC16F877, false)->Apply(Kierrokset);
+BENCHMARK_CAPTURE(Väylä, luku_16f877, Malli::PIC16F877, true)->Apply(Kierrokset);
+BENCHMARK_CAPTURE(Väylä, kirjoitus_16f84, Malli::PIC16F84, false)->Apply(Kierrokset);
 
 // The argument is the USB round trip in microseconds.
 BENCHMARK_CAPTURE(Vertaa, kirjoitus_16f877, Malli::PIC16F877, false)

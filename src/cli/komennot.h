@@ -39,6 +39,9 @@ struct Ympäristö {
   // Tests only: called with the simulated chip and its FTDI adapter (nullptr
   // on a sim: port) once a job has closed its port, to see what it left.
   std::function<void(const SimuloituSiru&, const SimuloituFtdi*)> portinJälkeen = nullptr;
+  // Tests only: called with a sim-ftdi port's adapter before it is opened,
+  // to give it the bus of the test (SimuloituFtdi::AsetaVäylä).
+  std::function<void(SimuloituFtdi&)> sovittimenVäylä = nullptr;
 };
 
 // Runs the parsed command line; returns the exit status.

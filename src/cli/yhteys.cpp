@@ -78,6 +78,7 @@ Yhteys::Yhteys(const PorttiValinta& valinta, const Ympäristö& ympäristö)
     siru_->Nauhoita(false);
     if (ftdi) {
       auto sovitin = std::make_unique<SimuloituFtdi>(*siru_, *siirrettävä);
+      if (ympäristö.sovittimenVäylä) ympäristö.sovittimenVäylä(*sovitin);
       sovitin_ = sovitin.get();
       ftdiLaite_ = std::move(sovitin);
       ftdiLaite_->AsetaPysäytys(&CtrlC::Painettu);
@@ -143,7 +144,13 @@ void Yhteys::KirjoitaTilasto(std::ostream& ulos) {
   ulos << "linjaoperaatiot: " << laskuri_->operaatiot << '\n'
        << "siirrot: " << siirrot << '\n'
        << "kesto: " << kesto << '\n';
-  if (ftdi_) ulos << "linjanopeus: " << ftdi_->MitattuTahti() << '\n';
+  if (ftdi_) {
+    // The rate the waits were counted at, and how often the baud value was
+    // set again to reach the rate asked for.
+    ulos << "linjanopeus: " << ftdi_->MitattuTahti() << '\n'
+         << "odotusten tahti: " << ftdi_->OdotusTahti() << '\n'
+         << "tahdin korjauksia: " << ftdi_->UudelleenAsetuksia() << '\n';
+  }
   ulos << std::flush;
 }
 

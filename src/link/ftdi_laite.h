@@ -92,6 +92,15 @@ class FtdiLaite {
   virtual int Aloita(const uint8_t* ulos, int määrä);
   virtual int Valmis(uint8_t* sisään, int määrä);
 
+  // The IN transfers that have ended, since the device was opened, with
+  // no other queued behind them while samples were still to come: each is
+  // a moment when nothing read the adapter's buffer, which may have filled
+  // and stopped the adapter's clock (a stream that then looks slower than
+  // it runs). -1: the device cannot tell, a stall can never be ruled out,
+  // and FtdiPortti refuses to measure the rate on it. A backend that keeps at least two IN
+  // transfers queued counts, in each callback, whether it found none other still queued.
+  virtual long LukuKatkoja() const { return -1; }
+
   // The libusb code behind the last failure (0 when not known).
   virtual int UsbVirhe() const = 0;
   // The library's text for the last failure.

@@ -86,6 +86,21 @@ std::string FtdiPortti::NopeusTeksti(long mitattu, long odotettu) {
          ", eikä sitä saa korjattua. Sirua ei ole kosketettu.";
 }
 
+std::string FtdiPortti::KatkosTeksti(bool tiedossa) {
+  if (!tiedossa) {
+    return "FTDI-sovittimen linjanopeutta ei voi mitata luotettavasti: USB-taustaosa ei kerro, "
+           "jäikö sovittimen lukupuskuri välillä lukematta. Sirua ei ole kosketettu.";
+  }
+  return "FTDI-sovittimen linjanopeutta ei voi mitata luotettavasti: USB-väylä jätti sovittimen "
+         "lukupuskurin lukematta jokaisella mittauskierroksella. Sirua ei ole kosketettu.";
+}
+
+std::string FtdiPortti::RistiriitaTeksti(long pienin, long suurin) {
+  return "FTDI-sovittimen linjanopeuden mittaukset eivät täsmää (" + std::to_string(pienin) +
+         " ja " + std::to_string(suurin) +
+         " tavua sekunnissa): USB-väylä on liian epätasainen. Sirua ei ole kosketettu.";
+}
+
 namespace {
 // The measurement's exchanges for a rate expected to be `odotettu` bytes a
 // second; the long one fits one transfer, so that each is one round trip.
@@ -102,48 +117,91 @@ long FtdiPortti::MittauksenTavut(long odotettu) {
   return kMittauksia * (PitkäMittaus(odotettu) + LyhytMittaus(odotettu));
 }
 
-bool FtdiPortti::Mittaa(int arvo, long odotettu, long& keski, long& yläraja) {
+FtdiPortti::Mittaus FtdiPortti::Mittaa(int arvo, long odotettu, long& keski, long& yläraja) {
   if (laite_.AsetaNopeus(arvo) < 0) {
     mittausLaiteVika_ = true;
-    return false;
+    return Mittaus::Vika;
+  }
+  if (laite_.LukuKatkoja() < 0) {
+    // No round could be trusted: none is run.
+    syy_ = KatkosTeksti(false);
+    return Mittaus::Vika;
   }
   const long pitkä = PitkäMittaus(odotettu);
   const long lyhyt = LyhytMittaus(odotettu);
-  std::vector<uint8_t> tavut(static_cast<size_t>(pitkä), kLepo);
-  std::vector<uint8_t> näytteet(tavut.size());
-  long lyhyinPitkä = -1, pisinLyhyt = -1, summa = 0;
-  for (int i = 0; i < kMittauksia; ++i) {
-    long ajat[2];
-    const long pituudet[2] = {lyhyt, pitkä};
-    for (int j = 0; j < 2; ++j) {
-      const int määrä = static_cast<int>(pituudet[j]);
-      const uint32_t alku = kello_->GetTickCount();
-      ++siirtoja_;
-      if (laite_.Vaihda(tavut.data(), määrä, näytteet.data(), määrä) != määrä) {
-        mittausLaiteVika_ = true;
-        return false;
-      }
-      ajat[j] = static_cast<long>(static_cast<uint32_t>(kello_->GetTickCount() - alku));
-    }
-    pisinLyhyt = std::max(pisinLyhyt, ajat[0]);
-    lyhyinPitkä = lyhyinPitkä < 0 ? ajat[1] : std::min(lyhyinPitkä, ajat[1]);
-    summa += ajat[1] - ajat[0];
-  }
   const double ero = static_cast<double>(pitkä - lyhyt) * 1000;
-  if (summa <= 0) return false;
+  std::vector<uint8_t> tavut(static_cast<size_t>(pitkä), tila_);
+  std::vector<uint8_t> näytteet(tavut.size());
+  // One exchange: its time in ticks, or -1 when the read buffer may have
+  // filled during it (the device saw its IN transfers run dry), -2 when it
+  // failed.
+  auto Kesto = [&](long määrä) -> long {
+    const long katkoja = laite_.LukuKatkoja();
+    const uint32_t alku = kello_->GetTickCount();
+    ++siirtoja_;
+    if (laite_.Vaihda(tavut.data(), static_cast<int>(määrä), näytteet.data(),
+                      static_cast<int>(määrä)) != määrä) {
+      return -2;
+    }
+    const long kesto = static_cast<long>(static_cast<uint32_t>(kello_->GetTickCount() - alku));
+    if (katkoja < 0 || laite_.LukuKatkoja() != katkoja) return -1;
+    return kesto;
+  };
+  // Each round a short and a long exchange: their difference cancels the
+  // round trip, and each reading may be a tick early or late. A round in
+  // which the adapter may have stopped for a full read buffer is thrown
+  // away: a stall only ever makes the rate look slower, and the waits
+  // shorter.
+  long alin = 0, ylin = 0;  // the rounds' bounds: the highest lower, the lowest upper
+  long suurin = 0, pienin = 0;
+  long summa = 0;
+  int hyväksyttyjä = 0;
+  for (int kierros = 0; hyväksyttyjä < kMittauksia; ++kierros) {
+    if (kierros == kMittauksia + kUusintoja) {
+      syy_ = KatkosTeksti(true);
+      return Mittaus::Katkos;
+    }
+    const long lyhytKesto = Kesto(lyhyt);
+    const long pitkäKesto = lyhytKesto == -2 ? -2 : Kesto(pitkä);
+    if (lyhytKesto == -2 || pitkäKesto == -2) {
+      mittausLaiteVika_ = true;
+      return Mittaus::Vika;
+    }
+    if (lyhytKesto < 0 || pitkäKesto < 0) continue;
+    const long erotus = pitkäKesto - lyhytKesto;
+    if (erotus <= 2) return Mittaus::Vika;  // lost in the clock's resolution
+    const long ala = std::lround(ero / static_cast<double>(erotus + 2));
+    const long ylä = std::lround(std::ceil(ero / static_cast<double>(erotus - 2)));
+    const long arvio = std::lround(ero / static_cast<double>(erotus));
+    if (hyväksyttyjä == 0) {
+      alin = ala;
+      ylin = ylä;
+      pienin = suurin = arvio;
+      yläraja = ylä;
+    } else {
+      alin = std::max(alin, ala);
+      ylin = std::min(ylin, ylä);
+      pienin = std::min(pienin, arvio);
+      suurin = std::max(suurin, arvio);
+      yläraja = std::max(yläraja, ylä);
+    }
+    summa += erotus;
+    ++hyväksyttyjä;
+  }
+  // Rounds that disagree by more than their bounds allow: something other
+  // than the clock's resolution moved them, and it may have moved all.
+  if (alin > ylin) {
+    syy_ = RistiriitaTeksti(pienin, suurin);
+    return Mittaus::Vika;
+  }
   keski = std::lround(ero * kMittauksia / static_cast<double>(summa));
-  // The bound: the shortest long exchange against the longest short one (a
-  // late host only makes an exchange longer), and each reading up to a tick
-  // early or late.
-  const long lyhinEro = lyhyinPitkä - pisinLyhyt - 2;
-  if (lyhinEro <= 0) return false;
-  yläraja = std::lround(std::ceil(ero / static_cast<double>(lyhinEro)));
-  return true;
+  return Mittaus::Onnistui;
 }
 
 bool FtdiPortti::AsetaTahti() {
   arvo_ = NopeusArvo(tahti_);
   mitattu_ = 0;
+  uudelleenAsetuksia_ = 0;
   mittausLaiteVika_ = false;
   odotusTahti_ = TodellinenTahti(tahti_);
   if (kello_ == nullptr) {
@@ -151,27 +209,67 @@ bool FtdiPortti::AsetaTahti() {
     return !mittausLaiteVika_;
   }
 
-  // The first measurement at the documented multiple; when the rate is off,
-  // the baud value again from the measured multiple and a new measurement
-  // (sized for the rate now expected), at most kKorjauksia times.
+  // The first measurement at the documented multiple. When the rate is off,
+  // the baud value again from the highest multiple the measurement allows
+  // (so that the new value cannot be faster than asked on a low reading),
+  // and a new measurement sized for the rate now expected, at most
+  // kKorjauksia times. The waits are counted at the upper bound of the last
+  // measurement and, after a change, at least at the rate the new value
+  // gives at the multiple measured before it: two readings, either of
+  // which may be the low one.
+  // A bus that leaves the read buffer unread in every round at one rate
+  // may keep up at a lower one: the value is halved (slower is always
+  // safe) up to kHidastuksia times. A rate raised and then not measurable
+  // goes back to the last value that was.
+  struct Hyvä {
+    int arvo = 0;
+    long mitattu = 0, odotus = 0;
+  } hyvä;
   long odotettu = TodellinenTahti(tahti_);
+  double edellinenKerroin = 0;  // the upper bound of the multiple before the last change
   long keski = 0, yläraja = 0;
-  for (int korjaus = 0;; ++korjaus) {
-    if (!Mittaa(arvo_, odotettu, keski, yläraja)) return false;
+  int hidastuksia = 0;
+  for (int korjaus = 0;;) {
+    const Mittaus tulos = Mittaa(arvo_, odotettu, keski, yläraja);
+    if (tulos == Mittaus::Katkos && hyvä.arvo != 0 && hyvä.mitattu <= tahti_) {
+      arvo_ = hyvä.arvo;
+      mitattu_ = hyvä.mitattu;
+      odotusTahti_ = hyvä.odotus;
+      ++uudelleenAsetuksia_;
+      syy_.clear();
+      mittausLaiteVika_ = laite_.AsetaNopeus(arvo_) < 0;
+      return !mittausLaiteVika_;
+    }
+    if (tulos == Mittaus::Katkos && hyvä.arvo == 0 && arvo_ > 1 && hidastuksia < kHidastuksia) {
+      ++hidastuksia;
+      edellinenKerroin = 0;  // nothing measured at the value before
+      arvo_ /= 2;
+      odotettu /= 2;
+      ++uudelleenAsetuksia_;
+      syy_.clear();
+      continue;
+    }
+    if (tulos != Mittaus::Onnistui) return false;
     mitattu_ = keski;
+    odotusTahti_ = std::max(yläraja, std::lround(std::ceil(edellinenKerroin * arvo_)));
+    hyvä = {arvo_, mitattu_, odotusTahti_};
     const double poikkeama = static_cast<double>(keski) / static_cast<double>(tahti_) - 1.0;
     if (std::abs(poikkeama) <= kSallittuPoikkeama) break;
-    if (korjaus == kKorjauksia) {
+    const double kerroin = static_cast<double>(yläraja) / arvo_;
+    const int uusi =
+        std::max(1, static_cast<int>(std::lround(static_cast<double>(tahti_) / kerroin)));
+    if (korjaus == kKorjauksia || uusi == arvo_) {
       // Slower than asked is only slower: every wait is longer still.
       if (poikkeama < 0) break;
       syy_ = NopeusTeksti(keski, std::lround(tahti_ * (1.0 + kSallittuPoikkeama)));
       return false;
     }
-    const double kerroin = static_cast<double>(keski) / arvo_;
-    arvo_ = std::max(1, static_cast<int>(std::lround(static_cast<double>(tahti_) / kerroin)));
-    odotettu = std::lround(arvo_ * kerroin);
+    ++korjaus;
+    edellinenKerroin = kerroin;
+    odotettu = std::lround(uusi * static_cast<double>(keski) / arvo_);
+    arvo_ = uusi;
+    ++uudelleenAsetuksia_;
   }
-  odotusTahti_ = std::max(TodellinenTahti(tahti_), yläraja);
   return true;
 }
 

@@ -82,12 +82,18 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // Before any line is driven (every pin still an input) it measures the
   // byte rate: kMittauksia rounds of two exchanges, a short and a long one,
   // timed on the clock. The rate comes from the difference of the two, which
-  // cancels the round trip and the flush. A rate more than kSallittuPoikkeama
-  // off the one asked for sets the baud value again from the measured
-  // multiple and measures again (at most kKorjauksia times); a rate still
-  // above it then, or one that cannot be measured, fails the opening with
-  // the reason in Syy() before the chip has seen a line move. A rate still
-  // below it is kept: it only makes every wait longer.
+  // cancels the round trip and the flush. Time without clocks (a full read
+  // buffer, a late transfer) only makes a stream look slower, so a reading
+  // is far more easily low than high, and a low one would make the waits
+  // short: a round in which the device saw its IN transfers run dry (or
+  // cannot tell, FtdiLaite::LukuKatkoja) is thrown away, and rounds that
+  // disagree by more than their bounds fail the measurement. A rate more
+  // than kSallittuPoikkeama off the one asked for sets the baud value again
+  // from the highest multiple the reading allows and measures again (at
+  // most kKorjauksia times); a rate still above it then, or one that cannot
+  // be measured, fails the opening with the reason in Syy() before the chip
+  // has seen a line move. A rate still below it is kept: it only makes
+  // every wait longer.
   // The device's stop request (FtdiLaite::AsetaPysäytys) is looked at
   // between the steps, and the device looks at it in its own waits: a stop
   // ends the opening (Vika::Keskeytetty). Whatever fails after the bit-bang
@@ -138,10 +144,16 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   long Siirtoja() const { return siirtoja_; }
   long Tahti() const { return tahti_; }
   // The byte rate measured at the last opening (0: not measured), and the
-  // rate every wait is counted at: the higher of the expected rate and the
-  // upper bound of the measured one, so that a wait can only get longer.
+  // rate every wait (the reset pulse included) is counted at: the upper
+  // bound of the last measurement, and after a change of the baud value at
+  // least the rate the new value gives at the highest multiple measured
+  // before it; never the rate asked for. Without a clock, the documented
+  // rate.
   long MitattuTahti() const { return mitattu_; }
   long OdotusTahti() const { return odotusTahti_; }
+  // How many times the last opening set the baud value again after a
+  // measurement.
+  int UudelleenAsetuksia() const { return uudelleenAsetuksia_; }
 
   // The measurement: rounds, the two exchanges' lengths as times at the
   // expected rate (the long one capped at one transfer), and how far the
@@ -153,10 +165,14 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // rate look slower and the waits shorter) is not the only one; the whole
   // measurement takes about 0.3 s of each opening.
   static constexpr int kMittauksia = 2;
+  // Rounds thrown away for a read buffer that may have filled, beyond
+  // kMittauksia, before the measurement gives up.
+  static constexpr int kUusintoja = 2;
   static constexpr long kLyhytMittausMs = 10;
   static constexpr long kPitkäMittausMs = 130;
   static constexpr double kSallittuPoikkeama = 0.05;
   static constexpr int kKorjauksia = 2;
+  static constexpr int kHidastuksia = 3;
   // The bytes of one measurement of a rate expected to be `odotettu` bytes a
   // second: the short and the long exchange, kMittauksia times.
   static long MittauksenTavut(long odotettu);
@@ -167,6 +183,10 @@ class FtdiPortti final : public Portti, public LinjaVirta {
 
   // The user's texts.
   static std::string NopeusTeksti(long mitattu, long odotettu);
+  // Every round may have stalled (`tiedossa` false: the device cannot tell).
+  static std::string KatkosTeksti(bool tiedossa);
+  // The rounds' rates disagree beyond their bounds.
+  static std::string RistiriitaTeksti(long pienin, long suurin);
   static std::string EiLöydyTeksti(const std::string& sarjanumero);
   static std::string EiLupaaTeksti();
   static std::string VarattuTeksti();
@@ -189,9 +209,12 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // state held there.
   void Täytä(uint8_t loppu, size_t täyteKohta, uint8_t täyteTila);
   // One measurement at baud value `arvo`: the central estimate and the upper
-  // bound in bytes a second; false when the exchanges fail or the
-  // difference is lost in the clock's resolution.
-  bool Mittaa(int arvo, long odotettu, long& keski, long& yläraja);
+  // bound in bytes a second.
+  enum class Mittaus { Onnistui, Katkos, Vika };
+  // Katkos: every round may have stalled; Vika: the device failed (then
+  // mittausLaiteVika_), the rounds disagreed or the rate was lost in the
+  // clock's resolution (the reason, if any, in syy_).
+  Mittaus Mittaa(int arvo, long odotettu, long& keski, long& yläraja);
   // The rate measured and the baud value set from it; false (with the
   // reason) when it cannot be made right.
   bool AsetaTahti();
@@ -203,6 +226,7 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   int arvo_ = 0;  // the baud value in use
   long mitattu_ = 0;
   long odotusTahti_ = 0;
+  int uudelleenAsetuksia_ = 0;
   bool mittausLaiteVika_ = false;  // the measurement failed on the device, not on the rate
   int16_t numero_ = 0;
   bool auki_ = false;

@@ -130,6 +130,10 @@ struct LibFtdiLaite::Virta {
   std::vector<std::unique_ptr<Luku>> luvut;  // up to kLukujaJonossa
   ftdi_paketit::Näytejono näytteet;
   uint64_t kirjoitettuja = 0;  // writes ended: progress, as samples are
+  // IN transfers that ended with none other queued while samples were still
+  // to come (LukuKatkoja): the adapter's buffer had no reader until the next
+  // request reached it.
+  long katkoja = 0;
   int herää = 0;               // a callback ran: the event wait may return
   // The first failure; every exchange in flight ends with it, and nothing
   // new begins until all of them have.
@@ -313,6 +317,9 @@ struct LibFtdiLaite::Virta {
       return;
     }
     v->näytteet.Saapui(siirto->buffer, static_cast<size_t>(siirto->actual_length), v->paketti);
+    const bool muitaJonossa =
+        std::any_of(v->luvut.begin(), v->luvut.end(), [](const auto& m) { return m->kesken; });
+    if (!muitaJonossa && v->näytteet.Puuttuu() > 0) ++v->katkoja;
     const int tulos = v->LueLisää();
     if (tulos < 0) v->Kaatui(tulos);
   }
@@ -582,6 +589,10 @@ int LibFtdiLaite::Aloita(const uint8_t* ulos, int määrä) {
   }
   v.lähdöt.push_back(std::move(lähtö));
   return määrä;
+}
+
+long LibFtdiLaite::LukuKatkoja() const {
+  return virta_->katkoja;
 }
 
 int LibFtdiLaite::Valmis(uint8_t* sisään, int määrä) {

@@ -67,6 +67,7 @@ class LibFtdiLaite final : public FtdiLaite {
   int Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) override;
   int Aloita(const uint8_t* ulos, int määrä) override;
   int Valmis(uint8_t* sisään, int määrä) override;
+  long LukuKatkoja() const override;
   int UsbVirhe() const override { return usbVirhe_; }
   std::string Teksti() const override { return teksti_; }
 

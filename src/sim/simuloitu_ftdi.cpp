@@ -18,8 +18,14 @@ SimuloituFtdi::SimuloituFtdi(SimuloituSiru& siru, SiirrettäväKello& kello)
     : SimuloituFtdi(siru, kello, Asetukset{}) {}
 
 SimuloituFtdi::SimuloituFtdi(SimuloituSiru& siru, SiirrettäväKello& kello, Asetukset asetukset)
-    : siru_(siru), kello_(kello), asetukset_(std::move(asetukset)) {
+    : siru_(siru), kello_(kello) {
   kelloMs_ = kello_.GetTickCount();
+  AsetaVäylä(asetukset);
+}
+
+void SimuloituFtdi::AsetaVäylä(const Asetukset& asetukset) {
+  asetukset_ = asetukset;
+  satunnainen_ = asetukset_.siemen * 0x9E3779B97F4A7C15ULL + 1;
 }
 
 int SimuloituFtdi::Virhe(int koodi, int usb, std::string teksti) {
@@ -216,6 +222,12 @@ void SimuloituFtdi::Irrota() {
 int SimuloituFtdi::Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) {
   if (const int este = Este(); este < 0) return este;
   if (!matkalla_.empty()) return Virhe(-1, 0, "an exchange is in flight");
+  // Written and read together: the exchange on the stream, as the backend
+  // runs it. A write alone (or a read of another count) below.
+  if (luettavia == määrä && !jumissa_) {
+    const int tulos = Aloita(ulos, määrä);
+    return tulos < 0 ? tulos : Valmis(sisään, määrä);
+  }
   Synkronoi();
   const double jumi = asetukset_.aikakatkaisuMs * 1000.0;
   if (jumissa_) {
@@ -265,13 +277,84 @@ namespace sirutin {
 void SimuloituFtdi::PeruMatkalla() {
   matkalla_.clear();
   saapuvat_.clear();
-  virrassa_ = 0;
+  näyteajat_.clear();
+  otettu_ = toimitettu_ = 0;
+  lukijat_.clear();
+  lukijanPaketit_ = 0;
+}
+
+double SimuloituFtdi::Viive() {
+  if (asetukset_.värinäUs == 0) return 0;
+  // xorshift64: the same seed gives the same bus on every machine.
+  satunnainen_ ^= satunnainen_ << 13;
+  satunnainen_ ^= satunnainen_ >> 7;
+  satunnainen_ ^= satunnainen_ << 17;
+  return static_cast<double>(satunnainen_ % (asetukset_.värinäUs + 1));
+}
+
+void SimuloituFtdi::LukuPäättyi(double aika, bool ajaa) {
+  lukijat_.pop_front();
+  lukijanPaketit_ = 0;
+  const bool odotetaan = ajaa || !näyteajat_.empty() ||
+                         std::any_of(matkalla_.begin(), matkalla_.end(),
+                                     [](const Matkalla& m) { return m.lähti < 0; });
+  if (odotetaan && (lukijat_.empty() || lukijat_.front() > aika)) ++katkoja_;
+  // The host hears of it half a round trip later, waits its gap, and the
+  // new transfer takes another half to reach the adapter; transfers stay
+  // in the order they were queued.
+  double uusi = aika + asetukset_.kierrosaikaUs + asetukset_.uudelleenUs + Viive();
+  if (!lukijat_.empty()) uusi = std::max(uusi, lukijat_.back());
+  lukijat_.push_back(uusi);
+}
+
+void SimuloituFtdi::Toimita(double asti, bool vanhimpaan, bool ajaa) {
+  const double latenssi = latenssi_ * 1000.0;
+  while (!näyteajat_.empty() && !lukijat_.empty()) {
+    if (vanhimpaan && (matkalla_.empty() || matkalla_.front().lähti >= 0)) return;
+    const double lukija = lukijat_.front();
+    const bool täysi = näyteajat_.size() >= 62;
+    const double lähtee =
+        täysi ? std::max(lukija, näyteajat_[61])
+              : std::max(lukija, std::max(näyteajat_.back(), lähtiViimeksi_) + latenssi);
+    if (lähtee > asti) return;
+    const size_t määrä = täysi ? 62 : näyteajat_.size();
+    näyteajat_.erase(näyteajat_.begin(), näyteajat_.begin() + static_cast<long>(määrä));
+    toimitettu_ += määrä;
+    lähtiViimeksi_ = lähtee;
+    bool loppuu = !täysi || ++lukijanPaketit_ >= 64;
+    for (Matkalla& matka : matkalla_) {
+      if (matka.lähti < 0 && matka.viimeinen <= toimitettu_) {
+        matka.lähti = lähtee;
+        loppuu = true;
+      }
+    }
+    if (loppuu) LukuPäättyi(lähtee, ajaa);
+  }
+}
+
+void SimuloituFtdi::Seuraa(uint8_t ennen) {
+  // A clock edge (RTS# changing) or the reset (TXD falling) ends the wait
+  // after a Begin.
+  const bool kello = ((ennen ^ salpa_) & kRts) != 0;
+  const bool reset = (ennen & kTxd) != 0 && (salpa_ & kTxd) == 0;
+  if (reset) nollaus_ = Nyt();
+  if (nollaus_ >= 0 && (salpa_ & kTxd) != 0) {
+    nollaukset_.push_back(Nyt() - nollaus_);
+    nollaus_ = -1;
+  }
+  if (aloitus_ >= 0 && (kello || reset)) {
+    odotukset_.push_back(Nyt() - aloitus_);
+    aloitus_ = -1;
+  }
+  if (siru_.JaksojaAloitettu() != jaksoja_) {
+    jaksoja_ = siru_.JaksojaAloitettu();
+    aloitus_ = Nyt();
+  }
 }
 
 int SimuloituFtdi::Aloita(const uint8_t* ulos, int määrä) {
   if (const int este = Este(); este < 0) return este;
   Synkronoi();
-  const double latenssi = latenssi_ * 1000.0;
   if (matkalla_.empty()) {
     isäntä_ = Nyt();
     // Samples an earlier read left come first.
@@ -279,14 +362,15 @@ int SimuloituFtdi::Aloita(const uint8_t* ulos, int määrä) {
     puskuri_.clear();
   }
   // The bytes reach the adapter half a round trip after the host began
-  // them; a packet the exchange before left short has gone at the latency
-  // timer if they come later than that.
-  const double tulee = isäntä_ + asetukset_.kierrosaikaUs / 2.0;
-  if (!matkalla_.empty() && matkalla_.back().lähti < 0 &&
-      tulee >= matkalla_.back().loppu + latenssi) {
-    matkalla_.back().lähti = matkalla_.back().loppu + latenssi;
-    virrassa_ = 0;
+  // them, and with nothing in flight the host queues its IN transfers with
+  // them.
+  const double tulee = isäntä_ + asetukset_.kierrosaikaUs / 2.0 + Viive();
+  if (matkalla_.empty()) {
+    lukijat_.clear();
+    lukijanPaketit_ = 0;
+    for (int i = 0; i < std::max(1, asetukset_.lukuja); ++i) lukijat_.push_back(tulee + Viive());
   }
+  Toimita(std::max(tulee, Nyt()), false, false);
   if (tulee > Nyt()) Kuluta(tulee - Nyt());
   ++siirtoja_;
 
@@ -302,6 +386,20 @@ int SimuloituFtdi::Aloita(const uint8_t* ulos, int määrä) {
   }
   const double tavuaika = 1e6 / static_cast<double>(tahti_);
   for (int i = 0; i < määrä; ++i) {
+    Toimita(Nyt(), false, true);
+    // A full buffer stops the clock until an IN transfer comes for it.
+    if (static_cast<long>(näyteajat_.size()) >= asetukset_.lukupuskuri && !lukijat_.empty()) {
+      ++pysähdyksiä_;
+      const size_t koko = näyteajat_.size();
+      while (näyteajat_.size() == koko) {
+        // The next packet: a full one at once, a smaller buffer's at its timer.
+        const double tulo = koko >= 62 ? std::max(lukijat_.front(), näyteajat_[61])
+                                       : std::max(lukijat_.front(), Nyt() + latenssi_ * 1000.0);
+        if (tulo > Nyt()) Kuluta(tulo - Nyt());
+        Toimita(Nyt(), false, true);
+      }
+    }
+    const uint8_t ennen = salpa_;
     uint8_t näyte = 0;
     if (!AjaTavu(ulos[i], tavuaika, näyte)) {
       matka.virhe = -1;
@@ -309,32 +407,28 @@ int SimuloituFtdi::Aloita(const uint8_t* ulos, int määrä) {
       matka.teksti = "usb bulk write failed";
       break;
     }
+    Seuraa(ennen);
     saapuvat_.push_back(näyte);
     ++matka.näytteitä;
-    // A full packet goes at once, with the last samples of the exchanges
-    // before that it carries.
-    if (++virrassa_ % 62 == 0) {
-      for (Matkalla& aiempi : matkalla_) {
-        if (aiempi.lähti < 0) aiempi.lähti = Nyt();
-      }
-    }
+    ++otettu_;
+    näyteajat_.push_back(Nyt());
   }
   matka.loppu = Nyt();
-  if (virrassa_ % 62 == 0 || matka.virhe != 0) matka.lähti = Nyt();
+  matka.viimeinen = otettu_;
+  if (matka.virhe != 0 || matka.näytteitä == 0) matka.lähti = Nyt();
   matkalla_.push_back(matka);
   return määrä;
 }
 
 int SimuloituFtdi::Valmis(uint8_t* sisään, int määrä) {
   if (matkalla_.empty()) return Virhe(-1, 0, "no exchange in flight");
+  // Its samples go as the IN transfers take them; nothing more is driven
+  // until the host has them.
+  Toimita(1e300, true, false);
   Matkalla matka = std::move(matkalla_.front());
   matkalla_.pop_front();
-  if (matka.lähti < 0) {
-    // Nothing filled its last packet: the latency timer sends it.
-    matka.lähti = matka.loppu + latenssi_ * 1000.0;
-    if (matkalla_.empty()) virrassa_ = 0;
-  }
-  isäntä_ = std::max(isäntä_, matka.lähti + asetukset_.kierrosaikaUs / 2.0);
+  if (matka.lähti < 0) matka.lähti = matka.loppu;  // a transfer lost: cannot happen
+  isäntä_ = std::max(isäntä_, matka.lähti + asetukset_.kierrosaikaUs / 2.0 + Viive());
   if (matkalla_.empty() && isäntä_ > Nyt()) Kuluta(isäntä_ - Nyt());
 
   if (matka.virhe == 0 && static_cast<long>(saapuvat_.size()) < määrä) {
@@ -352,10 +446,20 @@ int SimuloituFtdi::Valmis(uint8_t* sisään, int määrä) {
     }
     const long pois = std::min<long>(matka.näytteitä, static_cast<long>(saapuvat_.size()));
     saapuvat_.erase(saapuvat_.begin(), saapuvat_.begin() + pois);
+    if (matkalla_.empty()) PeruMatkalla();
     return Virhe(matka.virhe, matka.usb, matka.teksti);
   }
   std::copy_n(saapuvat_.begin(), määrä, sisään);
   saapuvat_.erase(saapuvat_.begin(), saapuvat_.begin() + määrä);
+  if (matkalla_.empty()) {
+    // Nothing left in flight: the host's IN transfers end with the stream,
+    // and samples past the exchanges (shifted by ones an earlier write
+    // left) stay in the adapter for the next read.
+    puskuri_.insert(puskuri_.end(), saapuvat_.begin(), saapuvat_.end());
+    saapuvat_.clear();
+    näyteajat_.clear();
+    lukijat_.clear();
+  }
   return määrä;
 }
 

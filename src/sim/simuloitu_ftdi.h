@@ -25,8 +25,21 @@
 //    microseconds; a wait of the host in between starts it afresh. The
 //    samples go back in 62-byte packets, and a transfer whose last packet
 //    is not full waits the whole latency timer on top.
-//  - Exchanges in flight (Aloita, Valmis): the host's own bulk-IN reads are
-//    waiting, so no sample stays in the adapter's buffer. The bytes of an
+//  - The bus (Asetukset): a round trip (0-20 ms), a gap before the host
+//    resubmits an IN transfer that ended (0-2 ms), a random delay of up to
+//    värinäUs on each transfer (seeded, so a run repeats), the read buffer's
+//    size and the IN transfers the host keeps queued. Queued transfers
+//    overlap as on a host controller: a packet goes as soon as it is full
+//    (or short, at the latency timer) and an IN transfer is at the adapter.
+//    A transfer ends after 64 packets, at a short packet or with the last
+//    sample of an exchange; the host then queues a new one, which reaches
+//    the adapter a round trip, the gap and its delay later. While no IN
+//    transfer is at the adapter its buffer fills, and once full the adapter
+//    stops clocking until one comes. LukuKatkoja() counts the transfers
+//    that ended with no other at the adapter behind them while samples were
+//    still to come: the host's view of a buffer that may have filled.
+//  - Exchanges in flight (Aloita, Valmis): the host's bulk-IN reads take the
+//    samples as the bus above lets them. The bytes of an
 //    exchange begun while another is in flight follow that one's on the
 //    pins at once if they reach the adapter in time: half a round trip
 //    after the host began them, and the host begins the next only when it
@@ -59,6 +72,10 @@ class SimuloituFtdi final : public FtdiLaite {
  public:
   struct Asetukset {
     uint32_t kierrosaikaUs = 1000;   // one USB round trip: a full-speed frame
+    uint32_t uudelleenUs = 0;        // the host's gap before it queues a new IN transfer
+    uint32_t värinäUs = 0;           // each transfer up to this much later, at random
+    uint32_t siemen = 1;             // the random delays' seed: the same seed, the same bus
+    int lukuja = 2;                  // IN transfers the host keeps queued; 1: one, resubmitted
     long tahtiKerroin = 64;          // bytes a second = the baud value x this
     int lukupuskuri = 256;           // samples the adapter holds for the host; no limit: INT_MAX
     uint32_t aikakatkaisuMs = 1000;  // a stalled transfer fails after this
@@ -81,6 +98,7 @@ class SimuloituFtdi final : public FtdiLaite {
   int Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) override;
   int Aloita(const uint8_t* ulos, int määrä) override;
   int Valmis(uint8_t* sisään, int määrä) override;
+  long LukuKatkoja() const override { return katkoja_; }
   int UsbVirhe() const override { return usbVirhe_; }
   std::string Teksti() const override { return teksti_; }
 
@@ -94,6 +112,18 @@ class SimuloituFtdi final : public FtdiLaite {
   long Siirtoja() const { return siirtoja_; }
   long Tavuja() const { return tavuja_; }  // bytes driven onto the pins
   size_t Puskurissa() const { return puskuri_.size(); }
+  // Times the adapter stopped clocking for a full read buffer.
+  long Pysähdyksiä() const { return pysähdyksiä_; }
+  // For each Begin of a programming cycle or an erase the chip took on this
+  // adapter, the microseconds until the next clock edge or reset reached
+  // it (the last one's only once a clock has come).
+  const std::vector<double>& AloitustenOdotukset() const { return odotukset_; }
+  // How long TXD was held low, in microseconds, for each reset pulse the
+  // streaming exchanges drove (with the output latch, whatever the pin
+  // directions).
+  const std::vector<double>& Nollaukset() const { return nollaukset_; }
+  // The bus, for an adapter made elsewhere (a sim-ftdi port): only while closed.
+  void AsetaVäylä(const Asetukset& asetukset);
 
   // Faults. Every later Avaa fails with these codes (0, 0 ends it).
   void AsetaAvausVirhe(int koodi, int usb);
@@ -125,6 +155,20 @@ class SimuloituFtdi final : public FtdiLaite {
   double Nyt() const { return kelloMs_ * 1000.0 + mikrot_; }
   // Drops the exchanges in flight.
   void PeruMatkalla();
+  // A transfer's random delay in microseconds.
+  double Viive();
+  // Sends the packets whose time has come by `asti` while an IN transfer is
+  // at the adapter: 62 samples as soon as they are there, fewer once the
+  // latency timer has run out with neither a sample come nor a packet gone. With `vanhimpaan`, only
+  // until the oldest exchange's last sample has gone. `ajaa`: bytes are still being driven, so
+  // samples are still to come. (An idle adapter's packets of status bytes alone, which would end IN
+  // transfers too, are not modelled.)
+  void Toimita(double asti, bool vanhimpaan, bool ajaa);
+  // The IN transfer at the adapter ended at `aika`: the host queues another.
+  void LukuPäättyi(double aika, bool ajaa);
+  // Watches the pins and the chip, after a byte left the latch as `ennen`,
+  // for a Begin and the first clock after it, and for the reset pulse.
+  void Seuraa(uint8_t ennen);
 
   SimuloituSiru& siru_;
   SiirrettäväKello& kello_;
@@ -159,16 +203,35 @@ class SimuloituFtdi final : public FtdiLaite {
   // sample sent, their samples, and their failure.
   struct Matkalla {
     double loppu = 0;   // its last byte driven
-    double lähti = -1;  // its last sample sent to the host; -1: its packet is not full yet
+    double lähti = -1;  // its last sample sent to the host; -1: not yet
     long näytteitä = 0;
+    uint64_t viimeinen = 0;  // the stream's count of samples taken after its last one
     int virhe = 0;
     int usb = 0;
     std::string teksti;
   };
   std::deque<Matkalla> matkalla_;
   std::deque<uint8_t> saapuvat_;  // their samples, in order
-  long virrassa_ = 0;             // samples since the last packet that went short
   double isäntä_ = 0;             // the host's time while exchanges are in flight
+  // When each of the stream's samples still in the adapter was taken,
+  // oldest first: the adapter's buffer, which it sends in packets of up to
+  // 62 as IN transfers come for them.
+  std::deque<double> näyteajat_;
+  double lähtiViimeksi_ = 0;    // when the last packet went
+  uint64_t otettu_ = 0;         // samples the stream has taken
+  uint64_t toimitettu_ = 0;     // and sent to the host
+  std::deque<double> lukijat_;  // queued IN transfers: when each is (was) at the adapter
+  int lukijanPaketit_ = 0;      // packets the one at the adapter has taken
+  long katkoja_ = 0;
+  long pysähdyksiä_ = 0;
+  uint64_t satunnainen_ = 1;
+  // The chip's cycles begun as last seen, and when the last one began (-1: its
+  // clock has come).
+  long jaksoja_ = 0;
+  double aloitus_ = -1;
+  std::vector<double> odotukset_;
+  double nollaus_ = -1;  // when TXD fell, while it is low
+  std::vector<double> nollaukset_;
 
   long siirtoja_ = 0;
   long tavuja_ = 0;

@@ -144,6 +144,7 @@ void SimuloituSiru::AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde koh
   jakso.kesto = kesto;
   jakso.kohde = kohde;
   jakso_ = jakso;
+  ++jaksojaAloitettu_;
 }
 
 // An externally timed step: it runs until End Programming, which must not

@@ -477,6 +477,7 @@ void SimuloituSiru::AloitaJakso(uint32_t nyt) {
     }
   }
   jakso_ = jakso;
+  ++jaksojaAloitettu_;
 }
 
 // A bulk erase cut short leaves every memory as it was.

@@ -245,6 +245,8 @@ class SimuloituSiru final : public Portti {
   void TyhjennäNauhoitus() { nauhoitus_.clear(); }
   // RTS, DTR and CTS operations since construction, recorded or not.
   long LinjaOperaatioita() const { return linjaOperaatioita_; }
+  // Self-timed cycles (a write, an erase) begun since construction.
+  long JaksojaAloitettu() const { return jaksojaAloitettu_; }
 
   // Commands as the chip decoded them: the code, the data word of a load (as
   // received, 14 bits) or of a read (as presented), the counter before the
@@ -416,6 +418,7 @@ class SimuloituSiru final : public Portti {
     bool rikottu = false;
     uint16_t rikottuna = 0x3FFF;  // the configuration word if the write is cut short
   } jakso_;
+  long jaksojaAloitettu_ = 0;
   // The memories before a bulk erase, put back if the erase is cut short.
   struct Ennen {
     std::vector<uint16_t> ohjelma;

@@ -7,13 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/komennot.h"
 #include "cli/komentorivi.h"
 #include "cli/portit.h"
 #include "cli_ajo.h"
 #include "link/ftdi_portti.h"
+#include "sim/simuloitu_ftdi.h"
+#include "sim/simuloitu_siru.h"
 
 namespace sirutin::cli {
 namespace {
@@ -195,10 +199,15 @@ TEST(SimFtdi, KirjoittaaJaLukeeKutenSimuloituSiruJaKertooTilaston) {
   const auto s = Tilasto(suora.ulos);
   const auto f = Tilasto(ftdi.ulos);
   EXPECT_EQ(testi::Rivit(ftdi.ulos).front(), "Mikrokontrollerin ohjelmointi suoritettu");
-  ASSERT_EQ(f.size(), 4u) << ftdi.ulos;
+  ASSERT_EQ(f.size(), 6u) << ftdi.ulos;
   ASSERT_EQ(s.count("linjanopeus"), 0u);
-  // The model runs at the documented 64 bytes a second per baud unit.
+  // The model runs at the documented 64 bytes a second per baud unit; the
+  // waits are counted at the measurement's upper bound, within 2 % above,
+  // and the value needed no setting again.
   EXPECT_NEAR(std::stod(f.at("linjanopeus")), 3906 * 64, 3906 * 64 * 0.01);
+  EXPECT_GE(std::stod(f.at("odotusten tahti")), 3906 * 64);
+  EXPECT_LE(std::stod(f.at("odotusten tahti")), 3906 * 64 * 1.02);
+  EXPECT_EQ(f.at("tahdin korjauksia"), "0");
   // The same line operations; on the serial path one call each and the
   // reset byte, on the FTDI adapter about one transfer per verified word.
   EXPECT_EQ(f.at("linjaoperaatiot"), s.at("linjaoperaatiot"));
@@ -294,6 +303,62 @@ TEST(Portit, ListaaAvaamattaMitään) {
   EXPECT_EQ(ajo.koodi, 0) << ajo.virheet;
   EXPECT_THAT(ajo.ulos, HasSubstr("Sarjaportit (--portti NIMI):\n"));
   EXPECT_THAT(ajo.ulos, HasSubstr("FTDI-sovittimet bittitilassa (--portti ftdi:SARJANUMERO):\n"));
+}
+
+// A bus with 10 ms round trips whose host queues each IN transfer 2 ms after
+// one ends. With one IN transfer (resubmitted from its callback) the
+// adapter's read buffer fills between transfers and its clock stops, so a
+// rate measured through it reads low; with two queued it rarely does. An
+// unverified write of 20 words, the configuration word and an EEPROM byte
+// lands the exact chip, or (one transfer: the measurement cannot rule out a
+// stall) stops before any programming cycle with a message; no word is
+// cut, and the chip never ends code-protected.
+TEST(SimFtdi, HidasVäyläEiLyhennäOdotuksia) {
+  TilapäinenKansio kansio;
+  Kuva kuva;
+  for (int i = 0; i < 20; ++i) kuva.ohjelma[i] = 0x2800 + i;
+  kuva.konfig = 0x3F3A;
+  kuva.data[0] = 0x5A;
+  testi::KirjoitaTiedosto(kansio / "w20.hex", kuva.Hex());
+  const Jäsennys j = Jäsennä({"kirjoita", kansio / "w20.hex", "--portti",
+                              "sim-ftdi:16F877:" + (kansio / "siru.hex"), "--kontrolleri", "16F877",
+                              "--ei-varmistusta", "--tilasto"});
+  ASSERT_TRUE(j.asetukset) << j.virhe;
+  for (int lukuja : {1, 2}) {
+    SCOPED_TRACE(lukuja);
+    std::ostringstream ulos, virheet;
+    Ympäristö ympäristö{ulos, virheet};
+    ympäristö.sovittimenVäylä = [lukuja](SimuloituFtdi& sovitin) {
+      SimuloituFtdi::Asetukset väylä;
+      väylä.kierrosaikaUs = 10000;
+      väylä.uudelleenUs = 2000;
+      väylä.lukuja = lukuja;
+      sovitin.AsetaVäylä(väylä);
+    };
+    double lyhin = 1e9;
+    long aloituksia = 0;
+    ympäristö.portinJälkeen = [&](const SimuloituSiru& siru, const SimuloituFtdi* sovitin) {
+      EXPECT_THAT(siru.Rikkeet(), ::testing::IsEmpty());
+      aloituksia = siru.JaksojaAloitettu();
+      for (double odotus : sovitin->AloitustenOdotukset()) lyhin = std::min(lyhin, odotus);
+    };
+    const int koodi = Suorita(*j.asetukset, ympäristö);
+    if (koodi != paluu::kValmis && lukuja == 1) {
+      EXPECT_EQ(aloituksia, 0) << virheet.str();
+      EXPECT_THAT(virheet.str(), HasSubstr("Sirua ei ole kosketettu")) << virheet.str();
+      continue;
+    }
+    ASSERT_EQ(koodi, paluu::kValmis) << virheet.str();
+    EXPECT_THAT(ulos.str(), HasSubstr("ohjelmointi suoritettu"));
+    EXPECT_EQ(aloituksia, 20 + 4 + 1 + 1);  // the words, the ID words, the configuration, the byte
+    EXPECT_GE(lyhin, 5000.0);
+    // The tilasto names the rate the waits were counted at.
+    EXPECT_THAT(ulos.str(), HasSubstr("odotusten tahti: "));
+    const auto siru = testi::Lataa(kansio / "siru.hex");
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(siru->OhjelmaMuisti[i].Arvo, 0x2800 + i) << i;
+    EXPECT_EQ(siru->KonfigMuisti[7].Arvo, 0x3F3A);
+    EXPECT_EQ(siru->DataMuisti[0].Arvo, 0x5A);
+  }
 }
 
 }  // namespace

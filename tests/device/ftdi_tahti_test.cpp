@@ -3,12 +3,17 @@
 // chip with no violation or stops before the first Begin Programming.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
+#include "device/lue.h"
 #include "device/ohjelmoi.h"
+#include "device/tyhjennys.h"
 #include "fakes/testi_ikkuna.h"
 #include "link/ftdi_portti.h"
 #include "link/linkki.h"
@@ -38,9 +43,15 @@ constexpr Kerroin kKertoimet[] = {
 
 class FtdiTahti {
  public:
-  FtdiTahti(long kerroin, int puskuri, Tapa tapa) : siru(Malli::PIC16F877, kello) {
+  FtdiTahti(long kerroin, int puskuri, Tapa tapa)
+      : FtdiTahti(kerroin, tapa, [&] {
+          SimuloituFtdi::Asetukset a;
+          a.lukupuskuri = puskuri;
+          return a;
+        }()) {}
+  FtdiTahti(long kerroin, Tapa tapa, SimuloituFtdi::Asetukset väylä)
+      : asetukset(std::move(väylä)), siru(Malli::PIC16F877, kello) {
     asetukset.tahtiKerroin = kerroin;
-    asetukset.lukupuskuri = puskuri;
     sovitin.emplace(siru, kello, asetukset);
     ftdi.emplace(*sovitin, "", FtdiPortti::kOletusTahti, &kello);
     linkki.emplace(*ftdi, kello, tila, ikkuna);
@@ -63,14 +74,17 @@ class FtdiTahti {
     return n;
   }
 
-  // The chip holds exactly the image.
+  // The chip holds exactly the image, and nothing broke the protocol.
   void Täsmää() const {
+    TäsmääKuvaan();
+    EXPECT_TRUE(siru.Rikkeet().empty()) << siru.Rikkeet().front();
+  }
+  void TäsmääKuvaan() const {
     for (int i = 0; i <= 60; ++i) {
       ASSERT_EQ(siru.OhjelmaSana(i), static_cast<uint16_t>(tila.OhjelmaMuisti[i].Arvo)) << i;
     }
     EXPECT_EQ(siru.KonfigSana(0x2007), 0x3F32);
     for (int h = 0; h < 6; ++h) EXPECT_EQ(siru.DataTavu(h), 0x90 + h) << h;
-    EXPECT_TRUE(siru.Rikkeet().empty()) << siru.Rikkeet().front();
   }
 
   SimuloituFtdi::Asetukset asetukset;
@@ -149,6 +163,182 @@ INSTANTIATE_TEST_SUITE_P(Tavat, NopeutuvaSovitin,
                          [](const ::testing::TestParamInfo<Tapa>& info) {
                            return TavanNimi(info.param);
                          });
+
+// A slow and irregular bus: round trips of 0 to 20 ms, a gap before each
+// IN transfer the host queues again, random delays on every transfer, read
+// buffers of several sizes and a host that keeps one or two IN transfers
+// queued, under adapters that run 0.5x to 4x the documented rate. Every job
+// lands the exact chip with no cycle cut, or stops before the first Begin
+// with a message; and wherever the chip took a Begin, the next clock came
+// no sooner than the wait the job asked for.
+struct Väylä {
+  const char* nimi;
+  uint32_t kierrosUs, uudelleenUs, värinäUs;
+  int puskuri, lukuja;
+};
+
+constexpr Väylä kVäylät[] = {
+    {"Suora", 0, 0, 0, 256, 2},
+    {"Kierros1", 1000, 500, 0, 256, 2},
+    {"Kierros5Väristen", 5000, 2000, 1000, 256, 2},
+    {"Kierros10", 10000, 2000, 0, 256, 2},
+    {"Kierros10YksiLuku", 10000, 2000, 0, 256, 1},
+    {"Kierros10PieniPuskuri", 10000, 2000, 2000, 128, 4},
+    {"Kierros20Väristen", 20000, 2000, 2000, 256, 4},
+    {"Kierros20IsoPuskuri", 20000, 0, 0, 4096, 2},
+    {"Kierros1VäristenYksiLuku", 1000, 2000, 2000, 128, 1},
+};
+
+enum class Työ { Varmistettu, Varmistamaton, Korjaava, Luku, Poisto };
+
+constexpr Työ kTyöt[] = {Työ::Varmistettu, Työ::Varmistamaton, Työ::Korjaava, Työ::Luku,
+                         Työ::Poisto};
+
+std::string TyönNimi(Työ työ) {
+  switch (työ) {
+    case Työ::Varmistettu:
+      return "Varmistettu";
+    case Työ::Varmistamaton:
+      return "Varmistamaton";
+    case Työ::Korjaava:
+      return "Korjaava";
+    case Työ::Luku:
+      return "Luku";
+    case Työ::Poisto:
+      return "Poisto";
+  }
+  return {};
+}
+
+TEST(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
+  const long kertoimet[] = {32, 64, 128, 256};
+  for (const Väylä& v : kVäylät) {
+    for (long kerroin : kertoimet) {
+      for (Työ työ : kTyöt) {
+        SCOPED_TRACE(std::string(v.nimi) + " x" + std::to_string(kerroin) + " " + TyönNimi(työ));
+        SimuloituFtdi::Asetukset a;
+        a.kierrosaikaUs = v.kierrosUs;
+        a.uudelleenUs = v.uudelleenUs;
+        a.värinäUs = v.värinäUs;
+        a.siemen = static_cast<uint32_t>(kerroin * 7 + static_cast<int>(työ));
+        a.lukupuskuri = v.puskuri;
+        a.lukuja = v.lukuja;
+        const Tapa tapa = työ == Työ::Varmistamaton ? Tapa::Varmistamaton
+                          : työ == Työ::Korjaava    ? Tapa::Korjaava
+                                                    : Tapa::Varmistettu;
+        FtdiTahti t(kerroin, tapa, a);
+        t.siru.Nauhoita(false);
+        bool valmis = false;
+        uint32_t odotusMs = MallinPolttoviive(Malli::PIC16F877);
+        if (työ == Työ::Luku) {
+          for (int i = 0; i <= 60; ++i)
+            t.siru.AsetaOhjelmaSana(i, static_cast<uint16_t>(0x2800 + i));
+          valmis = LueKontrolleri(t.tila, *t.linkki, t.ikkuna) == LuvunTulos::Valmis;
+          if (valmis) {
+            for (int i = 0; i <= 60; ++i) ASSERT_EQ(t.tila.OhjelmaMuisti[i].Arvo, 0x2800 + i) << i;
+          }
+        } else if (työ == Työ::Poisto) {
+          for (int i = 0; i <= 60; ++i)
+            t.siru.AsetaOhjelmaSana(i, static_cast<uint16_t>(0x2800 + i));
+          t.siru.AsetaDataTavu(3, 0x12);
+          odotusMs = MallinPoistoaika(Malli::PIC16F877);
+          valmis = TyhjennäSiru(*t.linkki, t.ikkuna, static_cast<int32_t>(odotusMs));
+          t.linkki->portti().Sulje();
+          if (valmis) {
+            for (int i = 0; i <= 60; ++i) ASSERT_EQ(t.siru.OhjelmaSana(i), 0x3FFF) << i;
+            EXPECT_EQ(t.siru.DataTavu(3), 0xFF);
+          }
+        } else {
+          valmis = Ohjelmoi(t.tila, *t.linkki, t.ikkuna) == KirjoituksenTulos::Valmis;
+          if (valmis) t.TäsmääKuvaan();
+        }
+        // The one thing a bus that leaves the read buffer unread does to the
+        // chip: the adapter stops mid-program and a line stays up for the
+        // stall (the chip's logic is static; no cycle is cut by it).
+        for (const std::string& rike : t.siru.Rikkeet()) {
+          EXPECT_TRUE(rike.find("ylhäällä odotuksen yli") != std::string::npos &&
+                      t.sovitin->Pysähdyksiä() > 0)
+              << rike;
+        }
+        if (!valmis) {
+          // Stopped before the first cycle, and said why.
+          EXPECT_EQ(t.siru.JaksojaAloitettu(), 0);
+          EXPECT_FALSE(t.ikkuna.virheet.empty());
+        }
+        // Every reset pulse at least 34 ms at the adapter's real rate.
+        for (double nollaus : t.sovitin->Nollaukset()) EXPECT_GE(nollaus, 34000.0);
+        // The time from each Begin to the next clock, against the job's wait.
+        const auto& odotukset = t.sovitin->AloitustenOdotukset();
+        if (!odotukset.empty()) {
+          EXPECT_GE(*std::min_element(odotukset.begin(), odotukset.end()), odotusMs * 1000.0);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sirutin
+
+namespace sirutin {
+namespace {
+
+// The simulated adapter behind a backend that cannot tell whether its IN
+// transfers ran dry.
+class SokeaLaite final : public FtdiLaite {
+ public:
+  explicit SokeaLaite(SimuloituFtdi& sovitin) : s_(sovitin) {}
+  int Luettele(std::vector<FtdiTieto>& l) override { return s_.Luettele(l); }
+  int Avaa(const std::string& sarjanumero) override { return s_.Avaa(sarjanumero); }
+  void Sulje() override { s_.Sulje(); }
+  int AsetaBittitila(uint8_t suunnat, uint8_t tila) override {
+    return s_.AsetaBittitila(suunnat, tila);
+  }
+  int AsetaNopeus(int nopeus) override { return s_.AsetaNopeus(nopeus); }
+  int AsetaLatenssi(uint8_t ms) override { return s_.AsetaLatenssi(ms); }
+  int TyhjennäLuku() override { return s_.TyhjennäLuku(); }
+  int Vaihda(const uint8_t* ulos, int määrä, uint8_t* sisään, int luettavia) override {
+    return s_.Vaihda(ulos, määrä, sisään, luettavia);
+  }
+  int UsbVirhe() const override { return s_.UsbVirhe(); }
+  std::string Teksti() const override { return s_.Teksti(); }
+
+ private:
+  SimuloituFtdi& s_;
+};
+
+// A reading that may be low is never trusted: a backend that cannot rule out
+// a stall, and rounds that disagree beyond their bounds (a bus whose
+// transfers are up to 30 ms late at random), each stop the opening with its
+// message before a line has moved, the adapter back in UART mode.
+TEST(EpävarmaMittaus, StopsTheOpeningBeforeALineMoves) {
+  TestiKello kello;
+  SimuloituSiru siru(Malli::PIC16F877, kello);
+  {
+    SimuloituFtdi sovitin(siru, kello);
+    SokeaLaite sokea(sovitin);
+    FtdiPortti portti(sokea, "", FtdiPortti::kOletusTahti, &kello);
+    portti.CommPort(1);
+    EXPECT_FALSE(portti.Avaa());
+    EXPECT_EQ(portti.Syy(), FtdiPortti::KatkosTeksti(false));
+    EXPECT_EQ(sovitin.Tavuja(), 0);  // not one round run
+    EXPECT_FALSE(sovitin.Auki());
+  }
+  SimuloituFtdi::Asetukset väylä;
+  väylä.värinäUs = 30000;
+  SimuloituFtdi sovitin(siru, kello, väylä);
+  FtdiPortti portti(sovitin, "", FtdiPortti::kOletusTahti, &kello);
+  portti.CommPort(1);
+  EXPECT_FALSE(portti.Avaa());
+  EXPECT_NE(portti.Syy().find("mittaukset eivät täsmää"), std::string::npos) << portti.Syy();
+  EXPECT_FALSE(sovitin.Auki());
+  EXPECT_EQ(sovitin.Tila(), ftdi_tila::kSarja);
+  // Opened and closed, each time: no line moved.
+  for (const auto& o : siru.Nauhoitus()) {
+    EXPECT_TRUE(o.laji == SimuloituSiru::Operaatio::Laji::Avaa ||
+                o.laji == SimuloituSiru::Operaatio::Laji::Sulje);
+  }
+}
 
 }  // namespace
 }  // namespace sirutin

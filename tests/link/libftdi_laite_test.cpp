@@ -153,6 +153,8 @@ TEST_P(Putki, EveryExchangeGetsItsOwnSamples) {
   // While the host hands an ended read back, the one queued behind it
   // takes the samples: the adapter never stood with a full buffer.
   EXPECT_EQ(M().pysähdyksiä, 0) << "tapahtumia " << M().tapahtumia;
+  // ...and the backend, which the rate measurement asks, saw no read run dry.
+  EXPECT_EQ(laite_->LukuKatkoja(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -600,5 +602,27 @@ TEST(PysäytysTyössä, AHungTransferEndsWithinASecondOfTheRequest) {
   libusb_malli::PalautaOrvot();
 }
 
+// The rate measurement asks the real backend whether a read ran dry; with two
+// reads kept queued none does, so a healthy adapter opens with its rate
+// measured rather than being refused as one that cannot tell.
+TEST(LibFtdiMittaus, AHealthyAdapterOpensWithItsRateMeasured) {
+  libusb_malli::Nollaa();
+  M().tahti = FtdiPortti::kOletusTahti;
+  M().puskuriKoko = 256;
+  M().kierrosMs = 1;
+  {
+    LibFtdiLaite laite(&M().kello);
+    FtdiPortti portti(laite, "", FtdiPortti::kOletusTahti, &M().kello);
+    portti.CommPort(1);
+    ASSERT_TRUE(portti.Avaa()) << portti.Syy();
+    EXPECT_EQ(laite.LukuKatkoja(), 0);
+    EXPECT_EQ(M().pysähdyksiä, 0);
+    portti.Sulje();
+  }
+  EXPECT_EQ(libusb_malli::Odotettuja(), 0u);
+  EXPECT_THAT(M().rikkeet, IsEmpty());
+}
+
 }  // namespace
 }  // namespace sirutin
+
