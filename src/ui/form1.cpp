@@ -330,6 +330,7 @@ void Form1::PäivitäPortit() {
     tila_.PorttiNumero = static_cast<int16_t>(kKiinteitäPortteja + valitunPaikka);
     // The entry stays chosen, wherever the removal left the list's choice.
     cmbPortti_->setCurrentIndex(tila_.PorttiNumero);
+    PalautaPorttiteksti();
   }
   MerkitsePortit();
 }
@@ -351,8 +352,9 @@ void Form1::MerkitsePortit() {
 void Form1::PalautaPorttiteksti() {
   const int valittu = cmbPortti_->currentIndex();
   if (valittu < 0) return;
-  cmbPortti_->setEditText(cmbPortti_->itemText(valittu));
-  // The start of a long entry ("FTDI A50285BI (nopea)"), not its end.
+  cmbPortti_->setEditText(SuljettuTeksti(Teksti(Laite(static_cast<int16_t>(valittu))),
+                                         cmbPortti_->itemText(valittu)));
+  // The start of an entry too long for the field, not its end.
   cmbPortti_->lineEdit()->setCursorPosition(0);
 }
 

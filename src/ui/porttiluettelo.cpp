@@ -130,6 +130,13 @@ std::optional<Porttimerkintä> Merkintä(const QString& laite) {
   return sarja.front();
 }
 
+QString SuljettuTeksti(const QString& laite, const QString& nimi) {
+  if (const std::optional<std::string> sarjanumero = FtdiSarjanumero(laite.toStdString())) {
+    return QStringLiteral("FTDI %1").arg(QString::fromStdString(*sarjanumero));
+  }
+  return nimi;
+}
+
 std::optional<std::string> FtdiSarjanumero(const std::string& laite) {
   const std::string_view etuliite(kFtdiEtuliite);
   if (laite.size() <= etuliite.size() || !laite.starts_with(etuliite)) return std::nullopt;

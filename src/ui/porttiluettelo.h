@@ -61,6 +61,12 @@ std::vector<Porttimerkintä> FtdiSovittimet(FtdiLaite& laite);
 // saved device that is absent now by this entry, and forgets other names).
 std::optional<Porttimerkintä> Merkintä(const QString& laite);
 
+// What the closed list shows of the chosen entry of `laite`: an FTDI
+// adapter's fast entry by its serial number alone ("FTDI A50285BI"), which
+// fits the field where the open list's "(nopea)" would not; any other entry
+// as `nimi`.
+QString SuljettuTeksti(const QString& laite, const QString& nimi);
+
 // The serial number of the FTDI adapter that a device name names; nothing
 // for any other device, and for "ftdi:" without a number.
 std::optional<std::string> FtdiSarjanumero(const std::string& laite);

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+#include <QFontMetrics>
+#include <QLineEdit>
+
 #include "device/ohjelmoi.h"
 #include "device/viestit_laitteelle.h"
 #include "ikkuna_testi.h"
@@ -22,6 +25,8 @@ const QString kVilkku = QStringLiteral(SIRUTIN_TEST_DATA "/hex/vilkku_16f84.hex"
 const QStringList kKiinteät{"Ei valittu", "COM1", "COM2", "COM3", "COM4"};
 constexpr const char* kSarjanumero = "A50285BI";
 const QString kEntry = QStringLiteral("FTDI A50285BI (nopea)");
+// The same entry in the closed list, whose field is too narrow for "(nopea)".
+const QString kSuljettu = QStringLiteral("FTDI A50285BI");
 
 // --- The entries ------------------------------------------------------------
 
@@ -164,7 +169,7 @@ TEST_F(FtdiIkkunaTesti, ValintaTallentuuSarjanumerollaJaPuuttuvaPysyyValittuna) 
   {
     Käynnistä();
     ValitseHiirellä(Portit(), 7);
-    ASSERT_EQ(Portit()->currentText(), kEntry);
+    ASSERT_EQ(Portit()->currentText(), kSuljettu);
     Nappi("cmdLoppu")->click();
   }
   EXPECT_EQ(LuettuVarasto()->value(QStringLiteral("Asetukset/Sarjaportti")).toString(),
@@ -176,7 +181,7 @@ TEST_F(FtdiIkkunaTesti, ValintaTallentuuSarjanumerollaJaPuuttuvaPysyyValittuna) 
     Form1& f = Käynnistä();
     EXPECT_EQ(f.tila().PorttiNumero, 5);
     EXPECT_EQ(Portit()->currentIndex(), 5);
-    EXPECT_EQ(Portit()->currentText(), kEntry);
+    EXPECT_EQ(Portit()->currentText(), kSuljettu);
     EXPECT_TRUE(portti->commPortit.empty());
   }
   {
@@ -186,13 +191,33 @@ TEST_F(FtdiIkkunaTesti, ValintaTallentuuSarjanumerollaJaPuuttuvaPysyyValittuna) 
     ftdiLista.laitteet = {Ftdi("A1")};
     Form1& f = Käynnistä();
     EXPECT_EQ(f.tila().PorttiNumero, 7);
-    EXPECT_EQ(Portit()->currentText(), kEntry);
+    EXPECT_EQ(Portit()->currentText(), kSuljettu);
     EXPECT_EQ(Rivit(Portit()),
               (kKiinteät + QStringList{"/dev/ttyUSB0", "FTDI A1 (nopea)", kEntry}));
     Nappi("cmdLoppu")->click();
   }
   EXPECT_EQ(LuettuVarasto()->value(QStringLiteral("Asetukset/Sarjaportti")).toString(),
             QStringLiteral("ftdi:A50285BI"));
+}
+
+// The closed list shows the chosen entry whole, the longest names of each
+// kind included: an FTDI adapter's usual eight-character serial number and a
+// two-digit serial adapter.
+TEST_F(FtdiIkkunaTesti, SuljettuListaNäyttääValitunKokonaan) {
+  laitteet = {Laite("/dev/ttyACM10"), Laite("/dev/ttyUSB10")};
+  ftdiLista.laitteet = {Ftdi(kSarjanumero)};
+  Käynnistä();
+  const QStringList odotetut{"/dev/ttyACM10", "/dev/ttyUSB10", kSuljettu};
+  for (int i = 0; i < odotetut.size(); ++i) {
+    ValitseHiirellä(Portit(), 5 + i);
+    QLineEdit* kenttä = Portit()->lineEdit();
+    EXPECT_EQ(kenttä->text(), odotetut[i]);
+    // QLineEdit keeps two pixels free on each side of its text.
+    const int tilaa = kenttä->contentsRect().width() - kenttä->textMargins().left() -
+                      kenttä->textMargins().right() - 4;
+    EXPECT_LE(QFontMetrics(kenttä->font()).horizontalAdvance(kenttä->text()), tilaa)
+        << odotetut[i].toStdString();
+  }
 }
 
 // A saved adapter absent at start-up is tried by the write, which fails with
@@ -233,7 +258,7 @@ TEST_F(FtdiIkkunaTesti, KirjoitusJaLukuKulkevatFtdiSovittimenKautta) {
   Form1& f = KäynnistäJaLataa();
   EXPECT_EQ(sovittimia, 0);  // made when first opened
   ValitseHiirellä(Portit(), 6);
-  ASSERT_EQ(Portit()->currentText(), kEntry);
+  ASSERT_EQ(Portit()->currentText(), kSuljettu);
   Nappi("cmdOhjelmoi")->click();
 
   ASSERT_EQ(sovittimia, 1);
