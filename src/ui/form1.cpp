@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
@@ -338,9 +339,17 @@ void Form1::PäivitäPortit() {
 void Form1::MerkitsePortit() {
   int leveys = 0;
   const QFontMetrics mitat(cmbPortti_->view()->font());
+  auto* malli = qobject_cast<QStandardItemModel*>(cmbPortti_->model());
   for (int i = 0; i < cmbPortti_->count(); ++i) {
     const QString laite = Teksti(Laite(static_cast<int16_t>(i)));
-    cmbPortti_->setItemData(i, laite.isEmpty() ? QVariant() : QVariant(laite), Qt::ToolTipRole);
+    const std::ptrdiff_t j = i - kKiinteitäPortteja;
+    const QString syy =
+        j >= 0 && j < std::ssize(laitteet_) ? laitteet_[static_cast<size_t>(j)].syy : QString();
+    // A device that is there but cannot be opened: seen, with its reason,
+    // and never chosen.
+    const QString vihje = syy.isEmpty() ? laite : syy;
+    cmbPortti_->setItemData(i, vihje.isEmpty() ? QVariant() : QVariant(vihje), Qt::ToolTipRole);
+    if (malli != nullptr) malli->item(i)->setEnabled(syy.isEmpty());
     leveys = std::max(leveys, mitat.horizontalAdvance(cmbPortti_->itemText(i)));
   }
   // The entries' own margins and a scroll bar's width beside the text.

@@ -9,6 +9,8 @@
 
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTest>
 
 #include "device/ohjelmoi.h"
 #include "device/viestit_laitteelle.h"
@@ -46,8 +48,16 @@ TEST_P(FtdiSovittimienMerkinnät, SarjanumeroJärjestyksessäJaVainAvattavat) {
   const std::vector<Porttimerkintä> merkinnät = FtdiSovittimet(lista);
   EXPECT_EQ(merkinnät, GetParam().odotetut);
   EXPECT_EQ(lista.kyselyjä, 1);
-  // Each entry names its adapter the way the port reads it back.
+  // Each entry names its adapter the way the port reads it back; one that
+  // cannot be opened names no device and tells how to get the permission.
   for (const Porttimerkintä& m : merkinnät) {
+    if (!m.syy.isEmpty()) {
+      EXPECT_TRUE(m.laite.isEmpty());
+      EXPECT_TRUE(m.syy.contains(QStringLiteral("60-sirutin-ftdi.rules")) &&
+                  m.syy.contains(QStringLiteral("plugdev")))
+          << m.syy.toStdString();
+      continue;
+    }
     const std::optional<std::string> numero = FtdiSarjanumero(m.laite.toStdString());
     ASSERT_TRUE(numero) << m.laite.toStdString();
     EXPECT_EQ(m.nimi, QStringLiteral("FTDI %1 (nopea)").arg(QString::fromStdString(*numero)));
@@ -70,11 +80,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"FTDI A1 (nopea)", "ftdi:A1"},
                   {kEntry, "ftdi:A50285BI"},
                   {"FTDI FTB6SPL1 (nopea)", "ftdi:FTB6SPL1"}}},
-        // No entry can name an adapter whose serial number is not known.
-        Luettelo{"LukemattomatJaNimettomatPois",
+        // No entry can name an adapter whose serial number is not known: one
+        // without permission is shown last, with its reason and no device,
+        // one without a serial number not at all.
+        Luettelo{"LukemattomatViimeisinaJaNimettomatPois",
                  {Lukematon(), Ftdi(""), Ftdi("A1")},
                  0,
-                 {{"FTDI A1 (nopea)", "ftdi:A1"}}},
+                 {{"FTDI A1 (nopea)", "ftdi:A1"},
+                  {"FTDI: ei lupaa (väylä 1, laite 7)", "",
+                   QString::fromStdString(FtdiPortti::EiLupaaTeksti())}}},
         Luettelo{"SamaNumeroKerran", {Ftdi("A1"), Ftdi("A1")}, 0, {{"FTDI A1 (nopea)", "ftdi:A1"}}},
         Luettelo{"EiYhtaan", {}, 0, {}},
         // Whatever a failed listing left behind is not shown.
@@ -198,6 +212,26 @@ TEST_F(FtdiIkkunaTesti, ValintaTallentuuSarjanumerollaJaPuuttuvaPysyyValittuna) 
   }
   EXPECT_EQ(LuettuVarasto()->value(QStringLiteral("Asetukset/Sarjaportti")).toString(),
             QStringLiteral("ftdi:A50285BI"));
+}
+
+// Without the udev rule an adapter is still seen in the list, greyed out,
+// its tooltip saying why and what to do; it cannot be chosen.
+TEST_F(FtdiIkkunaTesti, LuvatonSovitinNäkyyHarmaanaSyynKanssa) {
+  ftdiLista.laitteet = {Lukematon(), Ftdi(kSarjanumero)};
+  Käynnistä();
+  const QString luvaton = QStringLiteral("FTDI: ei lupaa (väylä 1, laite 7)");
+  ASSERT_EQ(Rivit(Portit()), (kKiinteät + QStringList{kEntry, luvaton}));
+  const auto* malli = qobject_cast<QStandardItemModel*>(Portit()->model());
+  ASSERT_NE(malli, nullptr);
+  EXPECT_FALSE(malli->item(6)->isEnabled());
+  EXPECT_TRUE(malli->item(5)->isEnabled());
+  EXPECT_EQ(Portit()->itemData(6, Qt::ToolTipRole).toString(),
+            QString::fromStdString(FtdiPortti::EiLupaaTeksti()));
+  // The keyboard steps over it from the entry before.
+  ValitseHiirellä(Portit(), 5);
+  QTest::keyClick(Portit(), Qt::Key_Down);
+  EXPECT_EQ(Portit()->currentIndex(), 5);
+  EXPECT_TRUE(portti->commPortit.empty() || portti->commPortit.back() != 6);
 }
 
 // The closed list shows the chosen entry whole, the longest names of each
