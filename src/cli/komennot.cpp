@@ -10,6 +10,7 @@
 #include "cli/portit.h"
 #include "cli/sim_tila.h"
 #include "cli/sirukomennot.h"
+#include "cli/syyt.h"
 #include "cli/tiedot.h"
 #include "cli/yhteys.h"
 #include "device/kuvan_rajat.h"
@@ -254,7 +255,7 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
 
 std::string PorttiVirhe(const std::string& viesti, const std::string& syy, bool lupaPuuttui) {
   std::string teksti = viesti;
-  if (!syy.empty()) teksti += "\nSyy: " + syy;
+  if (!syy.empty()) teksti += "\nSyy: " + SuomeksiSyy(syy);
 #ifdef __linux__
   if (lupaPuuttui) {
     teksti +=

@@ -1,8 +1,11 @@
 // The help and version texts of sirutin-cli.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "cli/komennot.h"
+#include "piirit/malli.h"
 
 #if !defined(SIRUTIN_VERSIO_PAA) || !defined(SIRUTIN_VERSIO_ALA)
 #error "The build passes the project version as SIRUTIN_VERSIO_PAA and SIRUTIN_VERSIO_ALA"
@@ -10,10 +13,70 @@
 
 namespace sirutin::cli {
 
+namespace {
+
+// The help's first paragraph: the chips by family, straight from the table,
+// the programmers and the language.
+std::string Esittely() {
+  const std::vector<std::string> perheet = Perheet();
+  std::string teksti = "Ohjelmoi ";
+  for (size_t i = 0; i < perheet.size(); ++i) {
+    if (i > 0) teksti += i + 1 == perheet.size() ? " ja " : ", ";
+    teksti += "PIC" + perheet[i] + "-";
+  }
+  return teksti +
+         "mikrokontrollereita sarjaporttiin, USB-sarjasovittimeen tai bittitilassa ohjattuun "
+         "FTDI-sovittimeen kytketyllä ohjelmointilaitteella, samoin kuin Sirutin-ikkunan "
+         "komennot (sirutin-cli piirit luettelee kaikki). Ohjelma puhuu suomea.";
+}
+
+// Next to the chip list: the chips this programmer would harm before it
+// could tell what they are.
+constexpr const char* kMclrVaroitus =
+    "VAROITUS: älä pane tällaiseen ohjelmointilaitteeseen kontrolleria, joka kestää "
+    "MCLR-nastassa vain noin 9 V (PIC16F1xxx, PIC12F1xxx ja K-sarjan PIC18). Laite nostaa "
+    "MCLR:n noin 13 volttiin, eikä ohjelma voi tunnistaa kontrolleria ennen kuin jännite on "
+    "jo kytketty.";
+
+// Words of `teksti` on lines of at most 78 columns, each line ended.
+std::string Rivitetty(const std::string& teksti) {
+  std::string tulos;
+  std::string rivi;
+  size_t sarakkeet = 0;
+  size_t alku = 0;
+  while (alku < teksti.size()) {
+    const size_t loppu = std::min(teksti.find(' ', alku), teksti.size());
+    const std::string sana = teksti.substr(alku, loppu - alku);
+    // Columns, not bytes: the continuation bytes of UTF-8 take none.
+    const size_t leveys = static_cast<size_t>(std::count_if(
+        sana.begin(), sana.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    if (!rivi.empty() && sarakkeet + 1 + leveys > 78) {
+      tulos += rivi + '\n';
+      rivi.clear();
+      sarakkeet = 0;
+    }
+    if (!rivi.empty()) {
+      rivi += ' ';
+      ++sarakkeet;
+    }
+    rivi += sana;
+    sarakkeet += leveys;
+    alku = loppu + 1;
+  }
+  if (!rivi.empty()) tulos += rivi + '\n';
+  return tulos;
+}
+
+}  // namespace
+
 std::string VersioTeksti() {
-  // Major and minor as the window's caption shows them ("Sirutin v1.4").
+  // Major and minor as the window's caption shows them ("Sirutin v1.4"); the
+  // licence as LICENSE and the manual pages name it.
   return "sirutin-cli " + std::to_string(SIRUTIN_VERSIO_PAA) + "." +
-         std::to_string(SIRUTIN_VERSIO_ALA);
+         std::to_string(SIRUTIN_VERSIO_ALA) +
+         "\nLisenssi: GPL-3.0-or-later (GNU General Public License, versio 3 tai uudempi).\n"
+         "Tämä on vapaa ohjelma: sitä saa levittää ja muuttaa lisenssin ehdoin.\n"
+         "Ohjelmalla ei ole mitään takuuta.";
 }
 
 std::string OhjeTeksti() {
@@ -39,11 +102,7 @@ std::string OhjeTeksti() {
      sim-ftdi:MALLI[:TILA]
   (tyhjennä kelpaa myös muodossa tyhjenna)
 
-Ohjelmoi PIC16F84/84A-, PIC16F870...877-, PIC16F873A...877A-,
-PIC16F627A/628A/648A-, PIC16F818/819-, PIC16F87/88- ja PIC12F629/675-
-mikrokontrollereita sarjaporttiin kytketyllä ohjelmointilaitteella, samoin
-kuin Sirutin-ikkunan komennot (sirutin-cli piirit luettelee kaikki).
-
+)" + Rivitetty(Esittely()) + "\n" + Rivitetty(kMclrVaroitus) + R"(
 Komennot:
   tiedot     lataa HEX-tiedoston ja kertoo sen sisällön riveinä "nimi: arvo"
   kirjoita   kirjoittaa HEX-tiedoston kontrolleriin
@@ -110,12 +169,12 @@ Todellisessa portissa (ei sim:) kirjoita tarkistaa ensin:
   - ilman valintaa --kontrolleri tunnistettu kontrolleri ratkaisee, miten
     se kirjoitetaan; kontrolleri, jota ei tunnisteta, tarvitsee valinnan.
 
-Uudemmat kontrollerit (87xA, 627A/628A/648A, 818/819, 87/88, 629/675)
-tyhjennetään kokonaan ennen kirjoitusta, joten kirjoituksen jälkeen
-kontrollerissa on vain tiedoston sisältö. 12F629/675:n oskillaattorin
-kalibrointisana (3FF) ja band-gap-bitit luetaan ennen tyhjennystä ja
-kirjoitetaan takaisin; tiedoston arvoa osoitteessa 3FF ei käytetä.
-Kirjoita ja tyhjennä tulostavat luetut arvot ennen tyhjennystä. Ne
+Uudemmat kontrollerit (87xA, 627A/628A/648A, 818/819, 87/88, 629/675,
+630/676) tyhjennetään kokonaan ennen kirjoitusta, joten kirjoituksen jälkeen
+kontrollerissa on vain tiedoston sisältö. 12F629/675:n ja 16F630/676:n
+oskillaattorin kalibrointisana (3FF) ja band-gap-bitit luetaan ennen
+tyhjennystä ja kirjoitetaan takaisin; tiedoston arvoa osoitteessa 3FF ei
+käytetä. Kirjoita ja tyhjennä tulostavat luetut arvot ennen tyhjennystä. Ne
 kirjoitetaan takaisin ja tarkistetaan, vaikka työ keskeytettäisiin tai se
 epäonnistuisi, ja keskeytys odottaa sen loppuun; jos se ei onnistu
 (sovitin irti), viesti kertoo arvot. Kontrolleriin, joka on jo menettänyt
@@ -123,7 +182,7 @@ ne (tunnista varoittaa, kun rivin osccal sana ei ole RETLW-käsky 34xx),
 arvot annetaan valitsimella --kalibrointi: tämän ohjelman aiemmin
 tulostamat tai aiemmin luetun tiedoston sana 3FF.
 
-Lukittuminen: 627A/628A/648A, 629/675, 818/819 ja 87/88 ajavat omaa
+Lukittuminen: 627A/628A/648A, 629/675, 630/676, 818/819 ja 87/88 ajavat omaa
 ohjelmaansa aina, kun niillä on käyttöjännite, jos konfiguraatiosanassa
 nollausnasta on I/O-käytössä (MCLRE = 0) ja oskillaattori sisäinen. Tämä
 ohjelmointilaite pitää käyttöjännitteen päällä, joten se ei ehkä saa

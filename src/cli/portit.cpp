@@ -71,11 +71,17 @@ std::vector<SarjaporttiTieto> LinuxinSarjaportit(const std::filesystem::path& la
                                                  const std::filesystem::path& sysTty) {
   namespace fs = std::filesystem;
   std::vector<SarjaporttiTieto> tulos;
-  // COM1-COM4 are always offered, as in the window; whether a UART sits
-  // behind /dev/ttyS0-3 could only be told by opening it, which also raises
-  // RTS and DTR and may disturb the machine's console.
+  // COM1-COM4 where the system has /dev/ttyS0-3, by the folder alone:
+  // opening one would raise RTS and DTR and may disturb the machine's
+  // console. A node whose sysfs type is 0 (the kernel's PORT_UNKNOWN) has no
+  // UART behind it.
   for (int n = 1; n <= 4; ++n) {
-    tulos.push_back({"COM" + std::to_string(n), "/dev/ttyS" + std::to_string(n - 1), "", false});
+    const std::string nimi = "ttyS" + std::to_string(n - 1);
+    std::error_code puuttuu;
+    if (!fs::exists(laitteet / nimi, puuttuu) || Attribuutti(sysTty / nimi / "type") == "0") {
+      continue;
+    }
+    tulos.push_back({"COM" + std::to_string(n), "/dev/" + nimi, "", false});
   }
   // USB adapters by their device names; what they are comes from sysfs.
   std::vector<std::pair<std::string, int>> sovittimet;

@@ -34,8 +34,9 @@ inline constexpr const char* kEiCtsLista =
     "cdc-acm: ei välitä CTS-linjaa, ei sovellu ohjelmoijaksi";
 std::string EiCtsTeksti(const std::string& laite);
 
-// On Linux: COM1-COM4 (/dev/ttyS0-3, never opened to see whether a UART is
-// there) and the USB adapters in `laitteet` (ttyUSB*, ttyACM*), described
+// On Linux: COM1-COM4 for the /dev/ttyS0-3 that `laitteet` holds, less
+// those that `sysTty` says have no UART (never opened to see), and the USB
+// adapters in `laitteet` (ttyUSB*, ttyACM*), described
 // from the USB device above each in `sysTty` (/sys/class/tty). Only
 // directories and sysfs attributes are read.
 std::vector<SarjaporttiTieto> LinuxinSarjaportit(const std::filesystem::path& laitteet,

@@ -48,6 +48,14 @@ bool PariSuojaa(int pari, int solu, int koko, bool pieni, const SuojausTulkinta&
 
 }  // namespace
 
+std::vector<std::string> Perheet() {
+  std::vector<std::string> perheet;
+  for (const Piiri& p : kPiirit) {
+    if (perheet.empty() || perheet.back() != p.perhe) perheet.emplace_back(p.perhe);
+  }
+  return perheet;
+}
+
 std::optional<Malli> MalliNimestä(std::string_view nimi) {
   for (const auto& p : kPiirit)
     if (SamaNimi(nimi, p.nimi)) return p.malli;

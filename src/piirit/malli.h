@@ -9,10 +9,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "piirit/piirit.h"
 
 namespace sirutin {
+
+// The families of the table in its order, each once ("16F84/84A",
+// "16F870–877", ...): what the help, the manual pages, the README and the
+// package's texts name.
+std::vector<std::string> Perheet();
 
 // A row's name ("16F84", "16F877A", "12F675" ...), letters in either case.
 std::optional<Malli> MalliNimestä(std::string_view nimi);

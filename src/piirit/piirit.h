@@ -105,6 +105,9 @@ struct Ajat {
 struct Piiri {
   Malli malli;
   const char* nimi;       // "16F877A": as --kontrolleri and sim: take it
+  // The family as every text names it ("16F870–877", "16F627A/628A/648A"):
+  // rows of one family are written the same way and follow each other.
+  const char* perhe;
   uint16_t laiteTunnus;   // the word at 0x2006 with revision 0; 0x3FFF: none (16F84)
   uint16_t revisioMaski;  // 0x1F, or 0x0F on the chips with a four-bit revision
   int ohjelmaKoko;        // program words
@@ -172,6 +175,7 @@ constexpr uint16_t kRev4 = 0x0F;
 constexpr Piiri Rivi628A(Malli m, const char* n, uint16_t id, int ohjelma, int data) {
   return {m,
           n,
+          "16F627A/628A/648A",
           id,
           kRev5,
           ohjelma,
@@ -197,6 +201,7 @@ constexpr Piiri Rivi628A(Malli m, const char* n, uint16_t id, int ohjelma, int d
 constexpr Piiri Rivi818(Malli m, const char* n, uint16_t id, int ohjelma, int data, bool kaksi) {
   return {m,
           n,
+          kaksi ? "16F87/88" : "16F818/819",
           id,
           kRev4,
           ohjelma,
@@ -220,9 +225,10 @@ constexpr Piiri Rivi818(Malli m, const char* n, uint16_t id, int ohjelma, int da
           0x0010};
 }
 // 629/675, 630/676: CP bit 7, MCLRE bit 5, FOSC2:0 bits 2-0, bits 11-9 read 0.
-constexpr Piiri Rivi675(Malli m, const char* n, uint16_t id) {
+constexpr Piiri Rivi675(Malli m, const char* n, const char* perhe, uint16_t id) {
   return {m,
           n,
+          perhe,
           id,
           kRev5,
           1024,
@@ -250,6 +256,7 @@ constexpr Piiri Rivi675(Malli m, const char* n, uint16_t id) {
 constexpr Piiri Rivi87xA(Malli m, const char* n, uint16_t id, int ohjelma, int data, int ryhmä) {
   return {m,
           n,
+          "16F873A–877A",
           id,
           kRev4,
           ohjelma,
@@ -277,6 +284,7 @@ constexpr Piiri Rivi87x(Malli m, const char* n, uint16_t id, int ohjelma, int da
                         Suojaustapa suojaus) {
   return {m,
           n,
+          "16F870–877",
           id,
           kRev5,
           ohjelma,
@@ -306,6 +314,7 @@ constexpr Piiri Rivi87x(Malli m, const char* n, uint16_t id, int ohjelma, int da
 inline constexpr std::array<Piiri, 24> kPiirit{{
     {Malli::PIC16F84,
      "16F84",
+     "16F84/84A",
      0x3FFF,
      0,
      1024,
@@ -329,6 +338,7 @@ inline constexpr std::array<Piiri, 24> kPiirit{{
      0},
     {Malli::PIC16F84A,
      "16F84A",
+     "16F84/84A",
      0x0560,
      piiri::kRev5,
      1024,
@@ -368,10 +378,10 @@ inline constexpr std::array<Piiri, 24> kPiirit{{
     piiri::Rivi818(Malli::PIC16F819, "16F819", 0x04E0, 2048, 256, false),
     piiri::Rivi818(Malli::PIC16F87, "16F87", 0x0720, 4096, 256, true),
     piiri::Rivi818(Malli::PIC16F88, "16F88", 0x0760, 4096, 256, true),
-    piiri::Rivi675(Malli::PIC12F629, "12F629", 0x0F80),
-    piiri::Rivi675(Malli::PIC12F675, "12F675", 0x0FC0),
-    piiri::Rivi675(Malli::PIC16F630, "16F630", 0x10C0),
-    piiri::Rivi675(Malli::PIC16F676, "16F676", 0x10E0),
+    piiri::Rivi675(Malli::PIC12F629, "12F629", "12F629/675", 0x0F80),
+    piiri::Rivi675(Malli::PIC12F675, "12F675", "12F629/675", 0x0FC0),
+    piiri::Rivi675(Malli::PIC16F630, "16F630", "16F630/676", 0x10C0),
+    piiri::Rivi675(Malli::PIC16F676, "16F676", "16F630/676", 0x10E0),
 }};
 
 // One controller option of the window.

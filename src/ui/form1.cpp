@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
@@ -337,6 +338,7 @@ void Form1::PäivitäPortit() {
     tila_.PorttiNumero = static_cast<int16_t>(kKiinteitäPortteja + valitunPaikka);
     // The entry stays chosen, wherever the removal left the list's choice.
     cmbPortti_->setCurrentIndex(tila_.PorttiNumero);
+    PalautaPorttiteksti();
   }
   MerkitsePortit();
 }
@@ -344,9 +346,17 @@ void Form1::PäivitäPortit() {
 void Form1::MerkitsePortit() {
   int leveys = 0;
   const QFontMetrics mitat(cmbPortti_->view()->font());
+  auto* malli = qobject_cast<QStandardItemModel*>(cmbPortti_->model());
   for (int i = 0; i < cmbPortti_->count(); ++i) {
     const QString laite = Teksti(Laite(static_cast<int16_t>(i)));
-    cmbPortti_->setItemData(i, laite.isEmpty() ? QVariant() : QVariant(laite), Qt::ToolTipRole);
+    const std::ptrdiff_t j = i - kKiinteitäPortteja;
+    const QString syy =
+        j >= 0 && j < std::ssize(laitteet_) ? laitteet_[static_cast<size_t>(j)].syy : QString();
+    // A device that is there but cannot be opened: seen, with its reason,
+    // and never chosen.
+    const QString vihje = syy.isEmpty() ? laite : syy;
+    cmbPortti_->setItemData(i, vihje.isEmpty() ? QVariant() : QVariant(vihje), Qt::ToolTipRole);
+    if (malli != nullptr) malli->item(i)->setEnabled(syy.isEmpty());
     leveys = std::max(leveys, mitat.horizontalAdvance(cmbPortti_->itemText(i)));
   }
   // The entries' own margins and a scroll bar's width beside the text.
@@ -358,8 +368,9 @@ void Form1::MerkitsePortit() {
 void Form1::PalautaPorttiteksti() {
   const int valittu = cmbPortti_->currentIndex();
   if (valittu < 0) return;
-  cmbPortti_->setEditText(cmbPortti_->itemText(valittu));
-  // The start of a long entry ("FTDI A50285BI (nopea)"), not its end.
+  cmbPortti_->setEditText(SuljettuTeksti(Teksti(Laite(static_cast<int16_t>(valittu))),
+                                         cmbPortti_->itemText(valittu)));
+  // The start of an entry too long for the field, not its end.
   cmbPortti_->lineEdit()->setCursorPosition(0);
 }
 

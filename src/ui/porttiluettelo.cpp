@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "link/ftdi_portti.h"
+
 #ifdef _WIN32
 #include <QSerialPortInfo>
 #endif
@@ -48,7 +50,8 @@ std::vector<Porttimerkintä> KerääPortit(const std::vector<Porttilähde>& läh
   for (const Porttilähde& lähde : lähteet) {
     if (!lähde) continue;
     for (Porttimerkintä& m : lähde()) {
-      const bool jo = std::any_of(portit.begin(), portit.end(),
+      const bool jo = !m.laite.isEmpty() &&
+                      std::any_of(portit.begin(), portit.end(),
                                   [&](const Porttimerkintä& p) { return p.laite == m.laite; });
       if (!jo) portit.push_back(std::move(m));
     }
@@ -101,8 +104,15 @@ std::vector<Porttimerkintä> FtdiSovittimet(FtdiLaite& laite) {
   std::vector<FtdiTieto> laitteet;
   if (laite.Luettele(laitteet) < 0) return {};
   std::vector<std::string> numerot;
+  std::vector<Porttimerkintä> lukemattomat;
   for (const FtdiTieto& t : laitteet) {
-    if (t.luettavissa && !t.sarjanumero.empty()) numerot.push_back(t.sarjanumero);
+    if (!t.luettavissa) {
+      lukemattomat.push_back(
+          {QStringLiteral("FTDI: ei lupaa (väylä %1, laite %2)").arg(t.väylä).arg(t.osoite),
+           QString(), QString::fromStdString(FtdiPortti::EiLupaaTeksti())});
+    } else if (!t.sarjanumero.empty()) {
+      numerot.push_back(t.sarjanumero);
+    }
   }
   std::sort(numerot.begin(), numerot.end());
   numerot.erase(std::unique(numerot.begin(), numerot.end()), numerot.end());
@@ -110,6 +120,7 @@ std::vector<Porttimerkintä> FtdiSovittimet(FtdiLaite& laite) {
   for (const std::string& numero : numerot) {
     portit.push_back(*Merkintä(QString::fromUtf8(kFtdiEtuliite) + QString::fromStdString(numero)));
   }
+  portit.insert(portit.end(), lukemattomat.begin(), lukemattomat.end());
   return portit;
 }
 
@@ -128,6 +139,13 @@ std::optional<Porttimerkintä> Merkintä(const QString& laite) {
 #endif
   if (sarja.size() != 1 || sarja.front().laite != laite) return std::nullopt;
   return sarja.front();
+}
+
+QString SuljettuTeksti(const QString& laite, const QString& nimi) {
+  if (const std::optional<std::string> sarjanumero = FtdiSarjanumero(laite.toStdString())) {
+    return QStringLiteral("FTDI %1").arg(QString::fromStdString(*sarjanumero));
+  }
+  return nimi;
 }
 
 std::optional<std::string> FtdiSarjanumero(const std::string& laite) {

@@ -19,6 +19,9 @@ namespace sirutin {
 struct Porttimerkintä {
   QString nimi;   // the text of the entry
   QString laite;  // the device the port opens; the settings remember this
+  // Why the entry cannot be chosen ("" when it can): a device that is there
+  // but cannot be opened, shown greyed out with this as its tooltip.
+  QString syy = {};
   bool operator==(const Porttimerkintä&) const = default;
 };
 
@@ -26,7 +29,8 @@ struct Porttimerkintä {
 using Porttilähde = std::function<std::vector<Porttimerkintä>()>;
 
 // Every source's entries, source by source. A device that an earlier entry
-// already gives is not listed again.
+// already gives is not listed again (entries that cannot be chosen have no
+// device and are all kept).
 std::vector<Porttimerkintä> KerääPortit(const std::vector<Porttilähde>& lähteet);
 
 // The serial adapters present, from the system's own list. On Linux the USB
@@ -49,9 +53,11 @@ inline constexpr const char* kFtdiEtuliite = "ftdi:";
 
 // The FTDI adapters that `laite` lists, one entry each ("FTDI A50285BI
 // (nopea)"), in the order of their serial numbers. An adapter whose serial
-// number cannot be read (no permission) or has none gets no entry: the
-// entry, and the settings, must name the one adapter it opens. Nothing when
-// the listing fails. Listing opens no adapter for use; `laite` must not have
+// number cannot be read (no permission: the udev rule is missing) gets an
+// entry that cannot be chosen, after the others, with the reason and its fix
+// (as sirutin-cli portit says it); one that has no serial number gets none:
+// an entry, and the settings, must name the one adapter it opens. Nothing
+// when the listing fails. Listing opens no adapter for use; `laite` must not have
 // one open (libftdi would read the strings through it).
 std::vector<Porttimerkintä> FtdiSovittimet(FtdiLaite& laite);
 
@@ -60,6 +66,12 @@ std::vector<Porttimerkintä> FtdiSovittimet(FtdiLaite& laite);
 // Nothing for a name that no list of this platform gives (the window shows a
 // saved device that is absent now by this entry, and forgets other names).
 std::optional<Porttimerkintä> Merkintä(const QString& laite);
+
+// What the closed list shows of the chosen entry of `laite`: an FTDI
+// adapter's fast entry by its serial number alone ("FTDI A50285BI"), which
+// fits the field where the open list's "(nopea)" would not; any other entry
+// as `nimi`.
+QString SuljettuTeksti(const QString& laite, const QString& nimi);
 
 // The serial number of the FTDI adapter that a device name names; nothing
 // for any other device, and for "ftdi:" without a number.

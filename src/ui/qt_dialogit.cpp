@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTranslator>
 
+#include "ui/geometria.h"
+
 namespace sirutin {
 
 bool KirjainkokoMerkitsee() {
@@ -74,12 +76,24 @@ std::optional<QString> QtDialogit::TallennaNimellä(QWidget* omistaja, const QSt
   return Aja(omistaja, true, kansio, suodatin);
 }
 
+namespace {
+
+// A message box is a window of its own and does not inherit its owner's
+// font: without this it takes the system's default face, which with only
+// the package's fonts installed is Liberation Mono.
+void IkkunoidenFontti(QMessageBox& laatikko) {
+  laatikko.setFont(ArialFontti(8.25, false));
+}
+
+}  // namespace
+
 std::unique_ptr<QMessageBox> TeeIlmoitus(QWidget* omistaja, Dialogit::Kuvake kuvake,
                                          const QString& otsikko, const QString& teksti) {
   auto laatikko = std::make_unique<QMessageBox>(
       kuvake == Dialogit::Kuvake::Pysäytys ? QMessageBox::Critical : QMessageBox::NoIcon, otsikko,
       teksti, QMessageBox::Ok, omistaja);
   laatikko->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  IkkunoidenFontti(*laatikko);
   return laatikko;
 }
 
@@ -94,6 +108,7 @@ std::unique_ptr<QMessageBox> TeeKysymys(QWidget* omistaja, const QString& otsikk
   laatikko->button(QMessageBox::Cancel)->setText(QStringLiteral("Peruuta"));
   laatikko->setDefaultButton(QMessageBox::Yes);
   laatikko->setEscapeButton(QMessageBox::Cancel);
+  IkkunoidenFontti(*laatikko);
   return laatikko;
 }
 

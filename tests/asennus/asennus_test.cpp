@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "cli/komennot.h"
+#include "piirit/malli.h"
 #include "ui/geometria.h"
 #include "ui/kuvake.h"
 
@@ -243,6 +244,12 @@ QString SivunYhteenveto() {
   return tulos;
 }
 
+// A text and where it comes from, for the failure's message.
+struct Lähde {
+  const char* nimi;
+  QString teksti;
+};
+
 QString Tiedosto(const QString& polku) {
   QFile f(polku);
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -257,10 +264,6 @@ TEST(Yhteenvedot, OhjeSivuJaReadmeKertovatSamat) {
       Väli(Tiedosto(QStringLiteral(SIRUTIN_DATA "/../README.md")),
            QStringLiteral("```sh\nsirutin-cli tiedot TIEDOSTO"), QStringLiteral("```\n\n"));
   const QString sivu = SivunYhteenveto();
-  struct Lähde {
-    const char* nimi;
-    QString teksti;
-  };
   const Yhteenveto odotettu = Komennot(ohje);
   ASSERT_GE(odotettu.size(), 7);
   ASSERT_TRUE(odotettu.value(QStringLiteral("kirjoita")).contains(QStringLiteral("--tilasto")));
@@ -302,16 +305,106 @@ TEST(Paluuarvot, SignaalinLopettamaTyöKerrotaanKaikissa) {
   const QString sivu = Osio(Ohjesivu(), QStringLiteral("PALUUARVOT"));
   const QString readme = Väli(Tiedosto(QStringLiteral(SIRUTIN_DATA "/../README.md")),
                               QStringLiteral("- Exit status:"), QStringLiteral("\n\n"));
-  struct Lähde {
-    const char* nimi;
-    QString teksti;
-  };
   for (const Lähde& l :
        {Lähde{"--help", ohje}, Lähde{"sirutin-cli.1", sivu}, Lähde{"README.md", readme}}) {
     const QString tiivis = QString(l.teksti).simplified();
     for (const char* osa : {"130", "SIGTERM", "SIGHUP", "128 + ", "143", "129"}) {
       EXPECT_TRUE(tiivis.contains(QLatin1String(osa))) << l.nimi << ": " << osa;
     }
+  }
+}
+
+// --- the chips every text names --------------------------------------------------
+
+// The families a text names ("PIC16F84/84A-, PIC16F870...877-"), written as
+// the table writes them ("16F870–877"): groff's escapes and every way of
+// writing a range made an en dash.
+QSet<QString> NimetytPerheet(QString teksti) {
+  teksti.replace(QStringLiteral("\\-"), QStringLiteral("-"))
+      .replace(QStringLiteral("\\(en"), QStringLiteral("–"))
+      .replace(QStringLiteral("..."), QStringLiteral("–"));
+  static const QRegularExpression perhe(
+      QStringLiteral("(?<!\\w)(?:PIC)?(1[26]F\\d+[A-Z]?(?:/\\d+[A-Z]?)*(?:[–-]\\d+[A-Z]?)?)"));
+  QSet<QString> perheet;
+  for (auto osuma = perhe.globalMatch(teksti); osuma.hasNext();) {
+    perheet.insert(osuma.next().captured(1).replace(QLatin1Char('-'), QStringLiteral("–")));
+  }
+  return perheet;
+}
+
+// The first thing a user reads about the program, in every place: which
+// chips (every family of the table, no other), which programmers (an FTDI
+// adapter among them) and the language.
+TEST(Esittelyt, NimeävätTaulukonPerheetOhjelmoijatJaKielen) {
+  QSet<QString> taulukko;
+  for (const std::string& p : sirutin::Perheet()) taulukko.insert(QString::fromStdString(p));
+  ASSERT_EQ(taulukko.size(), 8);
+
+  const QString readme = Tiedosto(QStringLiteral(SIRUTIN_DATA "/../README.md"));
+  const QString ikkunaSivu = Tiedosto(Data(QStringLiteral("man/sirutin.1")));
+  const QString cliSivu = Tiedosto(Data(QStringLiteral("man/sirutin-cli.1")));
+  const QString paketti = Tiedosto(QStringLiteral(SIRUTIN_CPACK_ASETUKSET));
+  const QString tekijänoikeus = Tiedosto(Data(QStringLiteral("debian/copyright")));
+  const QString metainfo =
+      Tiedosto(Data(QStringLiteral("metainfo/org.example.sirutin.metainfo.xml")));
+  const QString valikko = Tiedosto(Data(QStringLiteral("sirutin.desktop")));
+  const QString ohje = QString::fromStdString(sirutin::cli::OhjeTeksti());
+  ASSERT_FALSE(readme.isEmpty() || ikkunaSivu.isEmpty() || cliSivu.isEmpty() ||
+               paketti.isEmpty() || tekijänoikeus.isEmpty() || metainfo.isEmpty() ||
+               valikko.isEmpty());
+
+  const auto SivunAlku = [](const QString& sivu) {
+    return Osio(sivu, QStringLiteral("NIMI")) +
+           Väli(Osio(sivu, QStringLiteral("KUVAUS")), QStringLiteral(".SH"),
+                   QStringLiteral("\n.PP"));
+  };
+  const Lähde lähteet[] = {
+      {"README.md", Väli(readme, QStringLiteral("Sirutin programs"), QStringLiteral("\n\n"))},
+      {"sirutin.1", SivunAlku(ikkunaSivu)},
+      {"sirutin-cli.1", SivunAlku(cliSivu)},
+      {"--help", Väli(ohje, QStringLiteral("Ohjelmoi "), QStringLiteral("\n\n"))},
+      {"sirutin.desktop", Väli(valikko, QStringLiteral("Comment="), QStringLiteral("\n"))},
+      {"package description",
+       Väli(paketti, QStringLiteral("set(CPACK_PACKAGE_DESCRIPTION \""), QStringLiteral("\n\n"))},
+      {"copyright", Väli(tekijänoikeus, QStringLiteral("Comment:"), QStringLiteral("\n\n"))},
+      {"metainfo", Väli(metainfo, QStringLiteral("<p>"), QStringLiteral("</p>"))},
+      {"metainfo fi", Väli(metainfo, QStringLiteral("<p xml:lang=\"fi\">"), QStringLiteral("</p>"))},
+  };
+  const QRegularExpression kieli(QStringLiteral("Finnish|suome"));
+  for (const Lähde& l : lähteet) {
+    SCOPED_TRACE(l.nimi);
+    ASSERT_FALSE(l.teksti.isEmpty());
+    const QSet<QString> nimetyt = NimetytPerheet(l.teksti);
+    EXPECT_EQ(nimetyt, taulukko) << "named: " << QStringList(nimetyt.values()).join(' ').toStdString();
+    EXPECT_TRUE(l.teksti.contains(QStringLiteral("FTDI")));
+    // The metainfo's English paragraph says the language; its Finnish one
+    // is the language.
+    if (QLatin1String(l.nimi) != QLatin1String("metainfo fi")) {
+      EXPECT_TRUE(kieli.match(l.teksti).hasMatch());
+    }
+  }
+}
+
+// Next to the chip list stands the warning about the chips that this
+// programmer's MCLR voltage would harm.
+TEST(Esittelyt, YhdeksänVoltinVaroitusOnPiirilistanVieressä) {
+  const QString readme = Tiedosto(QStringLiteral(SIRUTIN_DATA "/../README.md"));
+  const QString ohje = QString::fromStdString(sirutin::cli::OhjeTeksti());
+  const Lähde lähteet[] = {
+      {"README.md opening", Väli(readme, QStringLiteral("Sirutin programs"), QStringLiteral("\n## "))},
+      {"README.md Supported chips",
+       Väli(readme, QStringLiteral("## Supported chips"), QStringLiteral("| Family |"))},
+      {"--help", Väli(ohje, QStringLiteral("Ohjelmoi "), QStringLiteral("Komennot:"))},
+      {"sirutin.1", Osio(Tiedosto(Data(QStringLiteral("man/sirutin.1"))), QStringLiteral("KUVAUS"))},
+      {"sirutin-cli.1", Osio(Ohjesivu(), QStringLiteral("KUVAUS"))},
+  };
+  const QRegularExpression yhdeksän(QStringLiteral("(about|noin) 9 V"));
+  const QRegularExpression kolmetoista(QStringLiteral("(about|noin) 13 V|noin 13 volttiin"));
+  for (const Lähde& l : lähteet) {
+    SCOPED_TRACE(l.nimi);
+    EXPECT_TRUE(yhdeksän.match(l.teksti).hasMatch());
+    EXPECT_TRUE(kolmetoista.match(l.teksti).hasMatch());
+    EXPECT_TRUE(l.teksti.contains(QStringLiteral("PIC16F1xxx")));
   }
 }
 

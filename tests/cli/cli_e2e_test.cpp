@@ -406,13 +406,18 @@ TEST(Portti, KieltäytyväPorttiKertooSyyn) {
   // port before the port is opened.
   KirjoitaTiedosto(kansio / "kuva.hex", Kuva{{{0, 1}}, {}, 0x3FF1, {}}.Hex());
   KirjoitaTiedosto(kansio / "tavallinen", "");
+  // The cause in Finnish, as every other message.
   const struct {
     std::vector<std::string> argumentit;
     const char* viesti;
+    const char* syy;
   } tapaukset[] = {
-      {{"kirjoita", "kuva.hex", "--portti", "/dev/ttyUSB-ei-ole"}, kValittuPorttiEiKäy},
-      {{"kirjoita", "kuva.hex", "--portti", kansio / "tavallinen"}, kValittuPorttiEiKäy},
-      {{"lue", "luettu.hex", "--portti", kansio.polku().string()}, kPorttiEiKäytettävissä},
+      {{"kirjoita", "kuva.hex", "--portti", "/dev/ttyUSB-ei-ole"}, kValittuPorttiEiKäy,
+       "Syy: laitetta ei ole (polkua ei löydy)"},
+      {{"kirjoita", "kuva.hex", "--portti", kansio / "tavallinen"}, kValittuPorttiEiKäy,
+       "Syy: laite ei ole sarjaportti"},
+      {{"lue", "luettu.hex", "--portti", kansio.polku().string()}, kPorttiEiKäytettävissä,
+       "Syy: polku on kansio, ei sarjaportti"},
   };
   for (const auto& t : tapaukset) {
     SCOPED_TRACE(t.argumentit[3]);
@@ -421,8 +426,7 @@ TEST(Portti, KieltäytyväPorttiKertooSyyn) {
     const auto rivit = Rivit(ajo.virheet);
     ASSERT_GE(rivit.size(), 2u) << ajo.virheet;
     EXPECT_EQ(rivit[0], t.viesti);
-    EXPECT_THAT(rivit[1], StartsWith("Syy: "));
-    EXPECT_GT(rivit[1].size(), std::string("Syy: ").size());
+    EXPECT_EQ(rivit[1], t.syy);
     EXPECT_EQ(ajo.ulos, "");
   }
   EXPECT_FALSE(fs::exists(kansio / "luettu.hex"));
@@ -511,7 +515,9 @@ TEST(Ohje, OhjeJaVersio) {
 
   const Ajo versio = AjaCli({"--version"}, kansio.polku());
   EXPECT_EQ(versio.koodi, 0);
-  EXPECT_EQ(versio.ulos, "sirutin-cli " SIRUTIN_VERSIO "\n");
+  EXPECT_THAT(versio.ulos, StartsWith("sirutin-cli " SIRUTIN_VERSIO "\n"));
+  EXPECT_THAT(versio.ulos, HasSubstr("Lisenssi: GPL-3.0-or-later"));
+  EXPECT_THAT(versio.ulos, HasSubstr("ei ole mitään takuuta"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/komennot.h"
@@ -96,8 +97,9 @@ TEST(Portit, SarjaportitJaFtdiSovittimet) {
 }
 
 // On Linux the list comes from the device folder and sysfs alone: COM1-COM4
-// always (a /dev/ttyS* is never opened to see whether a UART is there), then
-// the USB adapters in number order with what their USB device says of them.
+// for the /dev/ttyS0-3 present, less those sysfs knows to have no UART (a
+// /dev/ttyS* is never opened to see), then the USB adapters in number order
+// with what their USB device says of them.
 TEST(Portit, LinuxinListaEiAvaaPortteja) {
   namespace fs = std::filesystem;
   TilapäinenKansio kansio;
@@ -105,8 +107,14 @@ TEST(Portit, LinuxinListaEiAvaaPortteja) {
   const fs::path tty = kansio.polku() / "sys" / "class" / "tty";
   fs::create_directories(dev);
   fs::create_directories(tty);
-  for (const char* nimi : {"ttyS0", "ttyUSB10", "ttyUSB2", "ttyACM0", "ttyUSBx", "ttyUSB", "null"})
+  for (const char* nimi : {"ttyS0", "ttyS2", "ttyS3", "ttyUSB10", "ttyUSB2", "ttyACM0", "ttyUSBx",
+                           "ttyUSB", "null"})
     std::ofstream(dev / nimi) << "";
+  // ttyS1 is missing; ttyS2 has no UART behind it, ttyS3 a 16550A.
+  for (const auto& [nimi, tyyppi] : {std::pair{"ttyS2", "0\n"}, std::pair{"ttyS3", "4\n"}}) {
+    fs::create_directories(tty / nimi);
+    std::ofstream(tty / nimi / "type") << tyyppi;
+  }
   // An FTDI cable: the tty's device is an interface below the USB device.
   const fs::path usb = kansio.polku() / "sys" / "devices" / "usb1" / "1-1";
   fs::create_directories(usb / "1-1:1.0" / "ttyUSB2");
@@ -120,18 +128,19 @@ TEST(Portit, LinuxinListaEiAvaaPortteja) {
   std::vector<std::string> nimet;
   for (const auto& p : portit) nimet.push_back(p.nimi);
   EXPECT_EQ(nimet,
-            (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4", (dev / "ttyUSB2").string(),
+            (std::vector<std::string>{"COM1", "COM4", (dev / "ttyUSB2").string(),
                                       (dev / "ttyUSB10").string(), (dev / "ttyACM0").string()}));
   EXPECT_EQ(portit[0].kuvaus, "/dev/ttyS0");
-  EXPECT_EQ(portit[4].kuvaus, "FT232R USB UART");
-  EXPECT_EQ(portit[4].sarjanumero, "A50285BI");
-  EXPECT_TRUE(portit[4].ftdi);
-  EXPECT_EQ(portit[5].kuvaus, "");  // nothing in sysfs: the name alone
-  EXPECT_FALSE(portit[5].ftdi);
+  EXPECT_EQ(portit[1].kuvaus, "/dev/ttyS3");
+  EXPECT_EQ(portit[2].kuvaus, "FT232R USB UART");
+  EXPECT_EQ(portit[2].sarjanumero, "A50285BI");
+  EXPECT_TRUE(portit[2].ftdi);
+  EXPECT_EQ(portit[3].kuvaus, "");  // nothing in sysfs: the name alone
+  EXPECT_FALSE(portit[3].ftdi);
   // Only cdc-acm makes ttyACM nodes; the FTDI cable's driver is not it.
-  EXPECT_FALSE(portit[4].eiCts);
-  EXPECT_FALSE(portit[5].eiCts);
-  EXPECT_TRUE(portit[6].eiCts);
+  EXPECT_FALSE(portit[2].eiCts);
+  EXPECT_FALSE(portit[3].eiCts);
+  EXPECT_TRUE(portit[4].eiCts);
 }
 
 // The driver's name in sysfs decides when there is one; the node's name

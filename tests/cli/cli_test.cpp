@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sstream>
 
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include "cli/komennot.h"
 #include "cli/komentorivi.h"
 #include "cli/paate_ikkuna.h"
+#include "cli/syyt.h"
 #include "cli_ajo.h"
 #include "device/ohjelmoi.h"
 #include "hex/lataa.h"
@@ -265,10 +268,32 @@ TEST(Edistymispalkki, PoisKäytöstäEiKirjoitaMitään) {
 
 TEST(PorttiVirhe, LuvanPuuteNeuvooRyhmän) {
   const std::string ilman = PorttiVirhe("Viesti", "No such file or directory", false);
-  EXPECT_EQ(ilman, "Viesti\nSyy: No such file or directory");
+  EXPECT_EQ(ilman, "Viesti\nSyy: laitetta ei ole (polkua ei löydy)");
 #ifdef __linux__
   EXPECT_THAT(PorttiVirhe("Viesti", "Permission denied", true), HasSubstr("dialout"));
 #endif
+}
+
+// The system's causes come out Finnish whether they arrive in English (as Qt
+// writes some whatever the locale) or in this process's strerror; a cause
+// that is no error number's text (an FTDI backend's own) is left as it is.
+TEST(PorttiVirhe, SyySuomeksi) {
+  const struct {
+    std::string syy;
+    const char* odotettu;
+  } tapaukset[] = {
+      {"No such file or directory", "laitetta ei ole (polkua ei löydy)"},
+      {std::strerror(ENOENT), "laitetta ei ole (polkua ei löydy)"},
+      {"Permission denied", "ei lupaa käyttää laitetta"},
+      {std::strerror(EBUSY), "laite on toisen ohjelman käytössä"},
+      {"Inappropriate ioctl for device", "laite ei ole sarjaportti"},
+      {std::strerror(EISDIR), "polku on kansio, ei sarjaportti"},
+      {"FTDI-sovitin irrotettiin kesken työn", "FTDI-sovitin irrotettiin kesken työn"},
+      {"", ""},
+  };
+  for (const auto& t : tapaukset) {
+    EXPECT_EQ(SuomeksiSyy(t.syy), t.odotettu) << t.syy;
+  }
 }
 
 // --- Ctrl-C ------------------------------------------------------------------------

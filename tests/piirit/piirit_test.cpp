@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "piirit/malli.h"
 #include "piirit/piirit.h"
@@ -118,6 +121,76 @@ TEST(Piirit, NamesAndDeviceIdsAreUnique) {
     EXPECT_TRUE(nimet.insert(p.nimi).second) << p.nimi;
     EXPECT_TRUE(tunnisteet.insert(p.laiteTunnus & 0x3FE0).second) << p.nimi;
   }
+}
+
+// A name of the table split into prefix ("16F"), number and letters.
+struct Nimenosat {
+  std::string alku;
+  int numero = 0;
+  std::string kirjaimet;
+};
+
+std::optional<Nimenosat> Osat(const std::string& alku, const std::string& loppu) {
+  size_t i = 0;
+  while (i < loppu.size() && loppu[i] >= '0' && loppu[i] <= '9') ++i;
+  if (i == 0) return std::nullopt;
+  return Nimenosat{alku, std::stoi(loppu.substr(0, i)), loppu.substr(i)};
+}
+
+// The chips of the table that a family's text covers: "16F627A/628A/648A"
+// lists them, "16F870–877" is every chip from 870 to 877 with the same
+// letters after the number. Empty when the text is not of that form.
+std::set<std::string> PerheenPiirit(const std::string& perhe) {
+  const size_t f = perhe.find('F');
+  if (f == std::string::npos) return {};
+  const std::string alku = perhe.substr(0, f + 1);
+  std::set<std::string> piirit;
+  const std::string viiva = "–";
+  size_t kohta = f + 1;
+  while (kohta <= perhe.size()) {
+    const size_t kauttaviiva = std::min(perhe.find('/', kohta), perhe.size());
+    const std::string osa = perhe.substr(kohta, kauttaviiva - kohta);
+    const size_t väli = osa.find(viiva);
+    const auto ensimmäinen = Osat(alku, osa.substr(0, väli));
+    const auto viimeinen =
+        väli == std::string::npos ? ensimmäinen : Osat(alku, osa.substr(väli + viiva.size()));
+    if (!ensimmäinen || !viimeinen || ensimmäinen->kirjaimet != viimeinen->kirjaimet) return {};
+    for (const Piiri& p : kPiirit) {
+      const std::string nimi = p.nimi;
+      if (!nimi.starts_with(alku)) continue;
+      const auto n = Osat(alku, nimi.substr(alku.size()));
+      if (n && n->kirjaimet == ensimmäinen->kirjaimet && n->numero >= ensimmäinen->numero &&
+          n->numero <= viimeinen->numero) {
+        piirit.insert(nimi);
+      }
+    }
+    kohta = kauttaviiva + 1;
+  }
+  return piirit;
+}
+
+// Every text names the chips by these families: each must cover exactly the
+// rows that carry it, rows of one family stand together and are written
+// the same way, and no family is left out of Perheet().
+TEST(Piirit, FamiliesCoverExactlyTheirRows) {
+  const std::vector<std::string> perheet = Perheet();
+  EXPECT_EQ(perheet.size(), std::set<std::string>(perheet.begin(), perheet.end()).size());
+  std::set<std::string> kaikki;
+  for (const std::string& perhe : perheet) {
+    std::set<std::string> rivit;
+    std::optional<Kirjoitustapa> tapa;
+    for (const Piiri& p : kPiirit) {
+      if (p.perhe != perhe) continue;
+      rivit.insert(p.nimi);
+      if (tapa) {
+        EXPECT_EQ(p.kirjoitus, *tapa) << p.nimi;
+      }
+      tapa = p.kirjoitus;
+    }
+    EXPECT_EQ(PerheenPiirit(perhe), rivit) << perhe;
+    kaikki.insert(rivit.begin(), rivit.end());
+  }
+  EXPECT_EQ(kaikki.size(), kPiirit.size());
 }
 
 // Code protection of the newer chips: one CP bit, CPD for the EEPROM, and the

@@ -2,6 +2,8 @@
 // it up (not run).
 
 #include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "ikkuna_testi.h"
+#include "ui/geometria.h"
 #include "ui/qt_dialogit.h"
 
 namespace sirutin::testi {
@@ -95,6 +98,29 @@ TEST(QtViestit, IlmoituksetOvatOkLaatikoita) {
       TeeIlmoitus(nullptr, Dialogit::Kuvake::Ei, QStringLiteral("Valmis"), QStringLiteral("x"));
   EXPECT_EQ(valmis->icon(), QMessageBox::NoIcon);
   EXPECT_EQ(valmis->standardButtons(), QMessageBox::Ok);
+}
+
+// The boxes are windows of their own and inherit no font from their owner:
+// their text and buttons must still be drawn in the windows' face, not the
+// system's default.
+TEST(QtViestit, LaatikotKäyttävätIkkunoidenFonttia) {
+  QWidget omistaja;
+  omistaja.setFont(ArialFontti(8.25, false));
+  const QString ikkunoiden = QFontInfo(ArialFontti(8.25, false)).family();
+  const std::unique_ptr<QMessageBox> laatikot[] = {
+      TeeIlmoitus(&omistaja, Dialogit::Kuvake::Pysäytys, QStringLiteral("Huomio!"),
+                  QStringLiteral("teksti")),
+      TeeKysymys(&omistaja, QStringLiteral("Varmista!"), QStringLiteral("teksti")),
+  };
+  for (const auto& laatikko : laatikot) {
+    SCOPED_TRACE(laatikko->windowTitle().toStdString());
+    const auto* teksti = laatikko->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(teksti, nullptr);
+    EXPECT_EQ(QFontInfo(teksti->font()).family(), ikkunoiden);
+    for (QAbstractButton* nappi : laatikko->buttons()) {
+      EXPECT_EQ(QFontInfo(nappi->font()).family(), ikkunoiden) << nappi->text().toStdString();
+    }
+  }
 }
 
 }  // namespace

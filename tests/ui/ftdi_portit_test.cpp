@@ -7,6 +7,11 @@
 #include <optional>
 #include <string>
 
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTest>
+
 #include "device/ohjelmoi.h"
 #include "device/viestit_laitteelle.h"
 #include "ikkuna_testi.h"
@@ -22,6 +27,8 @@ const QString kVilkku = QStringLiteral(SIRUTIN_TEST_DATA "/hex/vilkku_16f84.hex"
 const QStringList kKiinteät{"Ei valittu", "COM1", "COM2", "COM3", "COM4"};
 constexpr const char* kSarjanumero = "A50285BI";
 const QString kEntry = QStringLiteral("FTDI A50285BI (nopea)");
+// The same entry in the closed list, whose field is too narrow for "(nopea)".
+const QString kSuljettu = QStringLiteral("FTDI A50285BI");
 
 // --- The entries ------------------------------------------------------------
 
@@ -41,8 +48,16 @@ TEST_P(FtdiSovittimienMerkinnät, SarjanumeroJärjestyksessäJaVainAvattavat) {
   const std::vector<Porttimerkintä> merkinnät = FtdiSovittimet(lista);
   EXPECT_EQ(merkinnät, GetParam().odotetut);
   EXPECT_EQ(lista.kyselyjä, 1);
-  // Each entry names its adapter the way the port reads it back.
+  // Each entry names its adapter the way the port reads it back; one that
+  // cannot be opened names no device and tells how to get the permission.
   for (const Porttimerkintä& m : merkinnät) {
+    if (!m.syy.isEmpty()) {
+      EXPECT_TRUE(m.laite.isEmpty());
+      EXPECT_TRUE(m.syy.contains(QStringLiteral("60-sirutin-ftdi.rules")) &&
+                  m.syy.contains(QStringLiteral("plugdev")))
+          << m.syy.toStdString();
+      continue;
+    }
     const std::optional<std::string> numero = FtdiSarjanumero(m.laite.toStdString());
     ASSERT_TRUE(numero) << m.laite.toStdString();
     EXPECT_EQ(m.nimi, QStringLiteral("FTDI %1 (nopea)").arg(QString::fromStdString(*numero)));
@@ -65,11 +80,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"FTDI A1 (nopea)", "ftdi:A1"},
                   {kEntry, "ftdi:A50285BI"},
                   {"FTDI FTB6SPL1 (nopea)", "ftdi:FTB6SPL1"}}},
-        // No entry can name an adapter whose serial number is not known.
-        Luettelo{"LukemattomatJaNimettomatPois",
+        // No entry can name an adapter whose serial number is not known: one
+        // without permission is shown last, with its reason and no device,
+        // one without a serial number not at all.
+        Luettelo{"LukemattomatViimeisinaJaNimettomatPois",
                  {Lukematon(), Ftdi(""), Ftdi("A1")},
                  0,
-                 {{"FTDI A1 (nopea)", "ftdi:A1"}}},
+                 {{"FTDI A1 (nopea)", "ftdi:A1"},
+                  {"FTDI: ei lupaa (väylä 1, laite 7)", "",
+                   QString::fromStdString(FtdiPortti::EiLupaaTeksti())}}},
         Luettelo{"SamaNumeroKerran", {Ftdi("A1"), Ftdi("A1")}, 0, {{"FTDI A1 (nopea)", "ftdi:A1"}}},
         Luettelo{"EiYhtaan", {}, 0, {}},
         // Whatever a failed listing left behind is not shown.
@@ -164,7 +183,7 @@ TEST_F(FtdiIkkunaTesti, ValintaTallentuuSarjanumerollaJaPuuttuvaPysyyValittuna) 
   {
     Käynnistä();
     ValitseHiirellä(Portit(), 7);
-    ASSERT_EQ(Portit()->currentText(), kEntry);
+    ASSERT_EQ(Portit()->currentText(), kSuljettu);
     Nappi("cmdLoppu")->click();
   }
   EXPECT_EQ(LuettuVarasto()->value(QStringLiteral("Asetukset/Sarjaportti")).toString(),
@@ -176,7 +195,7 @@ TEST_F(FtdiIkkunaTesti, ValintaTallentuuSarjanumerollaJaPuuttuvaPysyyValittuna) 
     Form1& f = Käynnistä();
     EXPECT_EQ(f.tila().PorttiNumero, 5);
     EXPECT_EQ(Portit()->currentIndex(), 5);
-    EXPECT_EQ(Portit()->currentText(), kEntry);
+    EXPECT_EQ(Portit()->currentText(), kSuljettu);
     EXPECT_TRUE(portti->commPortit.empty());
   }
   {
@@ -186,13 +205,53 @@ TEST_F(FtdiIkkunaTesti, ValintaTallentuuSarjanumerollaJaPuuttuvaPysyyValittuna) 
     ftdiLista.laitteet = {Ftdi("A1")};
     Form1& f = Käynnistä();
     EXPECT_EQ(f.tila().PorttiNumero, 7);
-    EXPECT_EQ(Portit()->currentText(), kEntry);
+    EXPECT_EQ(Portit()->currentText(), kSuljettu);
     EXPECT_EQ(Rivit(Portit()),
               (kKiinteät + QStringList{"/dev/ttyUSB0", "FTDI A1 (nopea)", kEntry}));
     Nappi("cmdLoppu")->click();
   }
   EXPECT_EQ(LuettuVarasto()->value(QStringLiteral("Asetukset/Sarjaportti")).toString(),
             QStringLiteral("ftdi:A50285BI"));
+}
+
+// Without the udev rule an adapter is still seen in the list, greyed out,
+// its tooltip saying why and what to do; it cannot be chosen.
+TEST_F(FtdiIkkunaTesti, LuvatonSovitinNäkyyHarmaanaSyynKanssa) {
+  ftdiLista.laitteet = {Lukematon(), Ftdi(kSarjanumero)};
+  Käynnistä();
+  const QString luvaton = QStringLiteral("FTDI: ei lupaa (väylä 1, laite 7)");
+  ASSERT_EQ(Rivit(Portit()), (kKiinteät + QStringList{kEntry, luvaton}));
+  const auto* malli = qobject_cast<QStandardItemModel*>(Portit()->model());
+  ASSERT_NE(malli, nullptr);
+  EXPECT_FALSE(malli->item(6)->isEnabled());
+  EXPECT_TRUE(malli->item(5)->isEnabled());
+  EXPECT_EQ(Portit()->itemData(6, Qt::ToolTipRole).toString(),
+            QString::fromStdString(FtdiPortti::EiLupaaTeksti()));
+  // The keyboard steps over it from the entry before.
+  ValitseHiirellä(Portit(), 5);
+  QTest::keyClick(Portit(), Qt::Key_Down);
+  EXPECT_EQ(Portit()->currentIndex(), 5);
+  EXPECT_TRUE(portti->commPortit.empty() || portti->commPortit.back() != 6);
+}
+
+// The closed list shows the chosen entry whole, the longest names of each
+// kind included: an FTDI adapter's usual eight-character serial number and a
+// two-digit serial adapter.
+TEST_F(FtdiIkkunaTesti, SuljettuListaNäyttääValitunKokonaan) {
+  laitteet = {Laite("/dev/ttyACM10"), Laite("/dev/ttyUSB10")};
+  ftdiLista.laitteet = {Ftdi(kSarjanumero)};
+  Käynnistä();
+  const QStringList odotetut{"/dev/ttyACM10", "/dev/ttyUSB10", kSuljettu};
+  for (int i = 0; i < odotetut.size(); ++i) {
+    ValitseHiirellä(Portit(), 5 + i);
+    QLineEdit* kenttä = Portit()->lineEdit();
+    EXPECT_EQ(kenttä->text(), odotetut[i]);
+    // QLineEdit keeps two pixels free on each side of its text.
+    const int tilaa = kenttä->contentsRect().width() - kenttä->textMargins().left() -
+                      kenttä->textMargins().right() - 4;
+    EXPECT_LE(QFontMetrics(kenttä->font()).horizontalAdvance(kenttä->text()), tilaa)
+        << odotetut[i].toStdString();
+  }
 }
 
 // A saved adapter absent at start-up is tried by the write, which fails with
@@ -233,7 +292,7 @@ TEST_F(FtdiIkkunaTesti, KirjoitusJaLukuKulkevatFtdiSovittimenKautta) {
   Form1& f = KäynnistäJaLataa();
   EXPECT_EQ(sovittimia, 0);  // made when first opened
   ValitseHiirellä(Portit(), 6);
-  ASSERT_EQ(Portit()->currentText(), kEntry);
+  ASSERT_EQ(Portit()->currentText(), kSuljettu);
   Nappi("cmdOhjelmoi")->click();
 
   ASSERT_EQ(sovittimia, 1);

@@ -6,6 +6,10 @@
 //                                   a write with two corrected words; stays
 //                                   open (capture the screen, then end it)
 //   sirutin-kuvakaappaus KANSIO     writes KANSIO/form1.png and form2.png and ends
+//   sirutin-kuvakaappaus KANSIO LAITE
+//                                   the same with the port list holding LAITE
+//                                   (ftdi:A50285BI, /dev/ttyUSB0) and it chosen,
+//                                   to see a long entry in the closed list
 //   sirutin-kuvakaappaus --aja [TIEDOSTO]
 //                                   the main window alone, on the simulated
 //                                   16F84 in real time: its write button runs
@@ -18,6 +22,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +38,7 @@
 #include "ui/dialogit.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
+#include "ui/porttiluettelo.h"
 #include "ui/qt_dialogit.h"
 
 namespace {
@@ -78,10 +85,16 @@ int main(int argc, char** argv) {
   const bool aja = !argumentit.isEmpty() && argumentit[0] == QStringLiteral("--aja");
   const QString kohde = !aja && !argumentit.isEmpty() ? argumentit[0] : QString();
   const QString tiedosto = aja && argumentit.size() > 1 ? argumentit[1] : KotikansionTiedosto();
+  const QString laite = !aja && argumentit.size() > 1 ? argumentit[1] : QString();
 
   QTemporaryDir kansio;
   QSettings asetukset(kansio.filePath(QStringLiteral("asetukset.ini")), QSettings::IniFormat);
-  asetukset.setValue(QStringLiteral("Asetukset/Sarjaportti"), QStringLiteral("1"));
+  asetukset.setValue(QStringLiteral("Asetukset/Sarjaportti"),
+                     laite.isEmpty() ? QStringLiteral("1") : laite);
+  std::vector<sirutin::Porttilähde> lähteet;
+  if (const std::optional<sirutin::Porttimerkintä> merkintä = sirutin::Merkintä(laite)) {
+    lähteet.push_back([merkintä] { return std::vector<sirutin::Porttimerkintä>{*merkintä}; });
+  }
   asetukset.setValue(QStringLiteral("Asetukset/OletusMCU"), QStringLiteral("0"));
   // The picture needs no time to pass; a write by hand runs at the real pace.
   sirutin::TestiKello testiKello;
@@ -95,7 +108,7 @@ int main(int argc, char** argv) {
                         kello,
                         dialogit,
                         asetukset,
-                        {},
+                        std::move(lähteet),
                         {}});
   if (!aja) form1.move(40, 40);
   form1.show();
