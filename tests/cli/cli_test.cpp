@@ -296,10 +296,11 @@ class SignaaliKello final : public SiirrettäväKello {
 };
 
 // A 16F84 image: program words 0-49, every EEPROM byte and a configuration
-// word that turns code protection on. The write waits 1000 ms after the
-// reset and 20 ms after each word, so its program pass runs from about 1 s
-// to 2 s, the ID words to about 2.08 s, and its data pass from about 2.1 s
-// to 3.4 s.
+// word that turns code protection on, the data EEPROM's included, so it is
+// written after the EEPROM. The write waits 1000 ms after the reset and 20 ms
+// after each word, so its program pass runs from about 1 s to 2 s, the ID
+// words to about 2.08 s, its data pass from about 2.1 s to 3.4 s, and the
+// configuration word comes last.
 constexpr int kSuojaava84 = 0x000D;
 testi::Kuva Kuva84() {
   testi::Kuva kuva;
@@ -389,11 +390,42 @@ INSTANTIATE_TEST_SUITE_P(
         PysäytysTapaus{"KaksiCtrlCTunnussanoissa", "sim", 2030, {SIGINT, SIGINT}, true, false},
         PysäytysTapaus{
             "SigtermTunnussanoissaFtdi", "sim-ftdi", kFtdiMittaus + 2030, {SIGTERM}, true, false},
-        // Past the configuration word the data pass still stops.
-        PysäytysTapaus{"CtrlCDatamuistissa", "sim", 2600, {SIGINT}, true, true},
+        // The data pass stops too, before the protecting word.
+        PysäytysTapaus{"CtrlCDatamuistissa", "sim", 2600, {SIGINT}, true, false},
         PysäytysTapaus{
-            "CtrlCDatamuistissaFtdi", "sim-ftdi", kFtdiMittaus + 2600, {SIGINT}, true, true}),
+            "CtrlCDatamuistissaFtdi", "sim-ftdi", kFtdiMittaus + 2600, {SIGINT}, true, false}),
     [](const auto& info) { return std::string(info.param.nimi); });
+
+// The file of the stops above written to its end: the chip ends protected,
+// with every EEPROM byte of the file, on both paths.
+TEST(SuojaavaSana, DatamuistiKirjoitetaanEnnenSanaa) {
+  for (const char* portti : {"sim", "sim-ftdi"}) {
+    SCOPED_TRACE(portti);
+    testi::TilapäinenKansio kansio;
+    const testi::Kuva kuva = Kuva84();
+    testi::KirjoitaTiedosto(kansio / "kuva.hex", kuva.Hex());
+    const Jäsennys j = Jäsennä({"kirjoita", kansio / "kuva.hex", "--portti",
+                                std::string(portti) + ":16F84:" + (kansio / "siru.hex")});
+    ASSERT_TRUE(j.asetukset) << j.virhe;
+    std::ostringstream ulos, virheet;
+    Ympäristö ympäristö{ulos, virheet, false};
+    bool suojattu = false;
+    ympäristö.portinJälkeen = [&](const SimuloituSiru& siru, const SimuloituFtdi*) {
+      EXPECT_THAT(siru.Rikkeet(), ::testing::IsEmpty());
+      suojattu = siru.DataSuojattuNyt() && siru.OhjelmaSuojattuNyt(0);
+    };
+    EXPECT_EQ(Suorita(*j.asetukset, ympäristö), paluu::kValmis) << virheet.str();
+    EXPECT_THAT(ulos.str(), ::testing::HasSubstr("suoritettu"));
+    EXPECT_TRUE(suojattu);
+
+    OhjelmoijaTila siru;
+    testi::HiljaisetViestit viestit;
+    ASSERT_TRUE(LataaTiedosto(siru, viestit, kansio / "siru.hex"));
+    for (auto [a, sana] : kuva.ohjelma) EXPECT_EQ(siru.OhjelmaMuisti[a].Arvo, sana) << a;
+    EXPECT_EQ(siru.KonfigMuisti[osoite::kKonfigSana].Arvo, kSuojaava84);
+    for (auto [h, tavu] : kuva.data) EXPECT_EQ(siru.DataMuisti[h].Arvo, tavu) << h;
+  }
+}
 
 TEST(Keskeytys, KeskeyttääLuvunEikäTallenna) {
   testi::TilapäinenKansio kansio;
