@@ -252,6 +252,14 @@ bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const 
   }
   if (!PoistaKaikki(p, ikkuna)) return false;
   if (kalibrointi && !KirjoitaKalibrointi(p, ikkuna, *kalibrointi)) return false;
+  if (piiri.tunnuksetAina) {
+    // The ID words the erase may have left, written erased.
+    KirjoitaTunnukset8(p, {0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF});
+    if (linkki.Vikaantunut()) {
+      IlmoitaPorttiVika(linkki, ikkuna, "Tyhjennys");
+      return false;
+    }
+  }
   linkki.Lähetä();
   return true;
 }

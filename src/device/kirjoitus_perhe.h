@@ -23,7 +23,8 @@ KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ik
                                 const Piiri& piiri);
 
 // Erases the whole chip by its family's procedure, keeping the calibration
-// words. False when the port failed or OSCCAL is not a RETLW (the message
+// words; where the erase may leave the ID words (Piiri::tunnuksetAina) they
+// are written erased after it. False when the port failed or OSCCAL is not a RETLW (the message
 // has been shown).
 bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri);
 

@@ -8,6 +8,7 @@ namespace sirutin {
 namespace {
 
 constexpr int kKonfigSanaan = 7;  // increments from 0x2000 to 0x2007
+constexpr uint16_t kTyhjäTunnus = 0x3FFF;
 
 bool PorttiKunnossa(PerheLinkki& p, Ikkuna& ikkuna) {
   if (!p.linkki().Vikaantunut()) return true;
@@ -26,7 +27,10 @@ std::optional<uint16_t> Kirjoitettava::Ohjelma(int a) const {
 
 std::optional<uint16_t> Kirjoitettava::Tunnus(int j) const {
   const MuistiPaikka& paikka = kuva.KonfigMuisti[j];
-  if (!paikka.Asetettu) return std::nullopt;
+  if (!paikka.Asetettu) {
+    if (piiri.tunnuksetAina) return kTyhjäTunnus;
+    return std::nullopt;
+  }
   return static_cast<uint16_t>(paikka.Arvo & 0x3FFF);
 }
 

@@ -427,6 +427,35 @@ TEST(SuojaavaSana, DatamuistiKirjoitetaanEnnenSanaa) {
   }
 }
 
+// A 16F877A whose Chip Erase may leave its ID words: after a write of a file
+// without them, and after an erase, the chip holds none, on both paths.
+TEST(Tunnukset87xA, KirjoitusJaTyhjennysEivätJätäVanhojaTunnuksia) {
+  for (const char* portti : {"sim", "sim-ftdi"}) {
+    SCOPED_TRACE(portti);
+    testi::TilapäinenKansio kansio;
+    const std::string siru = std::string(portti) + ":16F877A:" + (kansio / "siru.hex");
+    testi::Kuva vanha{{{0, 0x0123}}, {{0, 0x0001}, {1, 0x0002}, {2, 0x0003}, {3, 0x0004}}, 0x3FFF,
+                      {}};
+    testi::Kuva tiedosto{{{0, 0x2805}}, {}, 0x3F71, {}};
+    testi::KirjoitaTiedosto(kansio / "kuva.hex", tiedosto.Hex());
+    for (const char* komento : {"kirjoita", "tyhjennä"}) {
+      SCOPED_TRACE(komento);
+      testi::KirjoitaTiedosto(kansio / "siru.hex", vanha.Hex());
+      std::vector<std::string> sanat{komento, "--portti", siru};
+      if (std::string(komento) == "kirjoita") sanat.insert(sanat.begin() + 1, kansio / "kuva.hex");
+      const Jäsennys j = Jäsennä(sanat);
+      ASSERT_TRUE(j.asetukset) << j.virhe;
+      std::ostringstream ulos, virheet;
+      Ympäristö ympäristö{ulos, virheet, false};
+      EXPECT_EQ(Suorita(*j.asetukset, ympäristö), paluu::kValmis) << virheet.str();
+      OhjelmoijaTila jälkeen;
+      testi::HiljaisetViestit viestit;
+      ASSERT_TRUE(LataaTiedosto(jälkeen, viestit, kansio / "siru.hex"));
+      for (int j = 0; j < 4; ++j) EXPECT_EQ(jälkeen.KonfigMuisti[j].Arvo, 0x3FFF) << j;
+    }
+  }
+}
+
 TEST(Keskeytys, KeskeyttääLuvunEikäTallenna) {
   testi::TilapäinenKansio kansio;
   const Jäsennys j = Jäsennä({"lue", kansio / "luettu.hex", "--portti", "sim:16F877"});
