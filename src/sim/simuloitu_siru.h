@@ -221,8 +221,11 @@ class SimuloituSiru final : public Portti {
   // Data EEPROM byte `osoite` whose erase+write cycles never take: each
   // leaves it erased (0xFF), so any other value fails its verification.
   void VikaannuDatatavu(int osoite);
-  enum class Yhteys { Siru, EiSiruaCTSAlhaalla, EiSiruaCTSYlhäällä };
-  // No chip at all: the lines reach nothing and CTS stays low or high.
+  enum class Yhteys { Siru, EiSiruaCTSAlhaalla, EiSiruaCTSYlhäällä, Kohina };
+  // No chip at all: the lines reach nothing and CTS stays low or high, or
+  // (Kohina) the data line is driven by something else, as by a chip running
+  // its own program: every CTS sample is a bit of a fixed pseudo-random
+  // sequence.
   void AsetaYhteys(Yhteys yhteys) { yhteys_ = yhteys; }
   // Bits 13-8, in place (0x3F00 for all ones), of what Read Data from Data
   // Memory returns; the chips leave them undefined. Default 0.
@@ -282,6 +285,7 @@ class SimuloituSiru final : public Portti {
   void PäätäReset(uint32_t nyt);
   bool ResetinLoppuOhi(uint32_t nyt) const;
   bool DatapinniSirulla() const;
+  bool KohinaBitti() const;
 
   void Reuna(bool nouseva, uint32_t nyt);
   void NousevaReuna(uint32_t nyt);
@@ -359,6 +363,7 @@ class SimuloituSiru final : public Portti {
   std::vector<int> epäonnistumisia_;
   std::vector<bool> viallisetTavut_;
   Yhteys yhteys_ = Yhteys::Siru;
+  mutable uint32_t kohina_ = 0x2545F491;  // the noise's state: every sample moves it on
   uint16_t datanYläbitit_ = 0;
   uint32_t lepoRaja_ = 2;
   int irrotukseen_ = -1;  // line operations left before unplugging; -1 never

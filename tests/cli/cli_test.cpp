@@ -456,6 +456,58 @@ TEST(Tunnukset87xA, KirjoitusJaTyhjennysEivätJätäVanhojaTunnuksia) {
   }
 }
 
+// No chip behind the port, the data line held high by a pull-up, or noise on
+// it: a job on a chip whose row has a device ID says it did not answer and
+// saves nothing, on both paths. A 16F84 has none: the blank read is saved
+// with a note, and the erase says it cannot tell.
+TEST(EiVastaa, LinjaYlhäälläTaiKohinaaEiOleValmis) {
+  const struct {
+    std::vector<std::string> sanat;  // the port spec is added
+    const char* linja;
+    const char* malli;
+    int koodi;
+    const char* viestissä;
+    bool tiedosto;  // lue saved its file
+  } tapaukset[] = {
+      {{"lue", "luettu.hex", "--kontrolleri", "16F877"}, "ylhäällä", "16F877", 1, "ei vastannut", false},
+      {{"lue", "luettu.hex", "--kontrolleri", "16F628A"}, "ylhäällä", "16F628A", 1, "ei vastannut",
+       false},
+      {{"tyhjennä", "--kontrolleri", "16F877"}, "ylhäällä", "16F877", 1, "ei vastannut", false},
+      {{"tyhjennä", "--kontrolleri", "16F628A"}, "ylhäällä", "16F628A", 1, "ei vastannut", false},
+      {{"tunnista", "--kontrolleri", "16F877A"}, "ylhäällä", "16F877A", 1, "ei vastannut", false},
+      {{"vertaa", "kuva.hex", "--kontrolleri", "16F877"}, "ylhäällä", "16F877", 1, "ei vastannut",
+       false},
+      {{"tunnista"}, "kohina", "16F877", 1, "epävakaa", false},
+      {{"lue", "luettu.hex", "--kontrolleri", "16F877"}, "kohina", "16F877", 1, "epävakaa", false},
+      {{"lue", "luettu.hex", "--kontrolleri", "16F84"}, "ylhäällä", "16F84", 0, "saman tuloksen",
+       true},
+      {{"tyhjennä", "--kontrolleri", "16F84"}, "ylhäällä", "16F84", 0, "ei voi tietää", false},
+  };
+  for (const auto& t : tapaukset) {
+    for (const char* portti : {"sim", "sim-ftdi"}) {
+      SCOPED_TRACE(::testing::PrintToString(t.sanat) + " " + portti + " " + t.linja);
+      testi::TilapäinenKansio kansio;
+      testi::KirjoitaTiedosto(kansio / "kuva.hex", testi::Kuva{{{0, 0x2805}}, {}, 0x3FFF, {}}.Hex());
+      std::vector<std::string> sanat = t.sanat;
+      for (std::string& sana : sanat) {
+        if (sana.ends_with(".hex")) sana = kansio / sana;
+      }
+      sanat.insert(sanat.end(), {"--portti", std::string(portti) + ":" + t.malli + "," + t.linja});
+      const Jäsennys j = Jäsennä(sanat);
+      ASSERT_TRUE(j.asetukset) << j.virhe;
+      std::ostringstream ulos, virheet;
+      Ympäristö ympäristö{ulos, virheet, false};
+      EXPECT_EQ(Suorita(*j.asetukset, ympäristö), t.koodi) << virheet.str();
+      EXPECT_THAT(virheet.str() + ulos.str(), ::testing::HasSubstr(t.viestissä));
+      EXPECT_EQ(testi::fs::exists(kansio / "luettu.hex"), t.tiedosto);
+      if (t.koodi != 0) {
+        EXPECT_THAT(ulos.str(), ::testing::Not(::testing::HasSubstr("luettu")));
+        EXPECT_THAT(ulos.str(), ::testing::Not(::testing::HasSubstr("tyhjennetty")));
+      }
+    }
+  }
+}
+
 TEST(Keskeytys, KeskeyttääLuvunEikäTallenna) {
   testi::TilapäinenKansio kansio;
   const Jäsennys j = Jäsennä({"lue", kansio / "luettu.hex", "--portti", "sim:16F877"});
