@@ -195,8 +195,8 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   Tunnistustulos tunnistettu = Tunnistustulos::Malli;
   if (TodellinenSiru(yhteys, ympäristö)) {
     uint16_t konfig = 0;
-    if (auto koodi = TunnistaLuettava(yhteys, tila->PorttiNumero, ikkuna, asetukset, malli,
-                                      konfig, &tunnistettu)) {
+    if (auto koodi = TunnistaLuettava(yhteys, tila->PorttiNumero, ikkuna, asetukset, malli, konfig,
+                                      &tunnistettu)) {
       return Päätä(*koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
     }
     ikkuna.AsetaKontrolleri(MallinRyhmä(malli));

@@ -76,12 +76,13 @@ LuvunTulos VarmistaTunnisteet(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikku
   if (tulos != LuvunTulos::Valmis) return tulos;
   const Tunnisteet toiset = TunnisteetKuvasta(tila);
   if (toiset == ensin) return LuvunTulos::Valmis;
-  ikkuna.Virheviesti("Kontrollerin tunnistesanat (ID-sanat, laitetunniste ja konfiguraatiosana) "
-                     "luettiin kahdesti, ja ne erosivat: " +
-                     Sanat(ensin) + " ja " + Sanat(toiset) +
-                     ". Datalinja on epävakaa: kontrolleri ajaa ehkä omaa ohjelmaansa, tai "
-                     "kytkentä on huono. Mitään siitä luettua ei voi uskoa. " +
-                     toiminto + " keskeytetään.");
+  ikkuna.Virheviesti(
+      "Kontrollerin tunnistesanat (ID-sanat, laitetunniste ja konfiguraatiosana) "
+      "luettiin kahdesti, ja ne erosivat: " +
+      Sanat(ensin) + " ja " + Sanat(toiset) +
+      ". Datalinja on epävakaa: kontrolleri ajaa ehkä omaa ohjelmaansa, tai "
+      "kytkentä on huono. Mitään siitä luettua ei voi uskoa. " +
+      toiminto + " keskeytetään.");
   return LuvunTulos::Epäonnistui;
 }
 
@@ -101,8 +102,10 @@ std::optional<std::string> EiVastannut(const Tunnistus& t, Malli malli) {
   const uint16_t oma = MallinLaiteTunnus(malli);
   const uint16_t luettu = t.sanat.laiteTunnus;
   if (oma == kTyhjä || (luettu != kTyhjä && luettu != 0)) return std::nullopt;
-  return "Kontrolleri ei vastannut: " + MallinNimi(malli) + ":n laitetunnisteen (osoite 2006) "
-         "pitäisi olla " + Heksa4(oma) + " revisiobitteineen, mutta siitä luettiin " + Heksa4(luettu) +
+  return "Kontrolleri ei vastannut: " + MallinNimi(malli) +
+         ":n laitetunnisteen (osoite 2006) "
+         "pitäisi olla " +
+         Heksa4(oma) + " revisiobitteineen, mutta siitä luettiin " + Heksa4(luettu) +
          ". Ohjelmointilaitteessa ei ole kontrolleria (datalinja pysyy " +
          (luettu == kTyhjä ? "ylhäällä" : "alhaalla") +
          "), kontrolleri ei saa virtaa tai ohjelmointijännitettä, tai se ajaa omaa ohjelmaansa "

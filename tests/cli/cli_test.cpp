@@ -82,6 +82,16 @@ TEST(Komentorivi, Portit) {
   auto ilmanTilaa = JäsennäPortti("sim:16F84");
   ASSERT_TRUE(ilmanTilaa);
   EXPECT_EQ(ilmanTilaa->tilaTiedosto, "");
+  EXPECT_EQ(ilmanTilaa->linja, PorttiValinta::Linja::Siru);
+
+  // A data line without a known chip, before the state file.
+  auto ylhäällä = JäsennäPortti("sim-ftdi:16F877,ylhäällä:x.hex");
+  ASSERT_TRUE(ylhäällä);
+  EXPECT_EQ(ylhäällä->malli, Malli::PIC16F877);
+  EXPECT_EQ(ylhäällä->linja, PorttiValinta::Linja::Ylhäällä);
+  EXPECT_EQ(ylhäällä->tilaTiedosto, "x.hex");
+  EXPECT_EQ(JäsennäPortti("sim:16F84,alhaalla")->linja, PorttiValinta::Linja::Alhaalla);
+  EXPECT_EQ(JäsennäPortti("sim:16F84,kohina")->linja, PorttiValinta::Linja::Kohina);
 
   auto simFtdi = JäsennäPortti("SIM-FTDI:16f84a:x.hex");
   ASSERT_TRUE(simFtdi);
@@ -99,8 +109,9 @@ TEST(Komentorivi, Portit) {
   EXPECT_EQ(sarja->laji, PorttiValinta::Laji::Ftdi);
   EXPECT_EQ(sarja->laite, "A50285bi");
 
-  for (const char* väärä : {"", "COM0", "COM5", "COM", "ttyUSB0", "sim:", "sim:16F85",
-                            "sim:16F84:", "ftdi:", "ftdix", "sim-ftdi:", "sim-ftdi:16F84:"})
+  for (const char* väärä :
+       {"", "COM0", "COM5", "COM", "ttyUSB0", "sim:", "sim:16F85", "sim:16F84:", "ftdi:", "ftdix",
+        "sim-ftdi:", "sim-ftdi:16F84:", "sim:16F84,", "sim:16F84,ylos", "sim:,kohina"})
     EXPECT_FALSE(JäsennäPortti(väärä)) << väärä;
 }
 
@@ -434,8 +445,8 @@ TEST(Tunnukset87xA, KirjoitusJaTyhjennysEivätJätäVanhojaTunnuksia) {
     SCOPED_TRACE(portti);
     testi::TilapäinenKansio kansio;
     const std::string siru = std::string(portti) + ":16F877A:" + (kansio / "siru.hex");
-    testi::Kuva vanha{{{0, 0x0123}}, {{0, 0x0001}, {1, 0x0002}, {2, 0x0003}, {3, 0x0004}}, 0x3FFF,
-                      {}};
+    testi::Kuva vanha{
+        {{0, 0x0123}}, {{0, 0x0001}, {1, 0x0002}, {2, 0x0003}, {3, 0x0004}}, 0x3FFF, {}};
     testi::Kuva tiedosto{{{0, 0x2805}}, {}, 0x3F71, {}};
     testi::KirjoitaTiedosto(kansio / "kuva.hex", tiedosto.Hex());
     for (const char* komento : {"kirjoita", "tyhjennä"}) {
@@ -462,37 +473,36 @@ TEST(Tunnukset87xA, KirjoitusJaTyhjennysEivätJätäVanhojaTunnuksia) {
 // with a note, and the erase says it cannot tell.
 TEST(EiVastaa, LinjaYlhäälläTaiKohinaaEiOleValmis) {
   const struct {
-    std::vector<std::string> sanat;  // the port spec is added
+    std::vector<std::string> sanat;  // --kontrolleri and --portti are added
     const char* linja;
     const char* malli;
     int koodi;
     const char* viestissä;
     bool tiedosto;  // lue saved its file
   } tapaukset[] = {
-      {{"lue", "luettu.hex", "--kontrolleri", "16F877"}, "ylhäällä", "16F877", 1, "ei vastannut", false},
-      {{"lue", "luettu.hex", "--kontrolleri", "16F628A"}, "ylhäällä", "16F628A", 1, "ei vastannut",
-       false},
-      {{"tyhjennä", "--kontrolleri", "16F877"}, "ylhäällä", "16F877", 1, "ei vastannut", false},
-      {{"tyhjennä", "--kontrolleri", "16F628A"}, "ylhäällä", "16F628A", 1, "ei vastannut", false},
-      {{"tunnista", "--kontrolleri", "16F877A"}, "ylhäällä", "16F877A", 1, "ei vastannut", false},
-      {{"vertaa", "kuva.hex", "--kontrolleri", "16F877"}, "ylhäällä", "16F877", 1, "ei vastannut",
-       false},
+      {{"lue", "luettu.hex"}, "ylhäällä", "16F877", 1, "ei vastannut", false},
+      {{"lue", "luettu.hex"}, "ylhäällä", "16F628A", 1, "ei vastannut", false},
+      {{"tyhjennä"}, "ylhäällä", "16F877", 1, "ei vastannut", false},
+      {{"tyhjennä"}, "ylhäällä", "16F628A", 1, "ei vastannut", false},
+      {{"tunnista"}, "ylhäällä", "16F877A", 1, "ei vastannut", false},
+      {{"vertaa", "kuva.hex"}, "ylhäällä", "16F877", 1, "ei vastannut", false},
       {{"tunnista"}, "kohina", "16F877", 1, "epävakaa", false},
-      {{"lue", "luettu.hex", "--kontrolleri", "16F877"}, "kohina", "16F877", 1, "epävakaa", false},
-      {{"lue", "luettu.hex", "--kontrolleri", "16F84"}, "ylhäällä", "16F84", 0, "saman tuloksen",
-       true},
-      {{"tyhjennä", "--kontrolleri", "16F84"}, "ylhäällä", "16F84", 0, "ei voi tietää", false},
+      {{"lue", "luettu.hex"}, "kohina", "16F877", 1, "epävakaa", false},
+      {{"lue", "luettu.hex"}, "ylhäällä", "16F84", 0, "saman tuloksen", true},
+      {{"tyhjennä"}, "ylhäällä", "16F84", 0, "ei voi tietää", false},
   };
   for (const auto& t : tapaukset) {
     for (const char* portti : {"sim", "sim-ftdi"}) {
       SCOPED_TRACE(::testing::PrintToString(t.sanat) + " " + portti + " " + t.linja);
       testi::TilapäinenKansio kansio;
-      testi::KirjoitaTiedosto(kansio / "kuva.hex", testi::Kuva{{{0, 0x2805}}, {}, 0x3FFF, {}}.Hex());
+      testi::KirjoitaTiedosto(kansio / "kuva.hex",
+                              testi::Kuva{{{0, 0x2805}}, {}, 0x3FFF, {}}.Hex());
       std::vector<std::string> sanat = t.sanat;
       for (std::string& sana : sanat) {
         if (sana.ends_with(".hex")) sana = kansio / sana;
       }
-      sanat.insert(sanat.end(), {"--portti", std::string(portti) + ":" + t.malli + "," + t.linja});
+      sanat.insert(sanat.end(), {"--kontrolleri", t.malli, "--portti",
+                                 std::string(portti) + ":" + t.malli + "," + t.linja});
       const Jäsennys j = Jäsennä(sanat);
       ASSERT_TRUE(j.asetukset) << j.virhe;
       std::ostringstream ulos, virheet;

@@ -441,8 +441,8 @@ struct DatasuojaTapaus {
 };
 
 // chip, path, whether the chip's new configuration word protects at once
-class DataSuojaavaSana
-    : public ::testing::TestWithParam<std::tuple<DatasuojaTapaus, Polku, bool>> {};
+class DataSuojaavaSana : public ::testing::TestWithParam<std::tuple<DatasuojaTapaus, Polku, bool>> {
+};
 
 // A word that protects the data EEPROM blocks its writes once it is in: the
 // EEPROM is written before it, so the file goes in exactly and the chip ends
@@ -456,7 +456,8 @@ TEST_P(DataSuojaavaSana, EepromGoesInBeforeTheWord) {
   t.tila.KonfigMuisti[1] = {0x0005, true};
   t.tila.KonfigMuisti[osoite::kKonfigSana] = {tapaus.konfig, true};
   const int dataLoppu = kRajat[MallinRyhmä(tapaus.malli)].DataLoppu;
-  for (int h : {0, 1, dataLoppu}) t.tila.DataMuisti[h] = {static_cast<int16_t>((0xA0 + h) & 0xFF), true};
+  for (int h : {0, 1, dataLoppu})
+    t.tila.DataMuisti[h] = {static_cast<int16_t>((0xA0 + h) & 0xFF), true};
   t.tila.DataMaara = 3;
 
   EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna, tapaus.malli), KirjoituksenTulos::Valmis)

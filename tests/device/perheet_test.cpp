@@ -198,7 +198,8 @@ TEST_P(Tunnukset87xA, WriteAndEraseLeaveNoOldIdWords) {
     SCOPED_TRACE(kirjoitus ? "kirjoitus" : "tyhjennys");
     LaiteTesti t(p.malli, p.polku);
     t.siru.AsetaPiiriPoistoTunnukset(p.poistaaTunnukset);
-    for (int j = 0; j < 4; ++j) t.siru.AsetaKonfigSana(0x2000 + j, static_cast<uint16_t>(0x0101 * j));
+    for (int j = 0; j < 4; ++j)
+      t.siru.AsetaKonfigSana(0x2000 + j, static_cast<uint16_t>(0x0101 * j));
     t.tila.OhjelmaMuisti[0] = {0x2805, true};
     t.tila.OhjelmaLoppu = 0;
     t.tila.KonfigMuisti[osoite::kKonfigSana] = {0x3F71, true};
@@ -214,16 +215,17 @@ TEST_P(Tunnukset87xA, WriteAndEraseLeaveNoOldIdWords) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lukutavat, Tunnukset87xA,
-    ::testing::Values(TunnusTapaus{Malli::PIC16F877A, Polku::Sarja, false},
-                      TunnusTapaus{Malli::PIC16F877A, Polku::Ftdi, false},
-                      TunnusTapaus{Malli::PIC16F873A, Polku::Sarja, true},
-                      TunnusTapaus{Malli::PIC16F873A, Polku::Ftdi, true}),
-    [](const auto& info) {
-      return MallinNimi(info.param.malli) + (info.param.polku == Polku::Sarja ? "_Sarja" : "_Ftdi") +
-             (info.param.poistaaTunnukset ? "_PoistaaTunnukset" : "_JattaaTunnukset");
-    });
+INSTANTIATE_TEST_SUITE_P(Lukutavat, Tunnukset87xA,
+                         ::testing::Values(TunnusTapaus{Malli::PIC16F877A, Polku::Sarja, false},
+                                           TunnusTapaus{Malli::PIC16F877A, Polku::Ftdi, false},
+                                           TunnusTapaus{Malli::PIC16F873A, Polku::Sarja, true},
+                                           TunnusTapaus{Malli::PIC16F873A, Polku::Ftdi, true}),
+                         [](const auto& info) {
+                           return MallinNimi(info.param.malli) +
+                                  (info.param.polku == Polku::Sarja ? "_Sarja" : "_Ftdi") +
+                                  (info.param.poistaaTunnukset ? "_PoistaaTunnukset"
+                                                               : "_JattaaTunnukset");
+                         });
 
 // A 629/675 whose OSCCAL is not a RETLW is reported and left as it is: no
 // erase, no write.
