@@ -397,6 +397,13 @@ std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkk
   Tunnistus tunnistus;
   const LuvunTulos tulos = TunnistaSiru(*tila, linkki, ikkuna, tunnistus, "Ohjelmointi");
   if (tulos != LuvunTulos::Valmis) return LuvunKoodi(tulos);
+  // Without --pakota TarkistaKirjoitus refuses such a chip with its own
+  // words; not even --pakota writes to a chip that did not answer.
+  const Malli valittu = asetukset.piiri.value_or(RyhmänMalli(asetukset.ValittuKontrolleri()));
+  if (auto eiVastannut = asetukset.pakota ? EiVastannut(tunnistus, valittu) : std::nullopt) {
+    ikkuna.Virheviesti(*eiVastannut);
+    return paluu::kEpäonnistui;
+  }
   malli = tunnistus.malli;
   // Without --kontrolleri the identified chip decides; a chip named with it
   // must be of the same family and size as the one in the socket.

@@ -490,6 +490,7 @@ TEST(EiVastaa, LinjaYlhäälläTaiKohinaaEiOleValmis) {
       {{"lue", "luettu.hex"}, "kohina", "16F877", 1, "epävakaa", false},
       {{"lue", "luettu.hex"}, "ylhäällä", "16F84", 0, "saman tuloksen", true},
       {{"tyhjennä"}, "ylhäällä", "16F84", 0, "ei voi tietää", false},
+      {{"kirjoita", "kuva.hex", "--pakota"}, "ylhäällä", "16F877", 1, "ei vastannut", false},
   };
   for (const auto& t : tapaukset) {
     for (const char* portti : {"sim", "sim-ftdi"}) {
