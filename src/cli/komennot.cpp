@@ -18,6 +18,7 @@
 #include "device/ohjelmoi.h"
 #include "device/sirun_luku.h"
 #include "device/tunnistus.h"
+#include "device/vertailu.h"
 #include "hex/lataa.h"
 #include "hex/tallenna.h"
 #include "link/linkki.h"
@@ -189,10 +190,11 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   // The chip's own model on a real port: the read takes its size.
   Malli malli = yhteys.siru() != nullptr ? yhteys.siru()->malli()
                                          : RyhmänMalli(asetukset.ValittuKontrolleri());
+  Tunnistustulos tunnistettu = Tunnistustulos::Malli;
   if (TodellinenSiru(yhteys, ympäristö)) {
     uint16_t konfig = 0;
-    if (auto koodi =
-            TunnistaLuettava(yhteys, tila->PorttiNumero, ikkuna, asetukset, malli, konfig)) {
+    if (auto koodi = TunnistaLuettava(yhteys, tila->PorttiNumero, ikkuna, asetukset, malli, konfig,
+                                      &tunnistettu)) {
       return Päätä(*koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
     }
     ikkuna.AsetaKontrolleri(MallinRyhmä(malli));
@@ -241,7 +243,16 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
                         << std::flush;
     }
   }
+  // A blank chip without a device ID (a 16F84) reads as the data line held
+  // high does with no chip at all.
+  const bool epävarma = tunnistettu == Tunnistustulos::EiVoiTietää && EiTyhjät(*tila).empty();
   return Päätä(koodi, kKeskeytetty, yhteys, asetukset, ympäristö, [&] {
+    if (epävarma) {
+      ympäristö.virheet << "Huomio: jokainen luettu paikka on tyhjä, eikä " << MallinNimi(malli)
+                        << ":llä ole laitetunnistetta: ohjelmointilaite ilman kontrolleria "
+                           "antaa saman tuloksen, kun datalinja on ylhäällä.\n"
+                        << std::flush;
+    }
     if (suojaus) {
       ympäristö.virheet << "Huomio: kontrolleri on koodisuojattu (" << *suojaus
                         << "): suojatut paikat on tallennettu nollina.\n"

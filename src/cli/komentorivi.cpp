@@ -157,7 +157,21 @@ std::optional<PorttiValinta> JäsennäPortti(const std::string& arvo) {
     const std::string loput = arvo.substr(simFtdi ? 9 : 4);
     // The state file's path may hold colons of its own: the model ends at the first.
     const size_t kaksoispiste = loput.find(':');
-    const auto malli = MalliNimestä(std::string_view(loput).substr(0, kaksoispiste));
+    std::string_view nimi = std::string_view(loput).substr(0, kaksoispiste);
+    if (const size_t pilkku = nimi.find(','); pilkku != std::string_view::npos) {
+      const std::string_view linja = nimi.substr(pilkku + 1);
+      if (linja == "ylhäällä") {
+        portti.linja = PorttiValinta::Linja::Ylhäällä;
+      } else if (linja == "alhaalla") {
+        portti.linja = PorttiValinta::Linja::Alhaalla;
+      } else if (linja == "kohina") {
+        portti.linja = PorttiValinta::Linja::Kohina;
+      } else {
+        return std::nullopt;
+      }
+      nimi = nimi.substr(0, pilkku);
+    }
+    const auto malli = MalliNimestä(nimi);
     if (!malli) return std::nullopt;
     portti.laji = simFtdi ? PorttiValinta::Laji::SimuloituFtdi : PorttiValinta::Laji::Simuloitu;
     portti.malli = *malli;

@@ -34,6 +34,11 @@ struct PorttiValinta {
   std::string laite;  // device path; for ftdi:SARJANUMERO the serial number, empty = the first
   Malli malli = Malli::PIC16F84;
   std::string tilaTiedosto;  // sim:MALLI:TILA, empty = the chip lives for one run only
+  // sim:MALLI,LINJA: what the simulated port's data line shows instead of a
+  // chip (no chip with a pull-up, no chip, noise); the chip in the socket is
+  // then not known, and the jobs identify it as on a real port.
+  enum class Linja { Siru, Ylhäällä, Alhaalla, Kohina };
+  Linja linja = Linja::Siru;
   long tahti = 0;  // ftdi and sim-ftdi: line states a second (--ftdi-tahti), 0 = the default
 
   bool Simuloitu() const { return laji == Laji::Simuloitu || laji == Laji::SimuloituFtdi; }

@@ -216,7 +216,10 @@ kun kontrolleri on tyhjä.
 Simuloitu siru: MALLI on mikä tahansa tuettu kontrolleri (sirutin-cli
 piirit). TILA on Intel HEX -tiedosto, jossa sirun koko
 muisti säilyy ajosta toiseen; puuttuva tiedosto on tyhjä siru. Simuloitu siru
-ei odota todellista aikaa.
+ei odota todellista aikaa. MALLI,ylhäällä, MALLI,alhaalla ja MALLI,kohina
+(esim. sim:16F877,ylhäällä) jäljittelevät porttia ilman vastaavaa
+kontrolleria: datalinja pysyy ylhäällä tai alhaalla tai näyttää kohinaa, ja
+komennot tunnistavat kontrollerin kuten todellisessa portissa.
 
 FTDI-sovitin: FTDI-piirillä (FT232R, FT232H, FT2232) tehty USB-sarjakaapeli
 ohjaa linjoja bittitilassa, jolloin kokonainen varmistettu sana kulkee yhtenä

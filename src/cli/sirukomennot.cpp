@@ -165,6 +165,10 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
     return Päätä(LuvunKoodi(luku), kKeskeytetty, yhteys, asetukset, ympäristö);
   }
   const double operaatioSekunteina = kesto.count() / static_cast<double>(AlueenOperaatiot(alue));
+  const LuvunTulos toinen = VarmistaTunnisteet(*tila, linkki, ikkuna, TunnisteetKuvasta(*tila));
+  if (toinen != LuvunTulos::Valmis) {
+    return Päätä(LuvunKoodi(toinen), kKeskeytetty, yhteys, asetukset, ympäristö);
+  }
 
   const Tunnistus tunnistus = TulkitseTunnisteet(TunnisteetKuvasta(*tila));
   const Tunnisteet& sanat = tunnistus.sanat;
@@ -176,9 +180,9 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
        Heksa(sanat.id[0], 4) + " " + Heksa(sanat.id[1], 4) + " " + Heksa(sanat.id[2], 4) + " " +
            Heksa(sanat.id[3], 4));
   Rivi(ulos, "konfiguraatio", Heksa(sanat.konfig, 4));
-  const std::optional<uint16_t> oscCal = tunnistus.tulos == Tunnistustulos::EiVastausta
-                                             ? std::nullopt
-                                             : LueOscCal(*tila, linkki, malli);
+  const std::optional<std::string> eiVastannut = EiVastannut(tunnistus, malli);
+  const std::optional<uint16_t> oscCal =
+      eiVastannut ? std::nullopt : LueOscCal(*tila, linkki, malli);
   if (linkki.Vikaantunut()) {
     IlmoitaPorttiVika(linkki, ikkuna, "Luku");
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
@@ -194,11 +198,11 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
                             "anneta valitsimella --kalibrointi OSCCAL:BG.";
     }
   }
-  if (tunnistus.tulos == Tunnistustulos::EiVastausta) {
+  if (eiVastannut) {
     Rivi(ulos, "linjaoperaatio", LinjaoperaatioRivi(operaatioSekunteina, malli));
     LinjanopeusRivi(ulos, yhteys);
     ulos << std::flush;
-    ympäristö.virheet << kEiVastaustaViesti << '\n' << std::flush;
+    ympäristö.virheet << *eiVastannut << '\n' << std::flush;
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
   // The words did not name the model: say for which controller the word is
@@ -357,11 +361,11 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
   if (tunnistettu != LuvunTulos::Valmis) {
     return Päätä(LuvunKoodi(tunnistettu), kKeskeytetty, yhteys, asetukset, ympäristö);
   }
-  if (tunnistus.tulos == Tunnistustulos::EiVastausta) {
-    ikkuna.Virheviesti(kEiVastaustaViesti);
+  const Malli malli = SirunMalli(tunnistus, asetukset);
+  if (auto eiVastannut = EiVastannut(tunnistus, malli)) {
+    ikkuna.Virheviesti(*eiVastannut);
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
-  const Malli malli = SirunMalli(tunnistus, asetukset);
   // The erase waits as long as the chip needs: its own time when it has
   // named itself (or is the simulated one), never a chosen group's; else the
   // longest of any chip it could be. The newer families erase by their own
@@ -412,9 +416,11 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
              ":n kokoiselta alueelta: jokainen paikka on tyhjä.";
   }
   if (tunnistus.tulos == Tunnistustulos::EiVoiTietää && TodellinenSiru(yhteys, ympäristö)) {
-    teksti +=
-        " Kontrolleria ei tunnistettu ennen tyhjennystä (jokainen tunnistesana oli 3FFF), "
-        "joten sama tulos syntyy myös ilman kontrolleria, jos datalinja on ylhäällä.";
+    teksti =
+        "Tyhjennys tehtiin ja jokainen luettu paikka on tyhjä, mutta sitä, oliko "
+        "ohjelmointilaitteessa kontrolleria, ei voi tietää: jokainen tunnistesana oli jo ennen "
+        "tyhjennystä 3FFF, ja 16F84, jolla ei ole laitetunnistetta, näyttää samalta kuin "
+        "ohjelmointilaite ilman kontrolleria, kun datalinja on ylhäällä.";
   }
   return Päätä(paluu::kValmis, kKeskeytetty, yhteys, asetukset, ympäristö, [&] {
     ympäristö.ulos << teksti << '\n' << std::flush;
@@ -474,6 +480,13 @@ std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkk
   Tunnistus tunnistus;
   const LuvunTulos tulos = TunnistaSiru(*tila, linkki, ikkuna, tunnistus, "Ohjelmointi");
   if (tulos != LuvunTulos::Valmis) return LuvunKoodi(tulos);
+  // Without --pakota TarkistaKirjoitus refuses such a chip with its own
+  // words; not even --pakota writes to a chip that did not answer.
+  const Malli valittu = asetukset.piiri.value_or(RyhmänMalli(asetukset.ValittuKontrolleri()));
+  if (auto eiVastannut = asetukset.pakota ? EiVastannut(tunnistus, valittu) : std::nullopt) {
+    ikkuna.Virheviesti(*eiVastannut);
+    return paluu::kEpäonnistui;
+  }
   malli = tunnistus.malli;
   // Without --kontrolleri the identified chip decides; a chip named with it
   // must be of the same family and size as the one in the socket.
@@ -557,13 +570,15 @@ KalibroinninValinnat Kalibrointivalinnat(const Asetukset& asetukset, const Piiri
 // --- lue's and vertaa's checks ------------------------------------------------
 
 std::optional<int> TunnistaLuettava(Yhteys& yhteys, int16_t porttiNumero, PääteIkkuna& ikkuna,
-                                    const Asetukset& asetukset, Malli& malli, uint16_t& konfig) {
+                                    const Asetukset& asetukset, Malli& malli, uint16_t& konfig,
+                                    Tunnistustulos* tulos) {
   auto tila = std::make_unique<OhjelmoijaTila>();
   tila->PorttiNumero = porttiNumero;
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
   Tunnistus tunnistus;
-  const LuvunTulos tulos = TunnistaSiru(*tila, linkki, ikkuna, tunnistus);
-  if (tulos != LuvunTulos::Valmis) return LuvunKoodi(tulos);
+  const LuvunTulos luku = TunnistaSiru(*tila, linkki, ikkuna, tunnistus);
+  if (luku != LuvunTulos::Valmis) return LuvunKoodi(luku);
+  if (tulos != nullptr) *tulos = tunnistus.tulos;
   if (tunnistus.tulos == Tunnistustulos::EiVastausta) {
     ikkuna.Virheviesti(kEiVastaustaViesti);
     return paluu::kEpäonnistui;
@@ -576,6 +591,10 @@ std::optional<int> TunnistaLuettava(Yhteys& yhteys, int16_t porttiNumero, Päät
     return paluu::kVääräKäyttö;
   }
   malli = SirunMalli(tunnistus, asetukset);
+  if (auto eiVastannut = EiVastannut(tunnistus, malli)) {
+    ikkuna.Virheviesti(*eiVastannut);
+    return paluu::kEpäonnistui;
+  }
   konfig = tunnistus.sanat.konfig;
   return std::nullopt;
 }

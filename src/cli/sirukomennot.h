@@ -13,6 +13,7 @@
 #include "device/arvio.h"
 #include "device/kalibrointi.h"
 #include "device/lue.h"
+#include "device/tunnistus.h"
 #include "hex/lataa.h"
 #include "link/linkki.h"
 #include "state/ohjelmoija_tila.h"
@@ -88,11 +89,13 @@ KalibroinninValinnat Kalibrointivalinnat(const Asetukset& asetukset, const Piiri
 
 // On a real port, before a read or a comparison: identifies the chip with a
 // reset of its own and gives the model the job goes by (its size and its
-// protection) and the configuration word. A chip that answers with zeros is
-// refused (exit 1); one whose words do not name it needs --kontrolleri
-// (exit 2). The exit status of a refusal, or nothing to go on.
+// protection) and the configuration word, and in `tulos` (if given) what
+// the words told. A chip that did not answer (EiVastannut) is refused (exit
+// 1); one whose words do not name it needs --kontrolleri (exit 2). The exit
+// status of a refusal, or nothing to go on.
 std::optional<int> TunnistaLuettava(Yhteys& yhteys, int16_t porttiNumero, PääteIkkuna& ikkuna,
-                                    const Asetukset& asetukset, Malli& malli, uint16_t& konfig);
+                                    const Asetukset& asetukset, Malli& malli, uint16_t& konfig,
+                                    Tunnistustulos* tulos = nullptr);
 // Every location a read took reads 0: nothing answered (no chip, no power,
 // a broken cable); a chip's configuration word is never all zero after an
 // erase and its ID words stay readable under protection.

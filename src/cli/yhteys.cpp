@@ -76,6 +76,19 @@ Yhteys::Yhteys(const PorttiValinta& valinta, const Ympäristö& ympäristö)
     siru_ = std::make_unique<SimuloituSiru>(valinta.malli, *kello_);
     // A whole-chip job is millions of line operations: no recording.
     siru_->Nauhoita(false);
+    switch (valinta.linja) {
+      case PorttiValinta::Linja::Siru:
+        break;
+      case PorttiValinta::Linja::Ylhäällä:
+        siru_->AsetaYhteys(SimuloituSiru::Yhteys::EiSiruaCTSYlhäällä);
+        break;
+      case PorttiValinta::Linja::Alhaalla:
+        siru_->AsetaYhteys(SimuloituSiru::Yhteys::EiSiruaCTSAlhaalla);
+        break;
+      case PorttiValinta::Linja::Kohina:
+        siru_->AsetaYhteys(SimuloituSiru::Yhteys::Kohina);
+        break;
+    }
     if (ftdi) {
       auto sovitin = std::make_unique<SimuloituFtdi>(*siru_, *siirrettävä);
       if (ympäristö.sovittimenVäylä) ympäristö.sovittimenVäylä(*sovitin);

@@ -57,8 +57,9 @@ class Yhteys {
   Kello& kello() { return *kello_; }
   // The simulated chip of a sim: port; nullptr on a real port.
   SimuloituSiru* siru() { return siru_.get(); }
-  // A real chip sits behind the port (not the simulated one).
-  bool Todellinen() const { return !siru_; }
+  // A real chip sits behind the port (not the simulated one), or a simulated
+  // port whose data line shows no known chip (sim:MALLI,LINJA).
+  bool Todellinen() const { return !siru_ || valinta_.linja != PorttiValinta::Linja::Siru; }
   // The port can read the chip's CTS: false for a device node run by
   // Linux's cdc-acm driver, which reports CTS as always asserted.
   bool KantaaCts() const;

@@ -14,6 +14,16 @@ constexpr int kSalpoja = 8;  // write latches, PC<2:0>
 
 }  // namespace
 
+void KirjoitaTunnukset8(PerheLinkki& p, const std::array<uint16_t, 4>& tunnukset) {
+  p.Lataa(komento::kLataaKonfig, tunnukset[0]);
+  for (int j = 1; j < 4; ++j) {
+    p.Seuraava();
+    p.Lataa(komento::kLataaOhjelma, tunnukset[j]);
+  }
+  p.Komento(komento::kAloitaOhjelmointi);
+  p.Odota(p.piiri().maksimi.ohjelma);
+}
+
 bool KirjoitaLohko8(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel) {
   const Piiri& piiri = p.piiri();
   // 0x18 is ended by the programmer and has only a minimum (≥ 1 ms at
@@ -26,17 +36,13 @@ bool KirjoitaLohko8(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& as
   // ID words as one block with 0x08 (Fig. 2-4); the configuration word with
   // 0x08 and the counter exactly on 0x2007 (§2.4.2.7). The latches still
   // hold the ID words then, so the block of 0x2007 rewrites them unchanged.
-  p.Lataa(komento::kLataaKonfig, k.Tunnus(0).value_or(0x3FFF));
-  bool tunnuksia = k.Tunnus(0).has_value();
-  for (int j = 1; j < 4; ++j) {
-    p.Seuraava();
-    p.Lataa(komento::kLataaOhjelma, k.Tunnus(j).value_or(0x3FFF));
+  std::array<uint16_t, 4> tunnukset{};
+  bool tunnuksia = false;
+  for (int j = 0; j < 4; ++j) {
+    tunnukset[j] = k.Tunnus(j).value_or(0x3FFF);
     tunnuksia = tunnuksia || k.Tunnus(j).has_value();
   }
-  if (tunnuksia) {
-    p.Komento(komento::kAloitaOhjelmointi);
-    p.Odota(piiri.maksimi.ohjelma);
-  }
+  if (tunnuksia) KirjoitaTunnukset8(p, tunnukset);
   if (!askel()) return false;
 
   // A byte at a time with 0x18 and 0x17 on the erased EEPROM; the document

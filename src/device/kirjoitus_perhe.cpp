@@ -309,7 +309,12 @@ bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const 
     kalibrointi = OtaKalibrointi(p, ikkuna, valinnat);
     if (!kalibrointi) return false;
   }
-  const Loppu loppu = PoistaKaikki(p) ? Loppu{Loppu::Laji::Valmis} : PortinLoppu(linkki);
+  Loppu loppu = PoistaKaikki(p) ? Loppu{Loppu::Laji::Valmis} : PortinLoppu(linkki);
+  if (loppu.laji == Loppu::Laji::Valmis && piiri.tunnuksetAina) {
+    // The ID words the erase may have left, written erased.
+    KirjoitaTunnukset8(p, {0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF});
+    if (linkki.Vikaantunut()) loppu = PortinLoppu(linkki);
+  }
   // The erase's own write of the calibration words is the write-back that
   // every way out of it makes.
   std::optional<Palautus> palautus;

@@ -26,9 +26,10 @@ KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ik
                                 const Piiri& piiri, const KalibroinninValinnat& valinnat = {});
 
 // Erases the whole chip by its family's procedure, keeping the calibration
-// words: they are written back and verified however the erase ended. False
-// when the port failed, OSCCAL is not a RETLW or the calibration could not be
-// written back (the message has been shown).
+// words: they are written back and verified however the erase ended. Where
+// the erase may leave the ID words (Piiri::tunnuksetAina) they are written
+// erased after it. False when the port failed, OSCCAL is not a RETLW or the
+// calibration could not be written back (the message has been shown).
 bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri,
                    const KalibroinninValinnat& valinnat = {});
 

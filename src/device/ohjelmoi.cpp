@@ -9,6 +9,7 @@
 #include "device/kirjoitus_perhe.h"
 #include "device/palkki.h"
 #include "device/viestit_laitteelle.h"
+#include "piirit/malli.h"
 #include "state/luvut.h"
 
 namespace sirutin {
@@ -35,13 +36,15 @@ constexpr int kKorjauskierroksia = 10;
 // From 0x2007 to 0x27FF: the counter then stands at 0x2800, whose low eight
 // bits (the EEPROM address) are 0.
 constexpr int kDatanVälikäskyt = 0x2800 - 0x2007;
+constexpr int kKonfigSanaan = 7;  // increments from 0x2000 to 0x2007
 
 constexpr const char* kValmis = "Mikrokontrollerin ohjelmointi suoritettu";
 
 class Kirjoitus {
  public:
-  Kirjoitus(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna)
-      : tila_(tila), linkki_(linkki), ikkuna_(ikkuna) {}
+  // `malli`: the chip whose data protection the configuration word is judged by.
+  Kirjoitus(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Malli malli)
+      : tila_(tila), linkki_(linkki), ikkuna_(ikkuna), malli_(malli) {}
 
   KirjoituksenTulos Aja() {
     const KirjoituksenTulos tulos = Kirjoita();
@@ -60,8 +63,22 @@ class Kirjoitus {
     if (!linkki_.KeskeytettäväViive(kAlkuviive)) return *Keskeytä();
 
     if (auto tulos = OhjelmaMuisti()) return *tulos;
-    if (auto tulos = Konfiguraatio()) return *tulos;
-    if (auto tulos = DataMuisti()) return *tulos;
+    if (auto tulos = Tunnukset()) return *tulos;
+    if (tila_.DataMaara > 0 && DataSuojattu(malli_, static_cast<uint16_t>(Konfiguraatiosana()))) {
+      // A word that protects the data EEPROM blocks its writes (and reads
+      // them as 0) once it is in the chip: whether from that moment or only
+      // from the next entry into programming mode the documents do not say.
+      // The EEPROM goes in first and the word last, as the newer families
+      // write it, so the write works under either reading.
+      if (auto tulos = DataMuisti()) return *tulos;
+      tila_.DataTila = false;  // the word's read-back is a program memory read
+      KonfigSanaan();
+      if (auto tulos = KonfigSana()) return *tulos;
+      tila_.DataTila = true;
+    } else {
+      if (auto tulos = KonfigSana()) return *tulos;
+      if (auto tulos = DataMuisti()) return *tulos;
+    }
 
     linkki_.Lähetä();  // every word is in the chip before the message says so
     if (auto vika = PorttiVika()) return *vika;  // unless the port failed in them
@@ -245,7 +262,8 @@ class Kirjoitus {
     return std::nullopt;
   }
 
-  Tulos Konfiguraatio() {
+  // The ID words; leaves the counter at 0x2007.
+  Tulos Tunnukset() {
     const auto& konfig = tila_.KonfigMuisti;
     linkki_.LähetäKomento(komento::kLataaKonfig);  // the counter jumps to 0x2000
     linkki_.LähetäSana(konfig[0].Asetettu ? konfig[0].Arvo : kTyhjäSana);
@@ -261,6 +279,19 @@ class Kirjoitus {
       linkki_.LähetäKomento(komento::kSeuraavaOsoite);
       Askel();
     }
+    return std::nullopt;
+  }
+
+  // Back to 0x2007 from the EEPROM: Load Configuration's word only fills the
+  // latch, and nothing is written before the counter stands on 0x2007.
+  void KonfigSanaan() {
+    linkki_.LähetäKomento(komento::kLataaKonfig);
+    linkki_.LähetäSana(kTyhjäSana);
+    for (int i = 0; i < kKonfigSanaan; ++i) linkki_.LähetäKomento(komento::kSeuraavaOsoite);
+  }
+
+  // The configuration word at 0x2007, where the counter stands.
+  Tulos KonfigSana() {
     // The last look before the word that may turn code protection on.
     ikkuna_.SalliTapahtumat();
     if (auto pysähdys = Pysäytetty()) return pysähdys;
@@ -328,6 +359,7 @@ class Kirjoitus {
   OhjelmoijaTila& tila_;
   Linkki& linkki_;
   Ikkuna& ikkuna_;
+  const Malli malli_;
   int16_t korjaukset_ = 0;
   std::map<int, int> epäonnistumiset_;        // failed read-backs by program address
   int kierrokset_ = 0;                        // correction passes begun
@@ -348,13 +380,13 @@ void AloitaKirjoitus(OhjelmoijaTila& tila, Ikkuna& ikkuna) {
 }
 
 KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna) {
-  return Kirjoitus(tila, linkki, ikkuna).Aja();
+  return Kirjoitus(tila, linkki, ikkuna, ValittuRyhmä(ikkuna).ensimmäinen).Aja();
 }
 
 KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Malli malli,
                            const KalibroinninValinnat& kalibrointi) {
   const Piiri& piiri = PiirinRivi(malli);
-  if (piiri.kirjoitus == Kirjoitustapa::Sana84) return Ohjelmoi(tila, linkki, ikkuna);
+  if (piiri.kirjoitus == Kirjoitustapa::Sana84) return Kirjoitus(tila, linkki, ikkuna, malli).Aja();
   return OhjelmoiPerhe(tila, linkki, ikkuna, piiri, kalibrointi);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The write: program memory, ID words and configuration word, data EEPROM,
-// with read-back verification and correction.
+// with read-back verification and correction. A configuration word that
+// protects the data EEPROM goes in after the EEPROM instead.
 
 #include <string>
 
@@ -27,7 +28,8 @@ enum class KirjoituksenTulos {
 // bar set for a write with its count of corrections hidden.
 void AloitaKirjoitus(OhjelmoijaTila& tila, Ikkuna& ikkuna);
 
-// Writes the images into the controller. The caller has opened the port,
+// Writes the images into the controller, a chip of the selected controller
+// option (its first model decides whether the word protects data). The caller has opened the port,
 // locked the window and shown the progress window, and closes it afterwards.
 KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna);
 // The same for a chip of model `malli`: the 16F84/84A and 16F87x by the

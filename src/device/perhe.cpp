@@ -4,6 +4,12 @@
 
 namespace sirutin {
 
+namespace {
+
+constexpr uint16_t kTyhjäTunnus = 0x3FFF;
+
+}  // namespace
+
 std::optional<uint16_t> Kirjoitettava::Ohjelma(int a) const {
   if (kalibrointi && a == piiri.oscCal) return kalibrointi->oscCal;
   const MuistiPaikka& paikka = kuva.OhjelmaMuisti[a];
@@ -13,7 +19,10 @@ std::optional<uint16_t> Kirjoitettava::Ohjelma(int a) const {
 
 std::optional<uint16_t> Kirjoitettava::Tunnus(int j) const {
   const MuistiPaikka& paikka = kuva.KonfigMuisti[j];
-  if (!paikka.Asetettu) return std::nullopt;
+  if (!paikka.Asetettu) {
+    if (piiri.tunnuksetAina) return kTyhjäTunnus;
+    return std::nullopt;
+  }
   return static_cast<uint16_t>(paikka.Arvo & 0x3FFF);
 }
 

@@ -6,6 +6,7 @@
 // and configuration words and data EEPROM is in a file of its own
 // (kirjoitus_lohko8.cpp, kirjoitus_lohko4.cpp, kirjoitus_sana.cpp).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -51,7 +52,8 @@ struct Kirjoitettava {
 
   // Program word `a` to write, or none when the file leaves it unset.
   std::optional<uint16_t> Ohjelma(int a) const;
-  // ID word `j` (0-3), or none.
+  // ID word `j` (0-3), or none; on a chip whose erase may leave the ID
+  // words (Piiri::tunnuksetAina) the erased 0x3FFF for one the file leaves unset.
   std::optional<uint16_t> Tunnus(int j) const;
   // The configuration word to write, or none: the erased word stays. On a
   // chip with band-gap bits they always come from the chip.
@@ -161,6 +163,10 @@ uint16_t KirjoitaToinenKonfig(PerheLinkki& p, uint16_t sana, bool konfigSanassa)
 // or a failed port).
 using AskelKutsu = std::function<bool()>;
 bool KirjoitaLohko8(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel);
+// The 87xA's four ID words as one block with the self-timed 0x08, which
+// erases the block before it writes it; Load Configuration first puts the
+// counter at 0x2000, and leaves it at 0x2003.
+void KirjoitaTunnukset8(PerheLinkki& p, const std::array<uint16_t, 4>& tunnukset);
 bool KirjoitaLohko4(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel);
 bool KirjoitaSanoittain(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel);
 

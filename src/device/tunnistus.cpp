@@ -55,12 +55,61 @@ Tunnisteet TunnisteetKuvasta(const OhjelmoijaTila& luettu) {
   return sanat;
 }
 
+namespace {
+
+LuvunTulos LueTunnisteet(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
+                         const std::string& toiminto) {
+  if (!AloitaOhjelmointitila(linkki)) return LuvunTulos::Epäonnistui;
+  return LueAlue(tila, linkki, ikkuna, Lukualue::Tunnisteet(), false, toiminto);
+}
+
+std::string Sanat(const Tunnisteet& t) {
+  return Heksa4(t.id[0]) + " " + Heksa4(t.id[1]) + " " + Heksa4(t.id[2]) + " " + Heksa4(t.id[3]) +
+         " " + Heksa4(t.laiteTunnus) + " " + Heksa4(t.konfig);
+}
+
+}  // namespace
+
+LuvunTulos VarmistaTunnisteet(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
+                              const Tunnisteet& ensin, const std::string& toiminto) {
+  const LuvunTulos tulos = LueTunnisteet(tila, linkki, ikkuna, toiminto);
+  if (tulos != LuvunTulos::Valmis) return tulos;
+  const Tunnisteet toiset = TunnisteetKuvasta(tila);
+  if (toiset == ensin) return LuvunTulos::Valmis;
+  ikkuna.Virheviesti(
+      "Kontrollerin tunnistesanat (ID-sanat, laitetunniste ja konfiguraatiosana) "
+      "luettiin kahdesti, ja ne erosivat: " +
+      Sanat(ensin) + " ja " + Sanat(toiset) +
+      ". Datalinja on epävakaa: kontrolleri ajaa ehkä omaa ohjelmaansa, tai "
+      "kytkentä on huono. Mitään siitä luettua ei voi uskoa. " +
+      toiminto + " keskeytetään.");
+  return LuvunTulos::Epäonnistui;
+}
+
 LuvunTulos TunnistaSiru(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Tunnistus& tunnistus,
                         const std::string& toiminto) {
-  if (!AloitaOhjelmointitila(linkki)) return LuvunTulos::Epäonnistui;
-  const LuvunTulos tulos = LueAlue(tila, linkki, ikkuna, Lukualue::Tunnisteet(), false, toiminto);
-  if (tulos == LuvunTulos::Valmis) tunnistus = TulkitseTunnisteet(TunnisteetKuvasta(tila));
+  LuvunTulos tulos = LueTunnisteet(tila, linkki, ikkuna, toiminto);
+  if (tulos != LuvunTulos::Valmis) return tulos;
+  const Tunnisteet ensin = TunnisteetKuvasta(tila);
+  tulos = VarmistaTunnisteet(tila, linkki, ikkuna, ensin, toiminto);
+  if (tulos == LuvunTulos::Valmis) tunnistus = TulkitseTunnisteet(ensin);
   return tulos;
+}
+
+std::optional<std::string> EiVastannut(const Tunnistus& t, Malli malli) {
+  if (t.tulos == Tunnistustulos::EiVastausta) return kEiVastaustaViesti;
+  if (t.tulos == Tunnistustulos::Malli) return std::nullopt;
+  const uint16_t oma = MallinLaiteTunnus(malli);
+  const uint16_t luettu = t.sanat.laiteTunnus;
+  if (oma == kTyhjä || (luettu != kTyhjä && luettu != 0)) return std::nullopt;
+  return "Kontrolleri ei vastannut: " + MallinNimi(malli) +
+         ":n laitetunnisteen (osoite 2006) "
+         "pitäisi olla " +
+         Heksa4(oma) + " revisiobitteineen, mutta siitä luettiin " + Heksa4(luettu) +
+         ". Ohjelmointilaitteessa ei ole kontrolleria (datalinja pysyy " +
+         (luettu == kTyhjä ? "ylhäällä" : "alhaalla") +
+         "), kontrolleri ei saa virtaa tai ohjelmointijännitettä, tai se ajaa omaa ohjelmaansa "
+         "eikä siirry ohjelmointitilaan.";
 }
 
 std::string LaitteenKuvaus(const Tunnistus& t) {

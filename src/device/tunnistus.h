@@ -21,6 +21,8 @@ struct Tunnisteet {
   std::array<uint16_t, 4> id{};
   uint16_t laiteTunnus = 0;
   uint16_t konfig = 0;
+
+  bool operator==(const Tunnisteet&) const = default;
 };
 
 enum class Tunnistustulos {
@@ -45,12 +47,25 @@ Tunnistus TulkitseTunnisteet(const Tunnisteet& sanat);
 Tunnisteet TunnisteetKuvasta(const OhjelmoijaTila& luettu);
 
 // Resets the chip and reads its identification words (through `tila`'s images,
-// which are cleared) into `tunnistus`. Epäonnistui when the port failed (the
-// message has been shown); Keskeytetty on an abort request.
+// which are cleared) into `tunnistus`, twice (VarmistaTunnisteet). Epäonnistui
+// when the port failed or the two reads differ (the message has been shown);
+// Keskeytetty on an abort request.
 // A failed port's message names `toiminto`, the job the identification is
 // part of.
 LuvunTulos TunnistaSiru(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Tunnistus& tunnistus,
                         const std::string& toiminto = "Luku");
+
+// Resets the chip and reads its identification words again: when they differ
+// from `ensin`, the data line is unstable (a chip running its own program,
+// noise), nothing read from it can be trusted, and the message is shown
+// (Epäonnistui). `tila`'s images are cleared as in TunnistaSiru.
+LuvunTulos VarmistaTunnisteet(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
+                              const Tunnisteet& ensin, const std::string& toiminto = "Luku");
+
+// Why the chip of model `malli` (the one a job goes by) did not answer, or
+// none: every word read 0, or the row has a device ID and 0x2006 read 0x3FFF
+// or 0x0000, the data line held high or low.
+std::optional<std::string> EiVastannut(const Tunnistus& tunnistus, Malli malli);
 
 // The `laite:` line's value: "16F877, revisio 3", or what cannot be told.
 std::string LaitteenKuvaus(const Tunnistus& tunnistus);

@@ -134,6 +134,10 @@ struct Piiri {
   int mclreBitti;
   uint16_t sisäOskMaski;
   uint16_t sisäOskArvo;
+  // The erase may leave the ID words: whether Chip Erase takes them is
+  // unsure (DS39589B §2.5.1.3 against §2.5.2.1), so the write and the erase
+  // always write them, the file's or the erased 0x3FFF.
+  bool tunnuksetAina;
 };
 
 namespace piiri {
@@ -196,7 +200,8 @@ constexpr Piiri Rivi628A(Malli m, const char* n, uint16_t id, int ohjelma, int d
           0x200F,
           5,
           0x0012,
-          0x0010};
+          0x0010,
+          false};
 }
 constexpr Piiri Rivi818(Malli m, const char* n, uint16_t id, int ohjelma, int data, bool kaksi) {
   return {m,
@@ -222,7 +227,8 @@ constexpr Piiri Rivi818(Malli m, const char* n, uint16_t id, int ohjelma, int da
           0x201F,
           5,
           0x0012,
-          0x0010};
+          0x0010,
+          false};
 }
 // 629/675, 630/676: CP bit 7, MCLRE bit 5, FOSC2:0 bits 2-0, bits 11-9 read 0.
 constexpr Piiri Rivi675(Malli m, const char* n, const char* perhe, uint16_t id) {
@@ -249,7 +255,8 @@ constexpr Piiri Rivi675(Malli m, const char* n, const char* perhe, uint16_t id) 
           0x201F,
           5,
           0x0006,
-          0x0004};
+          0x0004,
+          false};
 }
 // 87xA: single CP bit 13; bits 12 and 5-4 read 1 (DS39589B Reg. 3-1). The
 // implemented configuration space ends at 0x200F per §2.1 (§2.4.2.7 says 0x201F).
@@ -277,7 +284,8 @@ constexpr Piiri Rivi87xA(Malli m, const char* n, uint16_t id, int ohjelma, int d
           0x200F,
           -1,
           0,
-          0};
+          0,
+          true};
 }
 // 16F87x: bit 10 reads 1; CPD bit 8.
 constexpr Piiri Rivi87x(Malli m, const char* n, uint16_t id, int ohjelma, int data, int ryhmä,
@@ -305,7 +313,8 @@ constexpr Piiri Rivi87x(Malli m, const char* n, uint16_t id, int ohjelma, int da
           0x200F,
           -1,
           0,
-          0};
+          0,
+          false};
 }
 
 }  // namespace piiri
@@ -335,7 +344,8 @@ inline constexpr std::array<Piiri, 24> kPiirit{{
      0x200F,
      -1,
      0,
-     0},
+     0,
+     false},
     {Malli::PIC16F84A,
      "16F84A",
      "16F84/84A",
@@ -359,7 +369,8 @@ inline constexpr std::array<Piiri, 24> kPiirit{{
      0x200F,
      -1,
      0,
-     0},
+     0,
+     false},
     piiri::Rivi87x(Malli::PIC16F870, "16F870", 0x0D00, 2048, 64, 1, Suojaustapa::Parit870),
     piiri::Rivi87x(Malli::PIC16F871, "16F871", 0x0D20, 2048, 64, 1, Suojaustapa::Parit870),
     piiri::Rivi87x(Malli::PIC16F872, "16F872", 0x08E0, 2048, 64, 1, Suojaustapa::Parit870),

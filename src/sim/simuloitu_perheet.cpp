@@ -331,12 +331,17 @@ void SimuloituSiru::BulkPoisto(int koodi, uint32_t nyt) {
 }
 
 // Chip Erase: everything, protection included; the ID words only with the PC
-// in configuration space (DS39603C §2.5; the 87xA document is unclear there).
+// in configuration space (DS39603C §2.5), and on a chip whose document is
+// unclear there (Piiri::tunnuksetAina, the 87xA) only when
+// AsetaPiiriPoistoTunnukset says so.
 void SimuloituSiru::PiiriPoisto(uint32_t nyt) {
   Tallenna();
   std::fill(ohjelma_.begin(), ohjelma_.end(), kSana);
   std::fill(data_.begin(), data_.end(), kTyhjäTavu);
-  if (pc_ >= kKonfigAlku) std::fill(std::begin(tunnukset_), std::end(tunnukset_), kSana);
+  const bool tunnukset = !rivi_.tunnuksetAina || piiriPoistoTunnukset_;
+  if (pc_ >= kKonfigAlku && tunnukset) {
+    std::fill(std::begin(tunnukset_), std::end(tunnukset_), kSana);
+  }
   konfig_ = rivi_.konfig[0].tyhjä;
   konfig2_ = rivi_.konfig[1].tyhjä;
   suojaKonfig_ = konfig_;

@@ -141,6 +141,9 @@ bool SimuloituSiru::CTSHolding() {
       case Yhteys::EiSiruaCTSYlhäällä:
         arvo = true;
         break;
+      case Yhteys::Kohina:
+        arvo = KohinaBitti();
+        break;
       case Yhteys::Siru:
         arvo = DatapinniSirulla();
         break;
@@ -658,10 +661,20 @@ bool SimuloituSiru::CTSPinni() const {
       return false;
     case Yhteys::EiSiruaCTSYlhäällä:
       return true;
+    case Yhteys::Kohina:
+      return KohinaBitti();
     case Yhteys::Siru:
       break;
   }
   return DatapinniSirulla();
+}
+
+// xorshift32: the same noise on every run.
+bool SimuloituSiru::KohinaBitti() const {
+  kohina_ ^= kohina_ << 13;
+  kohina_ ^= kohina_ >> 17;
+  kohina_ ^= kohina_ << 5;
+  return (kohina_ & 1) != 0;
 }
 
 // DTR and CTS meet on the chip's data pin: a released pin shows DTR. What

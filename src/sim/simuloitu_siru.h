@@ -31,12 +31,13 @@
 //    and records nothing; its self-timed cycle still runs. The ID words, the
 //    device ID and the configuration word stay readable, and the ID words
 //    writable. The direct accessors show what the cells hold.
-//  - The chip acts on the configuration word it read when it entered
-//    programming mode, as it reads it at power-up: a word written over the
-//    protocol protects from the next entry on, so a write session may still
-//    program the data EEPROM after the configuration word. AsetaKonfigSana and
-//    a bulk erase act at once; AsetaSuojausHeti(true) makes protocol writes
-//    act at once too.
+//  - When a configuration word written over the protocol starts to protect,
+//    the documents do not say. By default it protects at once: the data
+//    EEPROM of a word that protects it is blocked for the rest of the
+//    session, the reading under which a write must still work.
+//    AsetaSuojausHeti(false) makes the chip act on the word it read when it
+//    entered programming mode, as at power-up, so that the new word protects
+//    from the next entry on. AsetaKonfigSana and a bulk erase act at once.
 //  - On a protected chip the configuration word's bits can only go from 1 to
 //    0 (the new word is the old AND the written one), so protection once on
 //    is left only by a bulk erase of the whole chip. AsetaSuojatunKonfig
@@ -102,7 +103,8 @@
 // data of the 818/88 goes to the latches like any load; Bulk Erase while CP
 // (or CPD for the data) is on is recorded and erases nothing on the 87xA and
 // 818/88; Chip Erase with the PC in configuration space erases the ID words
-// too.
+// too, except on the 87xA, whose document contradicts itself there: by
+// default its Chip Erase leaves them (AsetaPiiriPoistoTunnukset).
 
 #include <array>
 #include <cstdint>
@@ -189,6 +191,10 @@ class SimuloituSiru final : public Portti {
   // Revision in bits 4-0 of the device ID (0x2006); default 0. No effect on
   // a 16F84, which reads 0x3FFF there.
   void AsetaRevisio(int revisio) { revisio_ = revisio & 0x1F; }
+  // Whether Chip Erase with the counter in configuration space takes the ID
+  // words on a chip whose document leaves it open (Piiri::tunnuksetAina);
+  // default false, the reading that leaves old ID words behind.
+  void AsetaPiiriPoistoTunnukset(bool poistaa) { piiriPoistoTunnukset_ = poistaa; }
 
   // Code protection. The configuration word the chip acts on now (see the
   // notes above: read on entering programming mode).
@@ -197,8 +203,8 @@ class SimuloituSiru final : public Portti {
   bool OhjelmaSuojattuNyt(int osoite) const;
   bool DataSuojattuNyt() const;
   void AsetaSuojausTulkinta(const SuojausTulkinta& tulkinta) { tulkinta_ = tulkinta; }
-  // A configuration word written over the protocol protects at once instead
-  // of from the next entry into programming mode.
+  // A configuration word written over the protocol protects at once (the
+  // default), or with false from the next entry into programming mode.
   void AsetaSuojausHeti(bool heti) { suojausHeti_ = heti; }
   // How a protected chip takes a write of its configuration word.
   enum class SuojatunKonfig {
@@ -215,8 +221,11 @@ class SimuloituSiru final : public Portti {
   // Data EEPROM byte `osoite` whose erase+write cycles never take: each
   // leaves it erased (0xFF), so any other value fails its verification.
   void VikaannuDatatavu(int osoite);
-  enum class Yhteys { Siru, EiSiruaCTSAlhaalla, EiSiruaCTSYlhäällä };
-  // No chip at all: the lines reach nothing and CTS stays low or high.
+  enum class Yhteys { Siru, EiSiruaCTSAlhaalla, EiSiruaCTSYlhäällä, Kohina };
+  // No chip at all: the lines reach nothing and CTS stays low or high, or
+  // (Kohina) the data line is driven by something else, as by a chip running
+  // its own program: every CTS sample is a bit of a fixed pseudo-random
+  // sequence.
   void AsetaYhteys(Yhteys yhteys) { yhteys_ = yhteys; }
   // Bits 13-8, in place (0x3F00 for all ones), of what Read Data from Data
   // Memory returns; the chips leave them undefined. Default 0.
@@ -278,6 +287,7 @@ class SimuloituSiru final : public Portti {
   void PäätäReset(uint32_t nyt);
   bool ResetinLoppuOhi(uint32_t nyt) const;
   bool DatapinniSirulla() const;
+  bool KohinaBitti() const;
 
   void Reuna(bool nouseva, uint32_t nyt);
   void NousevaReuna(uint32_t nyt);
@@ -346,14 +356,16 @@ class SimuloituSiru final : public Portti {
   uint32_t poistoaika_;
   Ajat ajat_;
   int revisio_ = 0;
+  bool piiriPoistoTunnukset_ = false;
   SuojausTulkinta tulkinta_;
-  bool suojausHeti_ = false;
+  bool suojausHeti_ = true;
   SuojatunKonfig suojatunKonfig_ = SuojatunKonfig::BititNolliksi;
   std::vector<uint16_t> jumiMaski_;
   std::vector<uint16_t> jumiArvo_;
   std::vector<int> epäonnistumisia_;
   std::vector<bool> viallisetTavut_;
   Yhteys yhteys_ = Yhteys::Siru;
+  mutable uint32_t kohina_ = 0x2545F491;  // the noise's state: every sample moves it on
   uint16_t datanYläbitit_ = 0;
   uint32_t lepoRaja_ = 2;
   int irrotukseen_ = -1;  // line operations left before unplugging; -1 never

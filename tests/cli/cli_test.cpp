@@ -89,6 +89,16 @@ TEST(Komentorivi, Portit) {
   auto ilmanTilaa = JäsennäPortti("sim:16F84");
   ASSERT_TRUE(ilmanTilaa);
   EXPECT_EQ(ilmanTilaa->tilaTiedosto, "");
+  EXPECT_EQ(ilmanTilaa->linja, PorttiValinta::Linja::Siru);
+
+  // A data line without a known chip, before the state file.
+  auto ylhäällä = JäsennäPortti("sim-ftdi:16F877,ylhäällä:x.hex");
+  ASSERT_TRUE(ylhäällä);
+  EXPECT_EQ(ylhäällä->malli, Malli::PIC16F877);
+  EXPECT_EQ(ylhäällä->linja, PorttiValinta::Linja::Ylhäällä);
+  EXPECT_EQ(ylhäällä->tilaTiedosto, "x.hex");
+  EXPECT_EQ(JäsennäPortti("sim:16F84,alhaalla")->linja, PorttiValinta::Linja::Alhaalla);
+  EXPECT_EQ(JäsennäPortti("sim:16F84,kohina")->linja, PorttiValinta::Linja::Kohina);
 
   auto simFtdi = JäsennäPortti("SIM-FTDI:16f84a:x.hex");
   ASSERT_TRUE(simFtdi);
@@ -106,8 +116,9 @@ TEST(Komentorivi, Portit) {
   EXPECT_EQ(sarja->laji, PorttiValinta::Laji::Ftdi);
   EXPECT_EQ(sarja->laite, "A50285bi");
 
-  for (const char* väärä : {"", "COM0", "COM5", "COM", "ttyUSB0", "sim:", "sim:16F85",
-                            "sim:16F84:", "ftdi:", "ftdix", "sim-ftdi:", "sim-ftdi:16F84:"})
+  for (const char* väärä :
+       {"", "COM0", "COM5", "COM", "ttyUSB0", "sim:", "sim:16F85", "sim:16F84:", "ftdi:", "ftdix",
+        "sim-ftdi:", "sim-ftdi:16F84:", "sim:16F84,", "sim:16F84,ylos", "sim:,kohina"})
     EXPECT_FALSE(JäsennäPortti(väärä)) << väärä;
 }
 
@@ -299,10 +310,11 @@ TEST(PorttiVirhe, SyySuomeksi) {
 // --- Ctrl-C ------------------------------------------------------------------------
 
 // A 16F84 image: program words 0-49, every EEPROM byte and a configuration
-// word that turns code protection on. The write waits 1000 ms after the
-// reset and 20 ms after each word, so its program pass runs from about 1 s
-// to 2 s, the ID words to about 2.08 s, and its data pass from about 2.1 s
-// to 3.4 s.
+// word that turns code protection on, the data EEPROM's included, so it is
+// written after the EEPROM. The write waits 1000 ms after the reset and 20 ms
+// after each word, so its program pass runs from about 1 s to 2 s, the ID
+// words to about 2.08 s, its data pass from about 2.1 s to 3.4 s, and the
+// configuration word comes last.
 constexpr int kSuojaava84 = 0x000D;
 testi::Kuva Kuva84() {
   testi::Kuva kuva;
@@ -409,10 +421,10 @@ INSTANTIATE_TEST_SUITE_P(
         PysäytysTapaus{"KaksiCtrlCTunnussanoissa", "sim", 2030, {SIGINT, SIGINT}, true, false},
         PysäytysTapaus{
             "SigtermTunnussanoissaFtdi", "sim-ftdi", kFtdiMittaus + 2030, {SIGTERM}, true, false},
-        // Past the configuration word the data pass still stops.
-        PysäytysTapaus{"CtrlCDatamuistissa", "sim", 2600, {SIGINT}, true, true},
+        // The data pass stops too, before the protecting word.
+        PysäytysTapaus{"CtrlCDatamuistissa", "sim", 2600, {SIGINT}, true, false},
         PysäytysTapaus{
-            "CtrlCDatamuistissaFtdi", "sim-ftdi", kFtdiMittaus + 2600, {SIGINT}, true, true}),
+            "CtrlCDatamuistissaFtdi", "sim-ftdi", kFtdiMittaus + 2600, {SIGINT}, true, false}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
 // A job whose port hangs past a second request, or past a request to end,
@@ -442,6 +454,118 @@ TEST(CtrlC, JumittunutTyöPäättyyPyynnönTilaan) {
     } else {
       ASSERT_TRUE(WIFSIGNALED(tila)) << tila;
       EXPECT_EQ(WTERMSIG(tila), t.arvo);
+    }
+  }
+}
+
+// The file of the stops above written to its end: the chip ends protected,
+// with every EEPROM byte of the file, on both paths.
+TEST(SuojaavaSana, DatamuistiKirjoitetaanEnnenSanaa) {
+  for (const char* portti : {"sim", "sim-ftdi"}) {
+    SCOPED_TRACE(portti);
+    testi::TilapäinenKansio kansio;
+    const testi::Kuva kuva = Kuva84();
+    testi::KirjoitaTiedosto(kansio / "kuva.hex", kuva.Hex());
+    const Jäsennys j = Jäsennä({"kirjoita", kansio / "kuva.hex", "--portti",
+                                std::string(portti) + ":16F84:" + (kansio / "siru.hex")});
+    ASSERT_TRUE(j.asetukset) << j.virhe;
+    std::ostringstream ulos, virheet;
+    Ympäristö ympäristö{ulos, virheet, false};
+    bool suojattu = false;
+    ympäristö.portinJälkeen = [&](const SimuloituSiru& siru, const SimuloituFtdi*) {
+      EXPECT_THAT(siru.Rikkeet(), ::testing::IsEmpty());
+      suojattu = siru.DataSuojattuNyt() && siru.OhjelmaSuojattuNyt(0);
+    };
+    EXPECT_EQ(Suorita(*j.asetukset, ympäristö), paluu::kValmis) << virheet.str();
+    EXPECT_THAT(ulos.str(), ::testing::HasSubstr("suoritettu"));
+    EXPECT_TRUE(suojattu);
+
+    OhjelmoijaTila siru;
+    testi::HiljaisetViestit viestit;
+    ASSERT_TRUE(LataaTiedosto(siru, viestit, kansio / "siru.hex"));
+    for (auto [a, sana] : kuva.ohjelma) EXPECT_EQ(siru.OhjelmaMuisti[a].Arvo, sana) << a;
+    EXPECT_EQ(siru.KonfigMuisti[osoite::kKonfigSana].Arvo, kSuojaava84);
+    for (auto [h, tavu] : kuva.data) EXPECT_EQ(siru.DataMuisti[h].Arvo, tavu) << h;
+  }
+}
+
+// A 16F877A whose Chip Erase may leave its ID words: after a write of a file
+// without them, and after an erase, the chip holds none, on both paths.
+TEST(Tunnukset87xA, KirjoitusJaTyhjennysEivätJätäVanhojaTunnuksia) {
+  for (const char* portti : {"sim", "sim-ftdi"}) {
+    SCOPED_TRACE(portti);
+    testi::TilapäinenKansio kansio;
+    const std::string siru = std::string(portti) + ":16F877A:" + (kansio / "siru.hex");
+    testi::Kuva vanha{
+        {{0, 0x0123}}, {{0, 0x0001}, {1, 0x0002}, {2, 0x0003}, {3, 0x0004}}, 0x3FFF, {}};
+    testi::Kuva tiedosto{{{0, 0x2805}}, {}, 0x3F71, {}};
+    testi::KirjoitaTiedosto(kansio / "kuva.hex", tiedosto.Hex());
+    for (const char* komento : {"kirjoita", "tyhjennä"}) {
+      SCOPED_TRACE(komento);
+      testi::KirjoitaTiedosto(kansio / "siru.hex", vanha.Hex());
+      std::vector<std::string> sanat{komento, "--portti", siru};
+      if (std::string(komento) == "kirjoita") sanat.insert(sanat.begin() + 1, kansio / "kuva.hex");
+      const Jäsennys j = Jäsennä(sanat);
+      ASSERT_TRUE(j.asetukset) << j.virhe;
+      std::ostringstream ulos, virheet;
+      Ympäristö ympäristö{ulos, virheet, false};
+      EXPECT_EQ(Suorita(*j.asetukset, ympäristö), paluu::kValmis) << virheet.str();
+      OhjelmoijaTila jälkeen;
+      testi::HiljaisetViestit viestit;
+      ASSERT_TRUE(LataaTiedosto(jälkeen, viestit, kansio / "siru.hex"));
+      for (int j = 0; j < 4; ++j) EXPECT_EQ(jälkeen.KonfigMuisti[j].Arvo, 0x3FFF) << j;
+    }
+  }
+}
+
+// No chip behind the port, the data line held high by a pull-up, or noise on
+// it: a job on a chip whose row has a device ID says it did not answer and
+// saves nothing, on both paths. A 16F84 has none: the blank read is saved
+// with a note, and the erase says it cannot tell.
+TEST(EiVastaa, LinjaYlhäälläTaiKohinaaEiOleValmis) {
+  const struct {
+    std::vector<std::string> sanat;  // --kontrolleri and --portti are added
+    const char* linja;
+    const char* malli;
+    int koodi;
+    const char* viestissä;
+    bool tiedosto;  // lue saved its file
+  } tapaukset[] = {
+      {{"lue", "luettu.hex"}, "ylhäällä", "16F877", 1, "ei vastannut", false},
+      {{"lue", "luettu.hex"}, "ylhäällä", "16F628A", 1, "ei vastannut", false},
+      {{"tyhjennä"}, "ylhäällä", "16F877", 1, "ei vastannut", false},
+      {{"tyhjennä"}, "ylhäällä", "16F628A", 1, "ei vastannut", false},
+      {{"tunnista"}, "ylhäällä", "16F877A", 1, "ei vastannut", false},
+      {{"vertaa", "kuva.hex"}, "ylhäällä", "16F877", 1, "ei vastannut", false},
+      {{"tunnista"}, "kohina", "16F877", 1, "epävakaa", false},
+      {{"lue", "luettu.hex"}, "kohina", "16F877", 1, "epävakaa", false},
+      {{"lue", "luettu.hex"}, "ylhäällä", "16F84", 0, "saman tuloksen", true},
+      {{"tyhjennä"}, "ylhäällä", "16F84", 0, "ei voi tietää", false},
+      {{"kirjoita", "kuva.hex", "--pakota"}, "ylhäällä", "16F877", 1, "ei vastannut", false},
+  };
+  for (const auto& t : tapaukset) {
+    for (const char* portti : {"sim", "sim-ftdi"}) {
+      SCOPED_TRACE(::testing::PrintToString(t.sanat) + " " + portti + " " + t.linja);
+      testi::TilapäinenKansio kansio;
+      testi::KirjoitaTiedosto(kansio / "kuva.hex",
+                              testi::Kuva{{{0, 0x2805}}, {}, 0x3FFF, {}}.Hex());
+      std::vector<std::string> sanat = t.sanat;
+      for (std::string& sana : sanat) {
+        if (sana.ends_with(".hex")) sana = kansio / sana;
+      }
+      sanat.insert(sanat.end(), {"--kontrolleri", t.malli, "--portti",
+                                 std::string(portti) + ":" + t.malli + "," + t.linja});
+      const Jäsennys j = Jäsennä(sanat);
+      ASSERT_TRUE(j.asetukset) << j.virhe;
+      std::ostringstream ulos, virheet;
+      Ympäristö ympäristö{ulos, virheet, false};
+      EXPECT_EQ(Suorita(*j.asetukset, ympäristö), t.koodi) << virheet.str();
+      EXPECT_THAT(virheet.str() + ulos.str(), ::testing::HasSubstr(t.viestissä));
+      EXPECT_EQ(testi::fs::exists(kansio / "luettu.hex"), t.tiedosto);
+      if (t.koodi != 0) {
+        EXPECT_THAT(ulos.str(), ::testing::Not(::testing::HasSubstr("luettu")));
+        EXPECT_THAT(ulos.str(), ::testing::Not(::testing::HasSubstr("tyhjennetty")));
+      }
     }
   }
 }

@@ -99,11 +99,12 @@ TEST(Tunnista, Tyhjä16F84EiErotuTyhjästäLinjasta) {
   EXPECT_THAT(Arvo(ajo.ulos, "laite"), HasSubstr("datalinja"));
   EXPECT_EQ(Arvo(ajo.ulos, "oletettu-malli"), "16F84");
   EXPECT_EQ(Arvo(ajo.ulos, "tyhjä"), "kyllä");
-  // The same chip told to be a 16F877 decodes its word as one.
+  // The same chip told to be a 16F877 did not answer: a 16F877 has a device ID.
   const Ajo iso =
       AjaCli({"tunnista", "--portti", "sim:16F84", "--kontrolleri", "16F877"}, kansio.polku());
-  EXPECT_EQ(Arvo(iso.ulos, "oletettu-malli"), "16F876/7");
-  EXPECT_EQ(Arvo(iso.ulos, "suojausparit"), "11 11");
+  EXPECT_EQ(iso.koodi, 1);
+  EXPECT_EQ(Arvo(iso.ulos, "tunniste"), "3FFF");
+  EXPECT_THAT(iso.virheet, HasSubstr("ei vastannut"));
 }
 
 TEST(Tunnista, TyhjyysKertooEnsimmäisetEiTyhjätPaikat) {

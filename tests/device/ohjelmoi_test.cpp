@@ -9,6 +9,7 @@
 #include <optional>
 #include <tuple>
 
+#include "device/sirun_luku.h"
 #include "laite_testi.h"
 #include "testinimet.h"
 
@@ -500,6 +501,62 @@ TEST_P(KirjoitusTesti, WriteOfAnImageForALargerControllerRunsToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Polut, KirjoitusTesti, kPolut, testi::PolunNimi);
+
+struct DatasuojaTapaus {
+  Malli malli;
+  int16_t konfig;  // protects the data EEPROM
+};
+
+// chip, path, whether the chip's new configuration word protects at once
+class DataSuojaavaSana : public ::testing::TestWithParam<std::tuple<DatasuojaTapaus, Polku, bool>> {
+};
+
+// A word that protects the data EEPROM blocks its writes once it is in: the
+// EEPROM is written before it, so the file goes in exactly and the chip ends
+// protected, whenever the chip starts to act on the new word.
+TEST_P(DataSuojaavaSana, EepromGoesInBeforeTheWord) {
+  const auto& [tapaus, polku, heti] = GetParam();
+  LaiteTesti t(tapaus.malli, polku);
+  t.siru.AsetaSuojausHeti(heti);
+  for (int i = 0; i < 4; ++i) t.tila.OhjelmaMuisti[i] = {static_cast<int16_t>(0x2800 + i), true};
+  t.tila.OhjelmaLoppu = 3;
+  t.tila.KonfigMuisti[1] = {0x0005, true};
+  t.tila.KonfigMuisti[osoite::kKonfigSana] = {tapaus.konfig, true};
+  const int dataLoppu = kRajat[MallinRyhmä(tapaus.malli)].DataLoppu;
+  for (int h : {0, 1, dataLoppu})
+    t.tila.DataMuisti[h] = {static_cast<int16_t>((0xA0 + h) & 0xFF), true};
+  t.tila.DataMaara = 3;
+
+  EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna, tapaus.malli), KirjoituksenTulos::Valmis)
+      << (t.ikkuna.virheet.empty() ? "" : t.ikkuna.virheet.front());
+  EXPECT_EQ(t.ikkuna.valmiit, std::vector<std::string>{kValmis});
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(t.siru.OhjelmaSana(i), 0x2800 + i);
+  EXPECT_EQ(t.siru.KonfigSana(0x2001), 0x0005);
+  EXPECT_EQ(t.siru.KonfigSana(0x2007) | MallinKonfigYkköset(tapaus.malli),
+            static_cast<uint16_t>(tapaus.konfig) | MallinKonfigYkköset(tapaus.malli));
+  for (int h = 0; h < t.siru.DataKoko(); ++h) {
+    const int odotettu = h == 0 || h == 1 || h == dataLoppu ? (0xA0 + h) & 0xFF : 0xFF;
+    ASSERT_EQ(t.siru.DataTavu(h), odotettu) << h;
+  }
+  // Protected now, or from the next entry.
+  ASSERT_TRUE(AloitaOhjelmointitila(t.linkki));
+  EXPECT_TRUE(t.siru.DataSuojattuNyt());
+  EXPECT_TRUE(t.siru.Rikkeet().empty()) << t.siru.Rikkeet().front();
+  EXPECT_EQ(t.tila.PalkkiLaskuri, t.tila.OhjelmaLoppu + t.tila.DataLoppu + 2051);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Piirit, DataSuojaavaSana,
+    ::testing::Combine(::testing::Values(DatasuojaTapaus{Malli::PIC16F84, 0x000D},
+                                         DatasuojaTapaus{Malli::PIC16F84A, 0x000D},
+                                         DatasuojaTapaus{Malli::PIC16F877, 0x3EF1},
+                                         DatasuojaTapaus{Malli::PIC16F873, 0x0E31}),
+                       kPolut, ::testing::Bool()),
+    [](const auto& info) {
+      return testi::Testinimi({testi::Piiri(std::get<0>(info.param).malli),
+                               std::get<1>(info.param) == Polku::Sarja ? "Sarja" : "Ftdi",
+                               std::get<2>(info.param) ? "Heti" : "SeuraavastaResetista"});
+    });
 
 }  // namespace
 }  // namespace sirutin

@@ -175,6 +175,58 @@ TEST_P(Perhe, FailingCellIsCorrectedByARepeatedJobOrReported) {
 
 INSTANTIATE_TEST_SUITE_P(Piirit, Perhe, ::testing::ValuesIn(Tapaukset()), Nimi);
 
+// Whether the 87xA's Chip Erase takes the ID words is unsure: under either
+// reading a write of a file without ID words and an erase leave them erased,
+// and the write's read-back checks them.
+struct TunnusTapaus {
+  Malli malli;
+  Polku polku;
+  bool poistaaTunnukset;  // the simulated chip's Chip Erase takes the ID words
+};
+
+void PrintTo(const TunnusTapaus& t, std::ostream* os) {
+  *os << MallinNimi(t.malli) << (t.polku == Polku::Sarja ? " sarjaportti" : " FTDI")
+      << (t.poistaaTunnukset ? ", piirin poisto vie tunnukset" : ", tunnukset jäävät");
+}
+
+class Tunnukset87xA : public ::testing::TestWithParam<TunnusTapaus> {};
+
+TEST_P(Tunnukset87xA, WriteAndEraseLeaveNoOldIdWords) {
+  const TunnusTapaus& p = GetParam();
+  ASSERT_TRUE(PiirinRivi(p.malli).tunnuksetAina);
+  for (const bool kirjoitus : {true, false}) {
+    SCOPED_TRACE(kirjoitus ? "kirjoitus" : "tyhjennys");
+    LaiteTesti t(p.malli, p.polku);
+    t.siru.AsetaPiiriPoistoTunnukset(p.poistaaTunnukset);
+    for (int j = 0; j < 4; ++j)
+      t.siru.AsetaKonfigSana(0x2000 + j, static_cast<uint16_t>(0x0101 * j));
+    t.tila.OhjelmaMuisti[0] = {0x2805, true};
+    t.tila.OhjelmaLoppu = 0;
+    t.tila.KonfigMuisti[osoite::kKonfigSana] = {0x3F71, true};
+    if (kirjoitus) {
+      EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna, p.malli), KirjoituksenTulos::Valmis);
+      EXPECT_EQ(t.siru.OhjelmaSana(0), 0x2805);
+    } else {
+      EXPECT_TRUE(TyhjennäPerhe(t.tila, t.linkki, t.ikkuna, PiirinRivi(p.malli)));
+    }
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(t.siru.KonfigSana(0x2000 + j), 0x3FFF) << j;
+    EXPECT_TRUE(t.ikkuna.virheet.empty()) << t.ikkuna.virheet.front();
+    EXPECT_TRUE(t.siru.Rikkeet().empty()) << t.siru.Rikkeet().front();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lukutavat, Tunnukset87xA,
+                         ::testing::Values(TunnusTapaus{Malli::PIC16F877A, Polku::Sarja, false},
+                                           TunnusTapaus{Malli::PIC16F877A, Polku::Ftdi, false},
+                                           TunnusTapaus{Malli::PIC16F873A, Polku::Sarja, true},
+                                           TunnusTapaus{Malli::PIC16F873A, Polku::Ftdi, true}),
+                         [](const auto& info) {
+                           return MallinNimi(info.param.malli) +
+                                  (info.param.polku == Polku::Sarja ? "_Sarja" : "_Ftdi") +
+                                  (info.param.poistaaTunnukset ? "_PoistaaTunnukset"
+                                                               : "_JattaaTunnukset");
+                         });
+
 // A 629/675 whose OSCCAL is not a RETLW is reported and left as it is: no
 // erase, no write.
 class KalibrointiRikki : public ::testing::TestWithParam<Malli> {};

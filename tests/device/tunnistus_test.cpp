@@ -97,10 +97,11 @@ TEST_P(SirunTunnistus, ReadsTheWordsOfTheChipInTheSocket) {
   EXPECT_EQ(tunnistus.sanat.id[2], 0x20);
   EXPECT_EQ(tunnistus.sanat.laiteTunnus, t.siru.KonfigSana(0x2006));
   EXPECT_EQ(tunnistus.sanat.konfig, t.siru.KonfigSana(0x2007));
-  // The reads only: nothing written, nothing walked past the configuration word.
+  // The reads only, twice: nothing written, nothing walked past the
+  // configuration word.
   EXPECT_EQ(t.Komentoja(komento::kAloitaOhjelmointi), 0);
   EXPECT_EQ(t.siru.LinjaOperaatioita(),
-            kAloituksenOperaatiot + AlueenOperaatiot(Lukualue::Tunnisteet()));
+            2 * (kAloituksenOperaatiot + AlueenOperaatiot(Lukualue::Tunnisteet())));
   EXPECT_TRUE(t.siru.Rikkeet().empty()) << t.siru.Rikkeet().front();
 }
 
@@ -135,6 +136,46 @@ TEST(SirunTunnistus, Blank16F84AndNoChipAtAll) {
     ASSERT_EQ(TunnistaSiru(t.tila, t.linkki, t.ikkuna, tunnistus), LuvunTulos::Valmis);
     EXPECT_EQ(tunnistus.tulos, tulos);
   }
+}
+
+// A data line that reads differently in two reads of the same words is no
+// chip to go on, on either path.
+TEST(SirunTunnistus, UnstableDataLineStopsTheJob) {
+  for (const testi::Polku polku : {testi::Polku::Sarja, testi::Polku::Ftdi}) {
+    LaiteTesti t(Malli::PIC16F877, polku);
+    t.siru.AsetaYhteys(SimuloituSiru::Yhteys::Kohina);
+    Tunnistus tunnistus;
+    EXPECT_EQ(TunnistaSiru(t.tila, t.linkki, t.ikkuna, tunnistus, "Tyhjennys"),
+              LuvunTulos::Epäonnistui);
+    ASSERT_EQ(t.ikkuna.virheet.size(), 1u);
+    EXPECT_THAT(t.ikkuna.virheet[0], HasSubstr("erosivat"));
+    EXPECT_THAT(t.ikkuna.virheet[0], HasSubstr("epävakaa"));
+    EXPECT_THAT(t.ikkuna.virheet[0], HasSubstr("Tyhjennys keskeytetään."));
+  }
+}
+
+// A chip of a row with a device ID that reads 0x3FFF or 0x0000 there did not
+// answer; a 16F84, which has none, cannot be told from no chip.
+TEST(SirunTunnistus, DeviceIdOfAllOnesOrZerosIsNoAnswer) {
+  const struct {
+    uint16_t laiteTunnus;
+    Malli malli;
+    bool eiVastannut;
+  } tapaukset[] = {
+      {0x3FFF, Malli::PIC16F877, true},  {0x0000, Malli::PIC16F628A, true},
+      {0x3FFF, Malli::PIC16F84, false},  {0x0000, Malli::PIC16F84, false},
+      {0x09A3, Malli::PIC16F877, false}, {0x3FFF, Malli::PIC16F877A, true},
+  };
+  for (const auto& t : tapaukset) {
+    SCOPED_TRACE(MallinNimi(t.malli) + " " + std::to_string(t.laiteTunnus));
+    Tunnisteet sanat;
+    sanat.id = {0x3FFF, 0x0001, 0x3FFF, 0x3FFF};
+    sanat.laiteTunnus = t.laiteTunnus;
+    sanat.konfig = 0x3FFF;
+    EXPECT_EQ(EiVastannut(TulkitseTunnisteet(sanat), t.malli).has_value(), t.eiVastannut);
+  }
+  Tunnisteet nollat;  // all zero: no answer whatever the row
+  EXPECT_TRUE(EiVastannut(TulkitseTunnisteet(nollat), Malli::PIC16F84).has_value());
 }
 
 // A port that fails in the identification of a write or an erase names that

@@ -288,6 +288,14 @@ TEST(KontrolleriRyhmät, HoldTheWindowsOptions) {
 }
 
 // The programmer waits the documents' longest times.
+// The erase writes the ID words with the 87xA's own block write: only its
+// rows may ask for that.
+TEST(Piirit, IdWordsAfterTheEraseOnlyOnThe87xA) {
+  for (const Piiri& p : kPiirit) {
+    EXPECT_EQ(p.tunnuksetAina, p.kirjoitus == Kirjoitustapa::Lohko8) << p.nimi;
+  }
+}
+
 TEST(Piirit, MaximumTimesCoverTheTypical) {
   for (const Piiri& p : kPiirit) {
     EXPECT_GE(p.maksimi.ohjelma, p.tyypillinen.ohjelma) << p.nimi;

@@ -263,11 +263,11 @@ TEST(SuojatunKonfig, CutShortWriteKeepsTheOldWord) {
 
 class SuojausAlkaaTesti : public ::testing::TestWithParam<bool> {};
 
-// The write sequence's order: program words, then the configuration word with
-// protection on, then data bytes with their verification. The chip acts on
-// the word it read on entering programming mode, so by default the data still
-// goes in and the protection holds from the next session; with
-// AsetaSuojausHeti the new word acts at once.
+// Program words, then the configuration word with protection on, then data
+// bytes with their verification. By default the new word acts at once and
+// the data is blocked; with AsetaSuojausHeti(false) the chip acts on the word
+// it read on entering programming mode, so the data still goes in and the
+// protection holds from the next session.
 TEST_P(SuojausAlkaaTesti, NewWordProtectsFromTheNextEntry) {
   const bool heti = GetParam();
   Testipenkki p(Malli::PIC16F877);

@@ -244,11 +244,11 @@ TEST_F(IkkunaTesti, LukuKulkeeValitunLaitteenSarjaportinKautta) {
   dialogit.tallennettavat.push_back(std::nullopt);
   Nappi("cmdLue")->click();
 
-  // The reset bytes (the identification's and the read's) reached the
-  // device, and the whole read went through it.
+  // The reset bytes (the identification's two reads' and the read's)
+  // reached the device, and the whole read went through it.
   std::string tavut = pty.Lue(5000);
   tavut += pty.LueKaikki();
-  EXPECT_EQ(tavut, std::string(2, '\0'));
+  EXPECT_EQ(tavut, std::string(3, '\0'));
   EXPECT_TRUE(f.portti().PortOpen());
   EXPECT_TRUE(dialogit.Virheet().empty());
   EXPECT_EQ(dialogit.tallennusDialogit.size(), 1u);
