@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The image the whole-chip benchmarks write: every program word, ID word,
 // the configuration word and every EEPROM byte of the controller option set,

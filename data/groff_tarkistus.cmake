@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DGROFF=... -DSIVU=... -P groff_tarkistus.cmake
 # Formats a manual page with every groff warning on and fails on any output.
 execute_process(COMMAND "${GROFF}" -k -man -ww -z "${SIVU}"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DGZIP=... -DIN=... -DOUT=... -P gzip.cmake
 # Compresses IN into OUT as Debian wants its documentation: best compression,
 # no file name or time stamp in the header, so that equal input gives an

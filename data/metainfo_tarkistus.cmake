@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DMETAINFO=... -DSAANTO=... -DLISENSSI=... -P metainfo_tarkistus.cmake
 # The AppStream file must name the licence the repository carries, and
 # provide a modalias for every FTDI product the udev rule opens (lintian asks

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DLOKI=... -DMETAINFO=... -DSIVUT=a;b -DVERSIO=... -P versio_tarkistus.cmake
 # Everything installed that names a version must name the project's: the
 # changelog's newest entry (the package would describe another release), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the HEX loader on any bytes, then the writer's round trip.
 //
 // The loader must give one known message or none, keep every stored value in

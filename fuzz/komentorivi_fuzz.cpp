@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: sirutin-cli's command-line parser. The input is the
 // argument words separated by NUL bytes.
 //

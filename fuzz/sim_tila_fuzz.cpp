@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the simulated chip's state file. The first byte picks the
 // model, the rest is the file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fuzz targets' check: a broken invariant is a crash that libFuzzer
 // keeps as a finding, with the invariant's text on standard error.

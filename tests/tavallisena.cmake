@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DOHJELMA=... -DSUODATIN=... [-DSETPRIV=...] [-DOHJELMAT=...] -P tavallisena.cmake
 # Runs the GoogleTest cases that SUODATIN selects as an ordinary user. The
 # permission tests skip themselves under root, which reads and writes past

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names for the cases of parameterised tests: short, readable and the same in
 // every build. Without a name the case is known by its parameter's printout,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full write with verification and a full read against the simulated chip
 // on the real clock. The write's floor is its mandatory waits: 1000 ms after
 // the reset plus the burn delay of every written word (5 ms, 20 ms for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A programmer behind a USB adapter, on the simulated chip in simulated time:
 // the ordinary path (every line operation and the reset byte one USB control
 // transfer) against the FTDI adapter in bit-bang mode (a whole line program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Full writes with verification of the newer families on the simulated chip
 // in simulated time: a 16F877A on the chip as the port itself (native) and
 // behind the FTDI adapter in bit-bang mode at a 1 ms USB round trip, and a

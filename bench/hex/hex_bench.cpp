@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the HEX loader and writer, and the loader's peak memory on
 // large input. The VmHWM counter is the process's peak resident size: it stays
 // flat over the long-line run because the loader keeps only a line's head.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a line operation costs: the link's own work on a port that does
 // nothing, the system calls the real port makes per word, and how closely
 // and how cheaply the millisecond wait keeps its time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands of sirutin-cli on the core: tiedot loads a file and tells what
 // it holds, kirjoita runs the window's write command (on a real port after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of sirutin-cli, parsed without side effects: the words in,
 // the chosen command and its options (or the reason the line is wrong) out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sirutin-cli: the programmer's write, read and file commands for scripts and
 // machines without a display.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window as a terminal plays it: the selections come from the
 // command line, messages go to the output streams, the progress window is a

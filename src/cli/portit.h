@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // sirutin-cli portit: the serial ports the system knows and the FTDI adapters
 // on the USB bus, with the serial numbers that select them. No serial port is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files sirutin-cli loads: the user's HEX file, and the simulated chip's
 // state file. The state file is the whole chip as an Intel HEX file (every

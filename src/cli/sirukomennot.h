@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chip commands beyond the window's (tunnista, vertaa, tyhjennä) and the
 // checks that kirjoita makes before it writes.

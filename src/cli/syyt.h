@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The causes a port gives for a failed opening are the system's own words
 // (strerror, or Qt's text built from it), in English on most machines. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a loaded HEX image holds, as "nimi: arvo" lines for `sirutin-cli tiedot`.
 

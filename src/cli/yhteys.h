@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every chip job of sirutin-cli shares: the port with its clock (the
 // real serial port or an FTDI adapter in bit-bang mode on the real clock, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a full write and a full read of a chip cost in line operations and
 // waits, so that a port's measured speed can be turned into the time they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's look at the chip in the socket before it writes or reads: the
 // chip is identified with a reset of its own, and a chip that does not belong

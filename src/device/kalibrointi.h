@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The factory calibration of a 629/675 (630/676) kept through a write or an
 // erase: taken before the first erase (the chip's own words, or the values

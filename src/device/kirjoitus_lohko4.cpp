@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 16F818/819 and 16F87/88 write of a chip-erased chip (DS39603C §2.4,
 // DS39607C §3.4, Algorithm 2): 4-word groups with Begin Programming Only
 // ended by End Programming, the ID words as one group, the configuration

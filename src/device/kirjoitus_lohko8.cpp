@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 16F873A/874A/876A/877A write of an erased chip (DS39589B §2.4,
 // Algorithm 2): 8-word blocks with Begin Programming Only and End
 // Programming, the ID words and the configuration word with the self-timed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The write and the erase of the newer chip families: the whole chip erased
 // first (the calibration words of a 629/675 taken before and kept),

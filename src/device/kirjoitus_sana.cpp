@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word-at-a-time write of a bulk-erased chip: the 16F627A/628A/648A
 // (Begin Programming Only 0x08, DS41196G §2.4.4) and the 12F629/675 and
 // 16F630/676 (0x08, DS41191D §2.3.1.7), both self-timed and neither erasing

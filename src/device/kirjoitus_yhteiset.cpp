@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The steps the block and word writes of the newer families share.
 
 #include "device/perhe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The configuration word: the one the write is about to send, and what a
 // word means on a model, as Finnish facts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether an image fits the chip it is about to be written into. The chip
 // decodes only the low bits of its address counter: a word beyond its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The read: the whole program memory, ID words, configuration word and data
 // EEPROM of the selected controller option into the images.

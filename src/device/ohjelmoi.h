@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The write: program memory, ID words and configuration word, data EEPROM,
 // with read-back verification and correction. A configuration word that

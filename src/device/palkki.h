@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress figures of a write or a read. The count and maximum are 16-bit:
 // a sum that overflows is not stored. The percentage is count × 100 (32-bit)

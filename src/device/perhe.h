@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The steps shared by the write and the erase of the newer chip families
 // (Kirjoitustapa other than Sana84): the family's commands, its waits from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads chosen locations of the chip into the images without the read
 // command's window handling: the identification, the comparison with a file

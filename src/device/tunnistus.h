@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which chip sits in the programmer: its ID words, device ID (0x2006) and
 // configuration word read after a reset of its own, what they tell, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The erase of the whole chip: program memory, data EEPROM, ID words and the
 // configuration word, whether code protection is on or not.

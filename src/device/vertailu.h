@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file's image against what was read from the chip, and a chip read against
 // the erased chip. Addresses are the image's address map: program words

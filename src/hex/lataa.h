@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Intel HEX loader: reads the 8-bit merged HEX form of 14-bit controllers
 // (16-bit byte addresses, every word as two bytes, low byte first) into the

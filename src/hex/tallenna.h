@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Intel HEX writer: the images as the loader reads them back. Program
 // records for the runs of used words (cut at unset words and at aligned

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The few libftdi calls the FTDI backend makes, behind a seam: libftdi1 on
 // the real adapter (LibFtdiLaite, in the command-line front end only) and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The packets in which an FTDI adapter sends its samples to the host. Every
 // bulk-IN packet begins with two modem-status bytes and carries up to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The programmer's port on an FTDI USB adapter (FT232R, FT232H, an FT2232
 // channel) in synchronous bit-bang mode. On an ordinary USB serial adapter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The millisecond tick counter behind every wait. The real one follows a
 // monotonic clock; tests use a fake that moves only when someone waits, so a

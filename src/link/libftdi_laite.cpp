@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/libftdi_laite.h"
 
 #include <ftdi.h>

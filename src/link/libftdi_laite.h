@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real FTDI adapter through libftdi1, with libusb-1.0 asked directly for
 // what libftdi's own codes do not tell: whether a refused device lacks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial programming protocol made in software on the port's lines:
 // bits, 6-bit commands, 16-clock data words, word reads, the reset into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial port as the programmer sees it: RTS is the clock, DTR the data to
 // the controller, CTS the data back, and one zero byte on the transmit line is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real serial port, on QSerialPort. QSerialPort opens the device, sets the
 // line (300 bit/s, 8N1, no flow control) and sends the reset byte; the modem

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Questions about one chip, answered from its row in piirit.h: memory sizes,
 // the device ID word, the typical erase+write time, the bulk erase time, the

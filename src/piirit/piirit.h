@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every chip the programmer knows, one row each, and the window's four
 // controller options as rows of the same kind. Pure data: the programmer's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A model of an FTDI USB adapter (an FT232R) in synchronous bit-bang mode with
 // the programmer and a simulated chip behind it, behind the same seam that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command sets of the newer chip families (16F87xA, 627A/628A/648A,
 // 818/819 and 87/88, 629/675 and 630/676), driven by the chip's row. The
 // 16F84/84A and 16F87x keep their own decoding in simuloitu_siru.cpp.

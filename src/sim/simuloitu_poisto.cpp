@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bulk erase procedures of the 16F84/84A and 16F87x: the command order
 // each needs and what the latch and the counter say is erased. The newer
 // families erase in simuloitu_perheet.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bulk erase procedures of the 16F84/84A and 16F87x, apart from the
 // chip that runs them: the command order each needs (one step per decoded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A chip of the chip table in serial programming mode, sitting behind
 // the same port interface as the real programmer. It decodes the clock and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the simulated chip's three parts (the decoding in simuloitu_siru.cpp,
 // the newer families in simuloitu_perheet.cpp, the 16F84/87x bulk erases in

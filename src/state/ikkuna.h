@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window as the write and read sequences see it. The windows
 // implement it; tests and the command-line front end have their own.

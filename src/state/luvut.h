@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // 16-bit signed arithmetic as the programmer's counters use it. Every
 // narrowing is explicit: a sum that does not fit is reported, never wrapped

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one state record of the programmer: the three memory images, the limits
 // of the selected controller and the counters the subsystems hand to each other.

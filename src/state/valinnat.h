@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's selections, read at the moment of use (never cached):
 // the user may tick a check box while a write runs and the next word obeys it.

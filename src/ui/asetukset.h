@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seven saved settings: application "Sirutin", section "Asetukset", every
 // value stored as text. Read at start-up, written only by the close command.

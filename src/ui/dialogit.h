@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seam between the windows and the platform's modal pieces: the file
 // dialogs, the message boxes and the beep. The application uses QtDialogit;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the user's commands, the selections the core reads at the
 // moment of use, the seven saved settings, and the window side of every

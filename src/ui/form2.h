@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress window: percentage, bar, the abort button and the count of
 // corrected words. It decides nothing itself; Palkki and the write sequence

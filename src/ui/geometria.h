@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The windows are laid out by absolute positions in twips (1/1440 inch), one
 // table per window. Nothing is laid out again on resize: each control is

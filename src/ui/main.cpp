@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sirutin: programs PIC16F84 and PIC16F870-877 controllers through a simple
 // programmer on a serial port or on an FTDI adapter in bit-bang mode. The
 // main window does everything; there is no command line, environment

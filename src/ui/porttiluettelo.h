@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The entries of the port list after "Ei valittu" and COM1-COM4: the devices
 // present now. Each kind of device has a source of its own, a function that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's one port. The entry it is opened with decides what it opens:
 // an FTDI adapter in bit-bang mode for an entry that names one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File names between the dialogs (QString, '/' on every platform) and the
 // core (std::string in the file system's encoding).

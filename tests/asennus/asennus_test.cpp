@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed icon files must be the picture the window draws, the
 // manual page of sirutin-cli must cover what its --help text offers, and the
 // package must bring the font the windows are laid out for.

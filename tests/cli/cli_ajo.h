@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the command-line tests: a temporary folder, small HEX files
 // made record by record, and a run of the built sirutin-cli with its output

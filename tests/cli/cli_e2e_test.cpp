@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sirutin-cli end to end: the built executable run as a script would run it.
 
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sirutin-cli's FTDI ports, the portit listing and --tilasto: the parts in
 // process, and the built executable on the simulated FTDI adapter.
 

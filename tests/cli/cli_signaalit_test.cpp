@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sirutin-cli end to end under the signals a user or a session sends: Ctrl-C
 // typed on a pseudo-terminal that is the program's terminal, SIGTERM and
 // SIGHUP. The request is made to wait for the program (blocked, then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of sirutin-cli in the test's own process: the command line, the
 // terminal's progress bar and Ctrl-C in the middle of a job.
 

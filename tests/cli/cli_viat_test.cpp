@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sirutin-cli against broken files and a hostile environment: files that
 // cannot be opened or read, FIFOs, a file-size limit, state files that do
 // not hold the whole chip. Every run has a time limit, so a program that

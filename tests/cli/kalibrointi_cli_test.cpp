@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The factory calibration of a 12F675 as sirutin-cli handles it, in the
 // test's own process: --kalibrointi, the values printed before the erase,
 // tunnista's OSCCAL line, a write stopped by a signal at any point on both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every chip of the newer families end to end on the simulated chip, directly
 // and behind the simulated FTDI adapter: identified, written from its
 // gputils-built program, compared, read back equal, erased; the 629/675

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files sirutin-cli loads: the user's HEX file with the system's cause of
 // a failure, and the simulated chip's state file, which must give the chip
 // back whole or be refused.

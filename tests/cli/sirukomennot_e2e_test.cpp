@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tunnista, vertaa and tyhjennä end to end on the simulated chip, and the
 // kirjoita check that a real port makes before opening it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks kirjoita makes before it writes on a real port, and the figures
 // of tunnista, in the test's own process.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What kirjoita and vertaa take from a file and what vertaa claims, end to
 // end on both paths (the simulated chip on the serial port, and behind the
 // simulated FTDI adapter): an empty file and words beyond the chip are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes through an FTDI adapter whose byte rate is not the documented one:
 // the rate is measured at the opening, so every write either lands the exact
 // chip with no violation or stops before the first Begin Programming.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The factory calibration of a 12F675 through every way out of a write and an
 // erase, on both paths: a stop at any point, a failed port (the adapter gone
 // for good, or back at the next opening), a word that does not verify with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration word: what a word means on each model, and the word the
 // write is about to send.
 #include "device/konfiguraatio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A write or read against the simulated chip on a fake clock, on either path:
 // the chip as the serial port itself, or behind the FTDI backend on a

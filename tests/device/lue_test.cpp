@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read against the simulated chip: what is read, what stays clear, the
 // progress totals, abort and port failures.
 #include "device/lue.h"

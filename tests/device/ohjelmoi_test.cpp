@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The write against the simulated chip: what lands where, verification,
 // correction, abort, port failures and the final message.
 #include "device/ohjelmoi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The newer chip families written, read back and erased from their
 // gputils-built test programs on the simulated chip, on both paths: a chip
 // that held something else (code protection on) ends equal to the file

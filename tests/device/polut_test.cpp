@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The same job on both paths: the chip as the serial port itself, and the
 // chip behind the FTDI backend on the simulated adapter. The chip must end
 // the same, see the same line changes in the same order, decode the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chosen-location read against the simulated chip: what it reads, what it
 // passes over, the line operations it is counted at, abort and port failure;
 // and the line-operation counts of the full write and read that the speed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which chip is in the programmer: the words read, what they tell, the model
 // a job goes by and the verdict on a write, against the simulated chip.
 #include "device/tunnistus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The erase of the whole chip against the simulated chip: every family,
 // protected or not, ends blank; the procedure's commands and wait.
 #include "device/tyhjennys.h"

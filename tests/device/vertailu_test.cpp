@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comparison of a file with what was read, and the blank check.
 #include "device/vertailu.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A pseudo-terminal pair for the tests of the real serial port and of
 // sirutin-cli on a terminal: `orja` is the device path a port (or a child's

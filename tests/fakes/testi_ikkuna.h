@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scripted main window for core tests: selections are plain fields, every
 // message and display call is recorded, and `tapahtumassa` runs whenever the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared helpers of the HEX tests: a message recorder and the list of set
 // image entries, which shows at once what a load stored and that nothing

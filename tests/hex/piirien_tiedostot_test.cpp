@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small programs built for each newer chip (tests/data/hex/vilkku_*.asm)
 // load into the images where their sources put the words: the same layout
 // for every chip, with the calibrated chips' OSCCAL word left out and the

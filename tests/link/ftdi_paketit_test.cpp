@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adapter's read packets: the status bytes at the head of every packet
 // are dropped and the samples kept in order across packet boundaries, and a
 // read asks for just the packets that carry the samples still to come; the

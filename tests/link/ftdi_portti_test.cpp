@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FTDI backend against a recording device: the set-up, the pin map and
 // its polarity, the sampling one byte behind, waits and the reset as bytes,
 // and the user's messages for each failure libftdi and libusb report.

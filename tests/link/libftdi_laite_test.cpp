@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real FTDI backend against a model of libusb and libftdi (libusb_malli):
 // exchanges in flight together get their own samples however the stream is
 // cut; a failure, an unplugging, a stall or a call that is not part of the

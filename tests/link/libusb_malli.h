@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A model of libusb-1.0 and libftdi1 for testing LibFtdiLaite without an
 // adapter: the libraries' functions that libftdi_laite.cpp calls, defined as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link's framing, waits and reset, against a port that records every call.
 #include "link/linkki.h"
 

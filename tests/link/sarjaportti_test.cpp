@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real port against pseudo-terminals: the slave side plays the serial
 // device, the master side sees what reached it. The machine's own serial
 // ports are never opened; every test names its device through AsetaLaite or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder and the command framing as the chip decodes it: exact line
 // operations per command, data word and read; only the low 6 bits of a
 // command and the low 14 bits of a word reach the line.

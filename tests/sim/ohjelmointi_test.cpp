@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Begin Erase/Programming: the self-timed cycle, what happens when the
 // programmer does not wait for it, and words written and read back on every
 // model.

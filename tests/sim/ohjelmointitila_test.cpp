@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entering programming mode: the zero byte holds the chip in reset for 30 ms,
 // and the chip comes up in programming mode only if clock and data are low
 // when the byte ends.

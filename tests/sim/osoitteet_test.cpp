@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The address counter: program space wraps, configuration space is sticky,
 // program memory aliases on its low bits, data EEPROM follows the counter's
 // low bits wherever it stands.

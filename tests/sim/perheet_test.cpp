@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The newer chip families of the simulated chip: their writes, erases,
 // calibration words, PC wrap, lock-out and the orders they refuse.
 

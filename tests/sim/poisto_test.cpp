@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bulk erase: the procedures of each family, what they erase on a protected
 // and an unprotected chip, procedures run out of order, and clocks that reach
 // the chip before the erase cycle has ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Protocol checks: what the programmer must never do is recorded, and a
 // programmer that keeps to the protocol leaves the list empty.
 

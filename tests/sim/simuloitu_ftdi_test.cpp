@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model of the FTDI adapter by itself: time, the read buffer and its
 // stall, samples left over, the output latch, pins and polarity, unplugging
 // and the serial driver.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code protection: what a protected chip shows over the protocol, that writes
 // into protected locations are lost, what its configuration word takes, when
 // a newly written word starts to protect, and the device ID's revision.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A simulated chip on the fake clock, driven by the real link, with the small
 // steps the programmer builds its sequences from.

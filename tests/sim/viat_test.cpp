@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults a test can inject: bits that never verify, words that fail a few
 // times, no chip at all, an unplugged or busy port.
 

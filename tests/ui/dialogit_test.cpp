@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file dialogs' filter in Qt's form and the dialog as the commands set
 // it up (not run).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window on its own: its design state, what the main window's
 // progress calls do to it, and its one button.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FTDI adapters in the port list: an entry each after the serial adapters,
 // the list asked again when it opens, the choice in the settings by serial
 // number, and writes and reads through the FTDI backend on a simulated

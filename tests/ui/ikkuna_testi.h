@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window on the offscreen platform with everything it talks to
 // replaced: the simulated chip behind a recording port, a test clock (a full

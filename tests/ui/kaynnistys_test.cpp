@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the saved settings into the controls, the look of the window
 // (places, fonts, tab order, icon) and the settings store's bad values.
 

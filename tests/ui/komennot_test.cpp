@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's own commands: the port list, the verify box, the option
 // groups, the load command, the lock, the save-name question and the close
 // command with the settings.

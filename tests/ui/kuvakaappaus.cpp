@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows the windows for the documentation's screenshot and for trying them by
 // hand under a real X server. Not part of the application.
 //

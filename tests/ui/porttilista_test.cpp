@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port list after COM1-COM4: the serial adapters found, the list asked
 // again when it opens, the chosen device in the settings, and writes and
 // reads through the chosen device. The device lists are the tests' own; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user sees of the port list and the captions: every entry readable
 // in the open list and named in full by its tooltip, text typed into the edit
 // field never taken for a choice, every caption whole in the font the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One QApplication for every test of the windows. gtest_main runs the tests;
 // this environment creates the application before the first one and deletes
 // it after the last.

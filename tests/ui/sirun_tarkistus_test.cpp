@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's look at the chip before a write or a read: a chip of another
 // option, a protected chip and one that answers only zeros are refused with
 // a message that says what was found and what to do, before anything is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Scripted file dialogs and message boxes: each dialog takes the next answer
 // from its queue, and every box, question and beep is recorded. A dialog with

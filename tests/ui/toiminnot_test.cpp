@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The write and the read end to end: the window, the core and the simulated
 // chip together, with scripted dialogs. Also the abort button and closing the
 // window while an operation runs.

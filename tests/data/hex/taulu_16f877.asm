@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; A 16F877 program with code in two pages, a look-up table, the last two
 ; words of program memory and EEPROM data. Assembled with:
 ;   gpasm -o taulu_16f877.hex taulu_16f877.asm

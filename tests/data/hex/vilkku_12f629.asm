@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Counts on GPIO of a 12F629, with a table at the top of program
 ; memory and bytes at the start of the data EEPROM. Assembled with:
 ;   gpasm -p 12f629 -o vilkku_12f629.hex vilkku_12f629.asm

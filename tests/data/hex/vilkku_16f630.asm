@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Counts on PORTC of a 16F630, with a table at the top of program
 ; memory and bytes at the start of the data EEPROM. Assembled with:
 ;   gpasm -p 16f630 -o vilkku_16f630.hex vilkku_16f630.asm

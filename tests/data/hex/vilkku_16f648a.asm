@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Counts on PORTB of a 16F648A, with a table at the top of program
 ; memory and bytes at the start of the data EEPROM. Assembled with:
 ;   gpasm -p 16f648a -o vilkku_16f648a.hex vilkku_16f648a.asm

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Counts on PORTC of a 16F676, with a table at the top of program
 ; memory and bytes at the start of the data EEPROM. Assembled with:
 ;   gpasm -p 16f676 -o vilkku_16f676.hex vilkku_16f676.asm

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Counts on port B of a 16F84. Assembled with:
 ;   gpasm -o vilkku_16f84.hex vilkku_16f84.asm
         processor 16f84

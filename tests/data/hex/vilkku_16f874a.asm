@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Counts on PORTB of a 16F874A, with a table at the top of program
 ; memory and bytes at the start of the data EEPROM. Assembled with:
 ;   gpasm -p 16f874a -o vilkku_16f874a.hex vilkku_16f874a.asm
