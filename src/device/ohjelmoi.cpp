@@ -9,6 +9,7 @@
 
 #include "device/kirjoitus_perhe.h"
 #include "device/palkki.h"
+#include "device/sirun_luku.h"
 #include "device/viestit_laitteelle.h"
 #include "piirit/malli.h"
 #include "state/luvut.h"
@@ -37,7 +38,6 @@ constexpr int kKorjauskierroksia = 10;
 // From 0x2007 to 0x27FF: the counter then stands at 0x2800, whose low eight
 // bits (the EEPROM address) are 0.
 constexpr int kDatanVälikäskyt = 0x2800 - 0x2007;
-constexpr int kKonfigSanaan = 7;  // increments from 0x2000 to 0x2007
 
 constexpr const char* kValmis = "Mikrokontrollerin ohjelmointi suoritettu";
 
@@ -73,7 +73,7 @@ class Kirjoitus {
       // write it, so the write works under either reading.
       if (auto tulos = DataMuisti()) return *tulos;
       tila_.DataTila = false;  // the word's read-back is a program memory read
-      KonfigSanaan();
+      KonfigSanaan(linkki_);   // back to 0x2007 from the EEPROM
       if (auto tulos = KonfigSana()) return *tulos;
       tila_.DataTila = true;
     } else {
@@ -281,14 +281,6 @@ class Kirjoitus {
       Askel();
     }
     return std::nullopt;
-  }
-
-  // Back to 0x2007 from the EEPROM: Load Configuration's word only fills the
-  // latch, and nothing is written before the counter stands on 0x2007.
-  void KonfigSanaan() {
-    linkki_.LähetäKomento(komento::kLataaKonfig);
-    linkki_.LähetäSana(kTyhjäSana);
-    for (int i = 0; i < kKonfigSanaan; ++i) linkki_.LähetäKomento(komento::kSeuraavaOsoite);
   }
 
   // The configuration word at 0x2007, where the counter stands.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "device/sirun_luku.h"
 #include "link/linkki.h"
 #include "piirit/piirit.h"
 #include "state/ikkuna.h"
@@ -84,12 +85,8 @@ class PerheLinkki {
   void Seuraava(int kertaa = 1) {
     for (int i = 0; i < kertaa; ++i) linkki_.LähetäKomento(komento::kSeuraavaOsoite);
   }
-  // Load Configuration with the erased word (nothing is programmed) and on
-  // to the configuration word, 0x2007.
-  void KonfigSanaan() {
-    Lataa(komento::kLataaKonfig, 0x3FFF);
-    Seuraava(7);
-  }
+  // On to the configuration word, 0x2007 (sirun_luku.h).
+  void KonfigSanaan() { sirutin::KonfigSanaan(linkki_); }
   // A wait of `mikrot` µs, rounded up to whole milliseconds.
   void Odota(uint32_t mikrot) { linkki_.Polttoviive(static_cast<uint16_t>((mikrot + 999) / 1000)); }
   // The family's End Programming after an externally timed step of `mikrot`.

@@ -192,6 +192,12 @@ bool AloitaOhjelmointitila(Linkki& linkki) {
   return true;
 }
 
+void KonfigSanaan(Linkki& linkki) {
+  linkki.LähetäKomento(komento::kLataaKonfig);
+  linkki.LähetäSana(static_cast<int16_t>(0x3FFF));
+  for (int i = 0; i < osoite::kKonfigSana; ++i) linkki.LähetäKomento(komento::kSeuraavaOsoite);
+}
+
 LuvunTulos LueAlue(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Lukualue& alue,
                    bool edistyminen, const std::string& toiminto) {
   return LuvunLoppu(AlueenLuku(tila, linkki, ikkuna, alue, edistyminen, toiminto).Aja(), linkki,

@@ -49,6 +49,10 @@ struct Lukualue {
 // opened or takes no byte: Resetoi has shown its message.
 bool AloitaOhjelmointitila(Linkki& linkki);
 
+// Load Configuration with the erased word (it only fills the latch: nothing
+// is programmed) and Increment Address on to the configuration word, 0x2007.
+void KonfigSanaan(Linkki& linkki);
+
 // Reads the locations of `alue` into the images of `tila` (cleared first; an
 // entry read is set, unmasked as the chip returned it) from a chip that
 // AloitaOhjelmointitila has just put at address 0. After every location the

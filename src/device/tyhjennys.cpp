@@ -6,16 +6,9 @@
 
 namespace sirutin {
 
-namespace {
-constexpr int16_t kTyhjäSana = 0x3FFF;  // the latch must hold the erased word
-constexpr int kKonfigSanaan = 7;        // increments from 0x2000 to 0x2007
-}  // namespace
-
 bool TyhjennäSiru(Linkki& linkki, Viestit& viestit, int32_t odotusMs) {
   if (!AloitaOhjelmointitila(linkki)) return false;
-  linkki.LähetäKomento(komento::kLataaKonfig);
-  linkki.LähetäSana(kTyhjäSana);
-  for (int i = 0; i < kKonfigSanaan; ++i) linkki.LähetäKomento(komento::kSeuraavaOsoite);
+  KonfigSanaan(linkki);  // the latch must hold the erased word
   linkki.LähetäKomento(poistokomento::kValmistelu1);
   linkki.LähetäKomento(poistokomento::kValmistelu2);
   linkki.LähetäKomento(komento::kAloitaOhjelmointi);
@@ -32,7 +25,7 @@ bool TyhjennäSiru(Linkki& linkki, Viestit& viestit, int32_t odotusMs) {
 
 long TyhjennyksenOperaatiot() {
   using namespace linjaoperaatiot;
-  return kAloituksenOperaatiot + kKomento + kSana + (kKonfigSanaan + 5) * kKomento;
+  return kAloituksenOperaatiot + kKomento + kSana + (osoite::kKonfigSana + 5) * kKomento;
 }
 
 }  // namespace sirutin
