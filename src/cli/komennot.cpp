@@ -37,7 +37,11 @@ int Tiedot(const Asetukset& asetukset, Ympäristö& ympäristö) {
   auto tila = std::make_unique<OhjelmoijaTila>();
   VirheVirta viestit(ympäristö.virheet);
   if (!LataaHexTiedosto(*tila, viestit, asetukset.tiedosto)) return paluu::kEpäonnistui;
-  for (const auto& rivi : KuvanTiedot(*tila)) ympäristö.ulos << rivi << '\n';
+  // A chip named by its option group is read as the group's first model.
+  const Piiri* piiri = asetukset.piiri          ? &PiirinRivi(*asetukset.piiri)
+                       : asetukset.kontrolleri ? &PiirinRivi(RyhmänRivi(*asetukset.kontrolleri).ensimmäinen)
+                                               : nullptr;
+  for (const auto& rivi : KuvanTiedot(*tila, piiri)) ympäristö.ulos << rivi << '\n';
   ympäristö.ulos << std::flush;
   return paluu::kValmis;
 }

@@ -95,7 +95,7 @@ struct Valitsin {
 };
 constexpr std::array<Valitsin, 16> kValitsimet{{
     {"--portti", true, kSirutyöt},
-    {"--kontrolleri", true, kSirutyöt},
+    {"--kontrolleri", true, kSirutyöt | Bitti(Komento::Tiedot)},
     {"--oskillaattori", true, kKirjoita},
     {"--watchdog", false, kKirjoita},
     {"--ei-varmistusta", false, kKirjoita},

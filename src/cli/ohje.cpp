@@ -82,7 +82,7 @@ std::string VersioTeksti() {
 
 std::string OhjeTeksti() {
   return R"(Käyttö:
-  sirutin-cli tiedot TIEDOSTO
+  sirutin-cli tiedot TIEDOSTO [--kontrolleri K]
   sirutin-cli kirjoita TIEDOSTO --portti P [--kontrolleri K] [--oskillaattori O]
                        [--watchdog] [--ei-varmistusta] [--korjaus] [--pakota]
                        [--salli-lukitus] [--kalibrointi OSCCAL:BG]
@@ -105,7 +105,8 @@ std::string OhjeTeksti() {
 
 )" + Rivitetty(Esittely()) + "\n" + Rivitetty(kMclrVaroitus) + R"(
 Komennot:
-  tiedot     lataa HEX-tiedoston ja kertoo sen sisällön riveinä "nimi: arvo"
+  tiedot     lataa HEX-tiedoston ja kertoo sen sisällön riveinä "nimi: arvo";
+             konfiguraatiosanan bitit tulkitaan --kontrollerin mukaan
   kirjoita   kirjoittaa HEX-tiedoston kontrolleriin
   lue        lukee kontrollerin ja tallentaa sen HEX-tiedostoon
   tunnista   lukee kontrollerin tunnisteet ja konfiguraatiosanan ja kertoo,

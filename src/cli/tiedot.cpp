@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "piirit/konfigbitit.h"
+
 namespace sirutin::cli {
 
 namespace {
@@ -43,7 +45,7 @@ std::string Alueet(const std::array<MuistiPaikka, N>& kuva, int numeroita) {
 
 }  // namespace
 
-std::vector<std::string> KuvanTiedot(const OhjelmoijaTila& tila) {
+std::vector<std::string> KuvanTiedot(const OhjelmoijaTila& tila, const Piiri* piiri) {
   std::vector<std::string> rivit;
   rivit.push_back("ohjelmaloppu: " + std::to_string(tila.OhjelmaLoppu));
   rivit.push_back("datamaara: " + std::to_string(tila.DataMaara));
@@ -72,12 +74,20 @@ std::vector<std::string> KuvanTiedot(const OhjelmoijaTila& tila) {
   rivit.push_back("data-alueet: " + Alueet(tila.DataMuisti, 2));
 
   if (konfig.Asetettu) {
-    // Bits 1-0 FOSC and bit 2 WDTE mean the same on the 16F84 and the 16F87x;
-    // the protection bits do not, and the file does not say which controller
-    // it is for.
-    constexpr std::array<const char*, 4> kOskillaattorit{"LP", "XT", "HS", "RC"};
-    rivit.push_back(std::string("oskillaattori: ") + kOskillaattorit[konfig.Arvo & 3]);
-    rivit.push_back(std::string("watchdog: ") + ((konfig.Arvo & 4) != 0 ? "kyllä" : "ei"));
+    // The file does not say which chip it is for, and the bits mean different
+    // things on different families: without a chip named, read them as the
+    // families that share the 16F84's layout would, and say which those are.
+    const uint16_t sana = static_cast<uint16_t>(konfig.Arvo);
+    const Piiri& tulkinta = piiri != nullptr ? *piiri : kPiirit.front();
+    for (auto& rivi : KonfiguraationMerkitys(tulkinta, sana)) rivit.push_back(std::move(rivi));
+    std::string kenen;
+    if (piiri != nullptr) {
+      kenen = piiri->nimi;
+    } else {
+      for (const auto& perhe : PerheetSamoinBitein()) kenen += (kenen.empty() ? "" : ", ") + perhe;
+      kenen += " (muille anna --kontrolleri)";
+    }
+    rivit.push_back("bittien merkitys: " + kenen);
   }
   return rivit;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "piirit/piirit.h"
 #include "state/ohjelmoija_tila.h"
 
 namespace sirutin::cli {
@@ -13,8 +14,9 @@ namespace sirutin::cli {
 // decimal; id (four words, "-" for one the file does not give) and
 // konfiguraatio in upper-case hexadecimal, "konfiguraatio 2" only when the
 // file gives an 87/88's second word; then the used ranges and, when the
-// file gives a configuration word, its oscillator and watchdog bits (the
-// bits that mean the same on every supported controller).
-std::vector<std::string> KuvanTiedot(const OhjelmoijaTila& tila);
+// file gives a configuration word, what it means for `piiri` (oscillator,
+// watchdog, MCLR pin) and whose bit meanings were used: `piiri`'s, or with
+// none named the families that share the 16F84's layout.
+std::vector<std::string> KuvanTiedot(const OhjelmoijaTila& tila, const Piiri* piiri = nullptr);
 
 }  // namespace sirutin::cli

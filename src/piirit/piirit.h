@@ -139,6 +139,13 @@ struct Piiri {
   // unsure (DS39589B §2.5.1.3 against §2.5.2.1), so the write and the erase
   // always write them, the file's or the erased 0x3FFF.
   bool tunnuksetAina;
+  // The bits a user sets for the running chip. FOSC1:0 are bits 1-0 on every
+  // chip; FOSC2 sits at bit 4 on the 628A, 818/819 and 87/88 and at bit 2 on
+  // the 629/675 family (-1: the 16F84/87x have FOSC1:0 only). The watchdog
+  // enable is bit 2, except bit 3 on the 629/675 family. The defaults are the
+  // 16F84/87x layout.
+  int fosc2Bitti = -1;
+  int vahtikoiraBitti = 2;
 };
 
 namespace piiri {
@@ -202,7 +209,9 @@ constexpr Piiri Rivi628A(Malli m, const char* n, uint16_t id, int ohjelma, int d
           5,
           0x0012,
           0x0010,
-          false};
+          false,
+          4,
+          2};
 }
 constexpr Piiri Rivi818(Malli m, const char* n, uint16_t id, int ohjelma, int data, bool kaksi) {
   return {m,
@@ -229,7 +238,9 @@ constexpr Piiri Rivi818(Malli m, const char* n, uint16_t id, int ohjelma, int da
           5,
           0x0012,
           0x0010,
-          false};
+          false,
+          4,
+          2};
 }
 // 629/675, 630/676: CP bit 7, MCLRE bit 5, FOSC2:0 bits 2-0, bits 11-9 read 0.
 constexpr Piiri Rivi675(Malli m, const char* n, const char* perhe, uint16_t id) {
@@ -257,7 +268,9 @@ constexpr Piiri Rivi675(Malli m, const char* n, const char* perhe, uint16_t id) 
           5,
           0x0006,
           0x0004,
-          false};
+          false,
+          2,
+          3};
 }
 // 87xA: single CP bit 13; bits 12 and 5-4 read 1 (DS39589B Reg. 3-1). The
 // implemented configuration space ends at 0x200F per §2.1 (§2.4.2.7 says 0x201F).

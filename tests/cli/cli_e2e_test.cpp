@@ -89,6 +89,40 @@ TEST(Tiedot, PuuttuvatSanatViivoina) {
                                       "ohjelma-alueet: 0010", "data-alueet: -"}));
 }
 
+// One word, three readings: the bits sit in different places on the 16F84/87x,
+// the 628A family and the 629/675 family, and the output says whose it used.
+TEST(Tiedot, KonfiguraatioLuetaanNimetynPiirinBitein) {
+  TilapäinenKansio kansio;
+  Kuva kuva;
+  kuva.ohjelma = {{0, 0x2800}};
+  kuva.konfig = 0x31D4;  // bits 4 and 2 set, 1-0 clear, MCLRE (bit 5) and bit 3 clear
+  KirjoitaTiedosto(kansio / "sana.hex", kuva.Hex());
+  const struct {
+    std::vector<std::string> valitsimet;
+    std::vector<std::string> rivit;
+  } tapaukset[] = {
+      {{},
+       {"oskillaattori: LP", "watchdog: kyllä",
+        "bittien merkitys: 16F84/84A, 16F870–877, 16F873A–877A (muille anna --kontrolleri)"}},
+      {{"--kontrolleri", "16F628A"},
+       {"oskillaattori: sisäinen", "watchdog: kyllä", "mclr: tulonasta",
+        "bittien merkitys: 16F628A"}},
+      {{"--kontrolleri", "12F675"},
+       {"oskillaattori: sisäinen", "watchdog: ei", "mclr: tulonasta", "bittien merkitys: 12F675"}},
+      {{"--kontrolleri", "16F877"},
+       {"oskillaattori: LP", "watchdog: kyllä", "bittien merkitys: 16F877"}},
+  };
+  for (const auto& t : tapaukset) {
+    std::vector<std::string> argumentit{"tiedot", "sana.hex"};
+    argumentit.insert(argumentit.end(), t.valitsimet.begin(), t.valitsimet.end());
+    const Ajo ajo = AjaCli(argumentit, kansio.polku());
+    ASSERT_EQ(ajo.koodi, 0) << ajo.virheet;
+    const auto rivit = Rivit(ajo.ulos);
+    const std::vector<std::string> loppu(rivit.end() - static_cast<long>(t.rivit.size()), rivit.end());
+    EXPECT_EQ(loppu, t.rivit) << ajo.ulos;
+  }
+}
+
 TEST(Tiedot, LataajanVirheetJaPaluuarvo) {
   TilapäinenKansio kansio;
   std::string rikki = Tietue(0, {0x05, 0x28});
