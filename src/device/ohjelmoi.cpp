@@ -302,7 +302,7 @@ class Kirjoitus {
   int16_t Konfiguraatiosana() const {
     const MuistiPaikka& tiedostosta = tila_.KonfigMuisti[osoite::kKonfigSana];
     if (tiedostosta.Asetettu) return tiedostosta.Arvo;
-    int sana = ValittuRyhmä(ikkuna_).konfigPohja;
+    int sana = PiirinRivi(ValittuRyhmä(ikkuna_).ensimmäinen).konfigPohja;
     if (ikkuna_.optOsk(1)) {
       sana += 1;
     } else if (ikkuna_.optOsk(2)) {
