@@ -205,10 +205,9 @@ class PerheenKirjoitus {
       case Kirjoitustapa::Lohko4:
         return KirjoitaLohko4(p_, k, askel);
       case Kirjoitustapa::VainOhjelmointi:
-      case Kirjoitustapa::Kalibroitu:
         return KirjoitaSanoittain(p_, k, askel);
       case Kirjoitustapa::Sana84:
-        break;
+        break;  // the job of its own above
     }
     return false;
   }
@@ -297,7 +296,9 @@ class PerheenKirjoitus {
 
 KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
                                 const Piiri& piiri, const KalibroinninValinnat& valinnat) {
-  const KirjoituksenTulos tulos = PerheenKirjoitus(tila, linkki, ikkuna, piiri, valinnat).Aja();
+  const KirjoituksenTulos tulos = piiri.poisto == Poistotapa::Sanoittain
+                                      ? KirjoitaSanoittain84(tila, linkki, ikkuna, piiri)
+                                      : PerheenKirjoitus(tila, linkki, ikkuna, piiri, valinnat).Aja();
   linkki.Lähetä();
   return tulos;
 }

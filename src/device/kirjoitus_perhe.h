@@ -20,11 +20,22 @@ namespace sirutin {
 // wrong location is reported as without correction.
 inline constexpr int kPerheenKierrokset = 3;
 
-// Writes the images into a chip of `piiri`'s family (not Sana84). On a chip
-// with a factory calibration every way out after the first erase writes it
-// back (kalibrointi.h) before its message.
+// Writes the images into a chip of `piiri`'s family. A chip erased first
+// (Piiri::poisto) is erased, written by its method and verified in a pass of
+// its own; on a chip with a factory calibration every way out after the
+// first erase writes it back (kalibrointi.h) before its message. A chip whose
+// Begin erases the word it writes is written and verified word by word
+// (KirjoitaSanoittain84).
 KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
                                 const Piiri& piiri, const KalibroinninValinnat& valinnat = {});
+
+// The write of a chip of Poistotapa::Sanoittain (the 16F84/84A, 16F87x),
+// kirjoitus_sana84.cpp: each set word burnt with the row's burn delay and
+// read back as it goes, a wrong one corrected by a pass from address 0,
+// then the ID words, the configuration word (the file's or the row's base
+// with the options) and the EEPROM, which goes before a word that protects it.
+KirjoituksenTulos KirjoitaSanoittain84(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
+                                       const Piiri& piiri);
 
 // Erases the whole chip by its family's procedure, keeping the calibration
 // words: they are written back and verified however the erase ended. Where
