@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The write and the erase of the newer chip families: the whole chip erased
-// first (the calibration words of a 629/675 taken before and kept),
-// the family's own write, then a read-back of every written location through
-// the row's verify masks.
+// The write of every family and the erase of those erased before a write:
+// the whole chip erased first (the calibration words of a 629/675 taken
+// before and kept), the family's own write, then a read-back of every written
+// location through the row's verify masks. The 16F84/87x, whose Begin erases
+// the word it writes, verify and correct word by word instead.
+
+#include <string>
 
 #include "device/kalibrointi.h"
 #include "device/ohjelmoi.h"
@@ -28,6 +31,14 @@ inline constexpr int kPerheenKierrokset = 3;
 // (KirjoitaSanoittain84).
 KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
                                 const Piiri& piiri, const KalibroinninValinnat& valinnat = {});
+
+// The write's texts, the same for every family: done, with the count of
+// corrections when there were any; a program word, the configuration word or
+// an EEPROM byte that did not verify.
+std::string ValmisTeksti(int korjaukset);
+std::string OhjelmaVirheTeksti(int osoite);
+inline constexpr const char* kKonfigVirheTeksti = "Konfiguraatiosanan kirjoitus epäonnistui";
+std::string DataVirheTeksti(int osoite);
 
 // The write of a chip of Poistotapa::Sanoittain (the 16F84/84A, 16F87x),
 // kirjoitus_sana84.cpp: each set word burnt with the row's burn delay and

@@ -45,8 +45,6 @@ constexpr int kKorjauskierroksia = 10;
 // bits (the EEPROM address) are 0.
 constexpr int kDatanVälikäskyt = 0x2800 - 0x2007;
 
-constexpr const char* kValmis = "Mikrokontrollerin ohjelmointi suoritettu";
-
 class SanoittainKirjoitus {
  public:
   SanoittainKirjoitus(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri)
@@ -79,9 +77,7 @@ class SanoittainKirjoitus {
 
     linkki_.Lähetä();  // every word is in the chip before the message says so
     if (auto vika = PorttiVika()) return *vika;  // unless the port failed in them
-    std::string teksti = kValmis;
-    if (korjaukset_ > 0) teksti += "\r\n" + std::to_string(korjaukset_) + " virhettä korjattu";
-    ikkuna_.ValmisViesti(teksti);
+    ikkuna_.ValmisViesti(ValmisTeksti(korjaukset_));
     return KirjoituksenTulos::Valmis;
   }
 
@@ -231,8 +227,7 @@ class SanoittainKirjoitus {
     const int a = väärin->osoite;
     const bool rajoissa = Laske(a);
     if (ikkuna_.chkKorjaus() != 1) {
-      return Epäonnistui("Virhe osoitteen " + HeksaJaDesimaali(a) +
-                         " ohjelmoinnissa. Ohjelmointi keskeytetään.");
+      return Epäonnistui(OhjelmaVirheTeksti(a));
     }
     // The words written ahead count as the serial path counts them in its
     // next pass, so that the same cells give the same count on every port;
@@ -292,7 +287,7 @@ class SanoittainKirjoitus {
     if (ikkuna_.chkVarmista() == 1) {
       const int16_t luettu = linkki_.LueSana();
       if (auto vika = PorttiVika()) return vika;
-      if (luettu != sana) return Epäonnistui("Konfiguraatiosanan kirjoitus epäonnistui");
+      if (luettu != sana) return Epäonnistui(kKonfigVirheTeksti);
     }
     return std::nullopt;
   }
@@ -331,8 +326,7 @@ class SanoittainKirjoitus {
     const std::optional<Varmistettava> väärin = Väärin(true);
     if (!väärin) return std::nullopt;
     Unohda(true);
-    return Epäonnistui("Virhe datamuistipaikan " + HeksaJaDesimaali(väärin->osoite) +
-                       " ohjelmoinnissa. Ohjelmointi keskeytetään.");
+    return Epäonnistui(DataVirheTeksti(väärin->osoite));
   }
 
   OhjelmoijaTila& tila_;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The steps shared by the write and the erase of the newer chip families
-// (Kirjoitustapa other than Sana84): the family's commands, its waits from the
-// chip's row, the erase that reaches every memory, and the factory
-// calibration words kept across it. Each family's write of program memory, ID
-// and configuration words and data EEPROM is in a file of its own
-// (kirjoitus_lohko8.cpp, kirjoitus_lohko4.cpp, kirjoitus_sana.cpp).
+// The steps shared by the write and the erase of the chip families: the
+// family's commands, its waits from the chip's row, the erase that reaches
+// every memory, and the factory calibration words kept across it. Each
+// family's write of program memory, ID and configuration words and data
+// EEPROM is in a file of its own (kirjoitus_lohko8.cpp, kirjoitus_lohko4.cpp,
+// kirjoitus_sana.cpp, kirjoitus_sana84.cpp).
 
 #include <array>
 #include <cstdint>
