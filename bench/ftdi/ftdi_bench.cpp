@@ -174,7 +174,7 @@ double LuvunLattia(int paikkoja) {
 void Vertaa(benchmark::State& state, Malli malli, bool luku) {
   const double kierrosUs = static_cast<double>(state.range(0));
   const int paikkoja = Paikkoja(malli);
-  const double viive = RyhmänRivi(MallinRyhmä(malli)).polttoviive / 1000.0;
+  const double viive = PiirinRivi(malli).polttoviive / 1000.0;
   const double kierros = kierrosUs / 1e6;
   const double lattia = luku ? LuvunLattia(paikkoja) : 1.0 + paikkoja * (viive + kierros);
 
@@ -214,7 +214,7 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
 void Väylä(benchmark::State& state, Malli malli, bool luku) {
   const double kierrosUs = static_cast<double>(state.range(0));
   const int paikkoja = Paikkoja(malli);
-  const double viive = RyhmänRivi(MallinRyhmä(malli)).polttoviive / 1000.0;
+  const double viive = PiirinRivi(malli).polttoviive / 1000.0;
   const double lattia = luku ? LuvunLattia(paikkoja) : 1.0 + paikkoja * viive;
   Tulos tulos;
   for (auto _ : state) {

@@ -649,16 +649,15 @@ int Piirit(Ympäristö& ympäristö) {
         return "sana kerrallaan, massapoisto ensin";
       case Kirjoitustapa::Lohko4:
         return "4 sanan ryhmät, piirin poisto ensin";
-      case Kirjoitustapa::Kalibroitu:
-        return "sana kerrallaan, massapoisto ensin, kalibrointisanat säilyvät";
     }
     return "";
   };
   for (const Piiri& p : kPiirit) {
     const std::string tunniste = p.laiteTunnus == 0x3FFF ? "----" : Heksa(p.laiteTunnus, 4);
     char rivi[160];
-    std::snprintf(rivi, sizeof rivi, "PIC%-8s %s  %5d sanaa  %3d tavua  %s", p.nimi,
-                  tunniste.c_str(), p.ohjelmaKoko, p.dataKoko, Tapa(p.kirjoitus));
+    std::snprintf(rivi, sizeof rivi, "PIC%-8s %s  %5d sanaa  %3d tavua  %s%s", p.nimi,
+                  tunniste.c_str(), p.ohjelmaKoko, p.dataKoko, Tapa(p.kirjoitus),
+                  p.oscCal >= 0 ? ", kalibrointisanat säilyvät" : "");
     ympäristö.ulos << rivi << '\n';
   }
   ympäristö.ulos << std::flush;

@@ -22,12 +22,12 @@ constexpr long kLuvunVäli = 0x2800 - 0x2008;
 double Viive(double ms) {
   return ms + 0.5;
 }
-// Linkki::Polttoviive: the option's burn delay; a chip of a size no option
-// has waits its longest program write.
+// The wait after each written word: the row's burn delay on a chip whose
+// write erases word by word, its longest program write on the others.
 double Polttoviive(Malli malli) {
-  const int ryhmä = MallinRyhmä(malli);
-  if (ryhmä >= 0) return RyhmänRivi(ryhmä).polttoviive;
-  return PiirinRivi(malli).maksimi.ohjelma / 1000.0;
+  const Piiri& piiri = PiirinRivi(malli);
+  if (piiri.poisto == Poistotapa::Sanoittain) return piiri.polttoviive;
+  return piiri.maksimi.ohjelma / 1000.0;
 }
 // The wait for the reset byte: the byte itself (10 bits at 300 bit/s), then
 // one more byte time.

@@ -10,8 +10,6 @@
 
 namespace sirutin {
 
-constexpr int kSalpoja = 4;  // write latches, PC<1:0>
-
 bool KirjoitaLohko4(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& askel) {
   const Piiri& piiri = p.piiri();
   // Externally timed: 1 ms at VDD >= 4.5 V, 2 ms below; the longer is waited.
@@ -19,7 +17,7 @@ bool KirjoitaLohko4(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& as
   const uint32_t dataAika = piiri.maksimi.data;
   // The first load after the entry points the chip's write pointer at program
   // memory before any Begin (DS39603C §2.4.2.6): every group starts with one.
-  if (!KirjoitaLohkot(p, k, askel, kSalpoja, ohjelmaAika)) return false;
+  if (!KirjoitaLohkot(p, k, askel, piiri.salpoja, ohjelmaAika)) return false;
 
   // Load Configuration's word is discarded on these chips (DS39603C
   // §2.4.2.1): every ID word goes with Load Data.

@@ -9,12 +9,6 @@
 
 namespace sirutin {
 
-namespace {
-
-constexpr int kSalpoja = 8;  // write latches, PC<2:0>
-
-}  // namespace
-
 void KirjoitaTunnukset8(PerheLinkki& p, const std::array<uint16_t, 4>& tunnukset) {
   p.Lataa(komento::kLataaKonfig, tunnukset[0]);
   for (int j = 1; j < 4; ++j) {
@@ -32,7 +26,7 @@ bool KirjoitaLohko8(PerheLinkki& p, const Kirjoitettava& k, const AskelKutsu& as
   // that minimum, is waited before End Programming.
   const uint32_t ohjelmaAika = piiri.tyypillinen.ohjelma;
   const uint32_t dataAika = piiri.tyypillinen.data;
-  if (!KirjoitaLohkot(p, k, askel, kSalpoja, ohjelmaAika)) return false;
+  if (!KirjoitaLohkot(p, k, askel, piiri.salpoja, ohjelmaAika)) return false;
 
   // ID words as one block with 0x08 (Fig. 2-4); the configuration word with
   // 0x08 and the counter exactly on 0x2007 (§2.4.2.7). The latches still

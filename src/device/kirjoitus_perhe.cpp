@@ -18,8 +18,6 @@ namespace sirutin {
 
 namespace {
 
-constexpr const char* kValmis = "Mikrokontrollerin ohjelmointi suoritettu";
-
 // Where a read-back first differed.
 struct Virhe {
   enum class Laji { Ohjelma, Konfig, Data } laji;
@@ -29,13 +27,11 @@ struct Virhe {
 std::string VirheViesti(const Virhe& v) {
   switch (v.laji) {
     case Virhe::Laji::Ohjelma:
-      return "Virhe osoitteen " + HeksaJaDesimaali(v.osoite) +
-             " ohjelmoinnissa. Ohjelmointi keskeytetään.";
+      return OhjelmaVirheTeksti(v.osoite);
     case Virhe::Laji::Konfig:
-      return "Konfiguraatiosanan kirjoitus epäonnistui";
+      return kKonfigVirheTeksti;
     case Virhe::Laji::Data:
-      return "Virhe datamuistipaikan " + HeksaJaDesimaali(v.osoite) +
-             " ohjelmoinnissa. Ohjelmointi keskeytetään.";
+      return DataVirheTeksti(v.osoite);
   }
   return {};
 }
@@ -167,9 +163,7 @@ class PerheenKirjoitus {
       if (linkki_.Vikaantunut()) loppu = PortinLoppu(linkki_);
     }
     if (loppu.laji == Loppu::Laji::Valmis) {
-      std::string teksti = kValmis;
-      if (korjaukset_ > 0) teksti += "\r\n" + std::to_string(korjaukset_) + " virhettä korjattu";
-      ikkuna_.ValmisViesti(teksti);
+      ikkuna_.ValmisViesti(ValmisTeksti(korjaukset_));
       return KirjoituksenTulos::Valmis;
     }
     std::optional<Palautus> palautus;
@@ -205,10 +199,9 @@ class PerheenKirjoitus {
       case Kirjoitustapa::Lohko4:
         return KirjoitaLohko4(p_, k, askel);
       case Kirjoitustapa::VainOhjelmointi:
-      case Kirjoitustapa::Kalibroitu:
         return KirjoitaSanoittain(p_, k, askel);
       case Kirjoitustapa::Sana84:
-        break;
+        break;  // the job of its own above
     }
     return false;
   }
@@ -295,9 +288,27 @@ class PerheenKirjoitus {
 
 }  // namespace
 
+std::string ValmisTeksti(int korjaukset) {
+  std::string teksti = "Mikrokontrollerin ohjelmointi suoritettu";
+  if (korjaukset > 0) teksti += "\r\n" + std::to_string(korjaukset) + " virhettä korjattu";
+  return teksti;
+}
+
+std::string OhjelmaVirheTeksti(int osoite) {
+  return "Virhe osoitteen " + HeksaJaDesimaali(osoite) +
+         " ohjelmoinnissa. Ohjelmointi keskeytetään.";
+}
+
+std::string DataVirheTeksti(int osoite) {
+  return "Virhe datamuistipaikan " + HeksaJaDesimaali(osoite) +
+         " ohjelmoinnissa. Ohjelmointi keskeytetään.";
+}
+
 KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
                                 const Piiri& piiri, const KalibroinninValinnat& valinnat) {
-  const KirjoituksenTulos tulos = PerheenKirjoitus(tila, linkki, ikkuna, piiri, valinnat).Aja();
+  const KirjoituksenTulos tulos = piiri.poisto == Poistotapa::Sanoittain
+                                      ? KirjoitaSanoittain84(tila, linkki, ikkuna, piiri)
+                                      : PerheenKirjoitus(tila, linkki, ikkuna, piiri, valinnat).Aja();
   linkki.Lähetä();
   return tulos;
 }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The write and the erase of the newer chip families: the whole chip erased
-// first (the calibration words of a 629/675 taken before and kept),
-// the family's own write, then a read-back of every written location through
-// the row's verify masks.
+// The write of every family and the erase of those erased before a write:
+// the whole chip erased first (the calibration words of a 629/675 taken
+// before and kept), the family's own write, then a read-back of every written
+// location through the row's verify masks. The 16F84/87x, whose Begin erases
+// the word it writes, verify and correct word by word instead.
+
+#include <string>
 
 #include "device/kalibrointi.h"
 #include "device/ohjelmoi.h"
@@ -20,11 +23,30 @@ namespace sirutin {
 // wrong location is reported as without correction.
 inline constexpr int kPerheenKierrokset = 3;
 
-// Writes the images into a chip of `piiri`'s family (not Sana84). On a chip
-// with a factory calibration every way out after the first erase writes it
-// back (kalibrointi.h) before its message.
+// Writes the images into a chip of `piiri`'s family. A chip erased first
+// (Piiri::poisto) is erased, written by its method and verified in a pass of
+// its own; on a chip with a factory calibration every way out after the
+// first erase writes it back (kalibrointi.h) before its message. A chip whose
+// Begin erases the word it writes is written and verified word by word
+// (KirjoitaSanoittain84).
 KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
                                 const Piiri& piiri, const KalibroinninValinnat& valinnat = {});
+
+// The write's texts, the same for every family: done, with the count of
+// corrections when there were any; a program word, the configuration word or
+// an EEPROM byte that did not verify.
+std::string ValmisTeksti(int korjaukset);
+std::string OhjelmaVirheTeksti(int osoite);
+inline constexpr const char* kKonfigVirheTeksti = "Konfiguraatiosanan kirjoitus epäonnistui";
+std::string DataVirheTeksti(int osoite);
+
+// The write of a chip of Poistotapa::Sanoittain (the 16F84/84A, 16F87x),
+// kirjoitus_sana84.cpp: each set word burnt with the row's burn delay and
+// read back as it goes, a wrong one corrected by a pass from address 0,
+// then the ID words, the configuration word (the file's or the row's base
+// with the options) and the EEPROM, which goes before a word that protects it.
+KirjoituksenTulos KirjoitaSanoittain84(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
+                                       const Piiri& piiri);
 
 // Erases the whole chip by its family's procedure, keeping the calibration
 // words: they are written back and verified however the erase ended. Where

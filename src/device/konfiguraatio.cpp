@@ -53,10 +53,10 @@ const char* Oskillaattori3(int fosc) {
 // The words of the newer families, from the bit positions of their rows.
 std::vector<Tieto> UudenPiirinTiedot(const Piiri& piiri, uint16_t sana) {
   constexpr std::array<const char*, 4> kOskillaattorit{"LP", "XT", "HS", "RC"};
-  const bool kalibroitu = piiri.kirjoitus == Kirjoitustapa::Kalibroitu;
+  const bool kalibroitu = piiri.bitit == KonfigBitit::K675;
   std::vector<Tieto> tiedot;
   tiedot.push_back({"suojattu", KylläEi(Suojaava(piiri.malli, sana))});
-  if (piiri.mclreBitti < 0) {
+  if (piiri.bitit == KonfigBitit::K87xA) {
     tiedot.push_back({"oskillaattori", kOskillaattorit[sana & 3]});
   } else if (kalibroitu) {
     tiedot.push_back({"oskillaattori", Oskillaattori3(sana & 7)});
@@ -71,7 +71,7 @@ std::vector<Tieto> UudenPiirinTiedot(const Piiri& piiri, uint16_t sana) {
   }
   tiedot.push_back({"alijännitenollaus", KylläEi(Bitti(sana, 6))});
   if (!kalibroitu) tiedot.push_back({"matalajänniteohjelmointi", KylläEi(Bitti(sana, 7))});
-  if (piiri.kirjoitus == Kirjoitustapa::Lohko8 || piiri.kirjoitus == Kirjoitustapa::Lohko4) {
+  if (piiri.bitit == KonfigBitit::K87xA || piiri.bitit == KonfigBitit::K818) {
     tiedot.push_back({"virheenjäljitin", KylläEi(!Bitti(sana, 11))});
     tiedot.push_back({"ohjelmakirjoitus", ((sana >> 9) & 3) == 3 ? "sallittu" : "osin estetty"});
   }
@@ -92,9 +92,14 @@ bool Suojaava(Malli malli, uint16_t sana) {
 }
 
 int16_t KirjoitettavaKonfiguraatio(const OhjelmoijaTila& tila, const Valinnat& valinnat) {
+  return KirjoitettavaKonfiguraatio(tila, valinnat, PiirinRivi(ValittuRyhmä(valinnat).ensimmäinen));
+}
+
+int16_t KirjoitettavaKonfiguraatio(const OhjelmoijaTila& tila, const Valinnat& valinnat,
+                                   const Piiri& piiri) {
   const MuistiPaikka& tiedostosta = tila.KonfigMuisti[osoite::kKonfigSana];
   if (tiedostosta.Asetettu) return tiedostosta.Arvo;
-  int sana = ValittuRyhmä(valinnat).konfigPohja;
+  int sana = piiri.konfigPohja;
   if (valinnat.optOsk(1)) {
     sana += 1;
   } else if (valinnat.optOsk(2)) {
@@ -107,11 +112,12 @@ int16_t KirjoitettavaKonfiguraatio(const OhjelmoijaTila& tila, const Valinnat& v
 }
 
 std::vector<Tieto> KonfiguraationTiedot(Malli malli, uint16_t sana) {
-  if (PiirinRivi(malli).kirjoitus != Kirjoitustapa::Sana84) {
+  const KonfigBitit bitit = PiirinRivi(malli).bitit;
+  if (bitit != KonfigBitit::K84 && bitit != KonfigBitit::K87x) {
     return UudenPiirinTiedot(PiirinRivi(malli), sana);
   }
   constexpr std::array<const char*, 4> kOskillaattorit{"LP", "XT", "HS", "RC"};
-  const bool pieni = MallinRyhmä(malli) == 0;
+  const bool pieni = bitit == KonfigBitit::K84;
   std::vector<Tieto> tiedot;
   tiedot.push_back({"suojattu", KylläEi(Suojaava(malli, sana))});
   tiedot.push_back({"oskillaattori", kOskillaattorit[sana & 3]});

@@ -35,9 +35,12 @@ inline constexpr SuojausTulkinta kVarovainenTulkinta{
 // Code protection under `sana` on `malli` in the cautious reading.
 bool Suojaava(Malli malli, uint16_t sana);
 
-// The word the write sends to 0x2007: the file's when it gives one, else the
-// one formed from the controller, oscillator and watchdog selections (16F84
-// base 0x3FF0, 16F87x base 0x3F30).
+// The word the write sends to 0x2007 on a chip of `piiri`: the file's when it
+// gives one, else the row's base (Piiri::konfigPohja: 16F84 0x3FF0, 16F87x
+// 0x3F30) with the oscillator and watchdog selections.
+int16_t KirjoitettavaKonfiguraatio(const OhjelmoijaTila& tila, const Valinnat& valinnat,
+                                   const Piiri& piiri);
+// The same for the first chip of the selected controller option.
 int16_t KirjoitettavaKonfiguraatio(const OhjelmoijaTila& tila, const Valinnat& valinnat);
 
 // The word decoded for `malli` (protection in the cautious reading), in this order: suojattu;

@@ -29,13 +29,13 @@ enum class KirjoituksenTulos {
 // bar set for a write with its count of corrections hidden.
 void AloitaKirjoitus(OhjelmoijaTila& tila, Ikkuna& ikkuna);
 
-// Writes the images into the controller, a chip of the selected controller
-// option (its first model decides whether the word protects data). The caller has opened the port,
-// locked the window and shown the progress window, and closes it afterwards.
+// Writes the images into the controller, a chip of the first model of the
+// selected controller option. The caller has opened the port, locked the
+// window and shown the progress window, and closes it afterwards.
 KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna);
-// The same for a chip of model `malli`: the 16F84/84A and 16F87x by the
-// write above, every other family by its own (kirjoitus_perhe.h), which
-// takes `kalibrointi` on a chip with a factory calibration.
+// The same for a chip of model `malli`, by its family's write
+// (kirjoitus_perhe.h), which takes `kalibrointi` on a chip with a factory
+// calibration.
 KirjoituksenTulos Ohjelmoi(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Malli malli,
                            const KalibroinninValinnat& kalibrointi = {});
 

@@ -50,6 +50,25 @@ std::optional<uint8_t> Kirjoitettava::Data(int h) const {
   return static_cast<uint8_t>(paikka.Arvo & 0xFF);
 }
 
+namespace {
+
+std::optional<int16_t> Sellaan(const MuistiPaikka& paikka) {
+  if (!paikka.Asetettu) return std::nullopt;
+  return paikka.Arvo;
+}
+
+}  // namespace
+
+std::optional<int16_t> Kirjoitettava::OhjelmaTiedostosta(int a) const {
+  return Sellaan(kuva.OhjelmaMuisti[a]);
+}
+std::optional<int16_t> Kirjoitettava::TunnusTiedostosta(int j) const {
+  return Sellaan(kuva.KonfigMuisti[j]);
+}
+std::optional<int16_t> Kirjoitettava::DataTiedostosta(int h) const {
+  return Sellaan(kuva.DataMuisti[h]);
+}
+
 std::optional<Kalibrointi> LueKalibrointi(PerheLinkki& p) {
   const Piiri& piiri = p.piiri();
   if (!AloitaOhjelmointitila(p.linkki())) return std::nullopt;
@@ -68,16 +87,14 @@ bool PoistaKaikki(PerheLinkki& p) {
   // Load Configuration first: with the counter in configuration space the
   // erase takes the ID words too.
   p.Lataa(komento::kLataaKonfig, 0x3FFF);
-  switch (piiri.kirjoitus) {
-    case Kirjoitustapa::Lohko8:
-    case Kirjoitustapa::Lohko4:
+  switch (piiri.poisto) {
+    case Poistotapa::PiiriPoisto:
       // Chip Erase: everything, code protection included (DS39589B §2.5.1.3,
       // DS39603C §2.5), self-timed.
       p.Komento(perhekomento::kPiiriPoisto);
       p.Odota(piiri.maksimi.piiriPoisto);
       break;
-    case Kirjoitustapa::VainOhjelmointi:
-    case Kirjoitustapa::Kalibroitu:
+    case Poistotapa::BulkPoisto:
       // Bulk Erase Program takes the configuration word, protection
       // included; Bulk Erase Data the EEPROM even with CPD on (DS41196G §3.1,
       // DS41191D §2.3.1.9). Both self-timed.
@@ -86,7 +103,7 @@ bool PoistaKaikki(PerheLinkki& p) {
       p.Komento(perhekomento::kPoistaData);
       p.Odota(piiri.maksimi.bulkPoisto);
       break;
-    case Kirjoitustapa::Sana84:
+    case Poistotapa::Sanoittain:
       break;
   }
   if (p.linkki().Vikaantunut()) return false;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The steps shared by the write and the erase of the newer chip families
-// (Kirjoitustapa other than Sana84): the family's commands, its waits from the
-// chip's row, the erase that reaches every memory, and the factory
-// calibration words kept across it. Each family's write of program memory, ID
-// and configuration words and data EEPROM is in a file of its own
-// (kirjoitus_lohko8.cpp, kirjoitus_lohko4.cpp, kirjoitus_sana.cpp).
+// The steps shared by the write and the erase of the chip families: the
+// family's commands, its waits from the chip's row, the erase that reaches
+// every memory, and the factory calibration words kept across it. Each
+// family's write of program memory, ID and configuration words and data
+// EEPROM is in a file of its own (kirjoitus_lohko8.cpp, kirjoitus_lohko4.cpp,
+// kirjoitus_sana.cpp, kirjoitus_sana84.cpp).
 
 #include <array>
 #include <cstdint>
@@ -24,8 +24,6 @@ namespace sirutin {
 // Commands of the newer families beyond those of komento::.
 namespace perhekomento {
 constexpr int16_t kVainOhjelmointi = 0x18;  // Begin Programming Only, externally timed
-constexpr int16_t kLopeta = 0x17;           // End Programming (87xA, 818/819, 87/88)
-constexpr int16_t kLopeta675 = 0x0A;        // End Programming (629/675)
 constexpr int16_t kPoistaOhjelma = 0x09;    // Bulk Erase Program Memory
 constexpr int16_t kPoistaData = 0x0B;       // Bulk Erase Data Memory
 constexpr int16_t kPiiriPoisto = 0x1F;      // Chip Erase
@@ -64,6 +62,12 @@ struct Kirjoitettava {
   // word stays. Always none on a chip without one.
   std::optional<uint16_t> ToinenKonfig() const;
   std::optional<uint8_t> Data(int h) const;
+  // The file's words as it gives them, all 16 bits, or none when unset: the
+  // 16F84/87x write sends them so and verifies all 16 bits, so that a file
+  // word with bit 14 or 15 set never verifies.
+  std::optional<int16_t> OhjelmaTiedostosta(int a) const;
+  std::optional<int16_t> TunnusTiedostosta(int j) const;
+  std::optional<int16_t> DataTiedostosta(int h) const;
 };
 
 // The link and the chip's row, with the family's commands and waits.
@@ -89,11 +93,17 @@ class PerheLinkki {
   void KonfigSanaan() { sirutin::KonfigSanaan(linkki_); }
   // A wait of `mikrot` µs, rounded up to whole milliseconds.
   void Odota(uint32_t mikrot) { linkki_.Polttoviive(static_cast<uint16_t>((mikrot + 999) / 1000)); }
+  // The burn delay of a word written with the self-timed Begin
+  // Erase/Programming: the one the link was given for the chip that named
+  // itself (Linkki::AsetaPolttoviive), else the row's.
+  void Polta() {
+    const uint16_t asetettu = linkki_.AsetettuPolttoviive();
+    linkki_.Polttoviive(asetettu != 0 ? asetettu : piiri_.polttoviive);
+  }
   // The family's End Programming after an externally timed step of `mikrot`.
   void Lopeta(uint32_t mikrot) {
     Odota(mikrot);
-    Komento(piiri_.kirjoitus == Kirjoitustapa::Kalibroitu ? perhekomento::kLopeta675
-                                                          : perhekomento::kLopeta);
+    Komento(piiri_.lopetus);
   }
   // Begin command `aloitus` and its wait of `mikrot` µs: Begin Programming
   // Only (0x18) is timed by the programmer and ended with End Programming,

@@ -169,7 +169,8 @@ bool Linkki::KeskeytettäväViive(int32_t Odota) {
 }
 
 void Linkki::Polttoviive() {
-  Polttoviive(polttoviive_ != 0 ? polttoviive_ : ValittuRyhmä(ikkuna_).polttoviive);
+  Polttoviive(polttoviive_ != 0 ? polttoviive_
+                                : PiirinRivi(ValittuRyhmä(ikkuna_).ensimmäinen).polttoviive);
 }
 
 void Linkki::Polttoviive(uint16_t viive) {

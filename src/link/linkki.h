@@ -100,14 +100,16 @@ class Linkki {
   bool KeskeytettäväViive(int32_t Odota);
   static constexpr uint32_t kPollausväli = 50;
   // The wait after a Begin Erase/Programming Cycle: the one set with
-  // AsetaPolttoviive, else 20 ms with the 16F84 option selected at the
-  // moment of the call, else 5 ms. A port that waits
+  // AsetaPolttoviive, else the row's (Piiri::polttoviive) of the first chip
+  // of the option selected at the moment of the call. A port that waits
   // in its own stream gets it as an Odota step of the pending program;
   // any other port waits with Viive.
   void Polttoviive();
   // A burn delay of `ms` whatever the option: the one of the chip that has
   // named itself. 0 goes back to the option's.
   void AsetaPolttoviive(uint16_t ms) { polttoviive_ = ms; }
+  // The delay set with AsetaPolttoviive, 0 when none is.
+  uint16_t AsetettuPolttoviive() const { return polttoviive_; }
   // The same wait of `viive` ms, for the sequences of the newer chip
   // families, which take their times from the chip's row.
   void Polttoviive(uint16_t viive);

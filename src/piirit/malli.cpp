@@ -98,7 +98,7 @@ uint16_t LaiteTunnusRevisiolla(Malli malli, int revisio) {
 
 std::optional<Malli> MalliLaiteTunnuksesta(uint16_t sana) {
   for (const auto& p : kPiirit) {
-    if (p.revisioMaski != 0 && (sana & 0x3FFF & ~p.revisioMaski) == p.laiteTunnus) return p.malli;
+    if (p.onLaiteTunnus && (sana & 0x3FFF & ~p.revisioMaski) == p.laiteTunnus) return p.malli;
   }
   return std::nullopt;
 }
@@ -108,13 +108,7 @@ uint32_t MallinPoistoaika(Malli malli) {
 }
 
 uint32_t MallinPolttoviive(Malli malli) {
-  const Piiri& rivi = PiirinRivi(malli);
-  // The 16F84-style write waits its option's burn delay; a chip of another
-  // family waits the longest of its own word and byte writes.
-  if (rivi.kirjoitus == Kirjoitustapa::Sana84 && rivi.ryhmä >= 0) {
-    return RyhmänRivi(rivi.ryhmä).polttoviive;
-  }
-  return Millisekunteina(std::max(rivi.maksimi.ohjelma, rivi.maksimi.data));
+  return PiirinRivi(malli).polttoviive;
 }
 
 uint32_t PisinPoistoaika() {

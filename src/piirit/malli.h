@@ -53,8 +53,9 @@ std::optional<Malli> MalliLaiteTunnuksesta(uint16_t sana);
 // The wait after the Begin Erase/Programming Cycle of a bulk erase, in
 // milliseconds, the documents' longest: 10 on the 16F84/84A, 8 on the 16F87x.
 uint32_t MallinPoistoaika(Malli malli);
-// The wait the programmer gives a word's erase+write cycle, in milliseconds:
-// 20 on the 16F84/84A (twice its typical 10), 5 on the 16F87x (typical 4).
+// The wait the programmer gives a word's erase+write cycle, in milliseconds
+// (Piiri::polttoviive): 20 on the 16F84/84A (twice its typical 10), 5 on the
+// 16F87x (typical 4), the longest word or byte write on the other families.
 uint32_t MallinPolttoviive(Malli malli);
 // The longest of the waits above over every model: for a chip that has not
 // named itself, which must get a wait that is long enough whatever it is.

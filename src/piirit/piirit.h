@@ -38,6 +38,8 @@ enum class Malli {
 };
 
 // How program memory is written: each family has its own command sequence.
+// A chip with factory calibration words (Piiri::oscCal) keeps them around its
+// method: that is the row's calibration, not a method of its own.
 enum class Kirjoitustapa {
   // Load, Begin Erase/Programming 0x08: one word erased and written, self-timed
   // (16F84/84A, 16F87x).
@@ -47,15 +49,35 @@ enum class Kirjoitustapa {
   // for End Programming 0x17 (16F87xA, DS39589B §2.4).
   Lohko8,
   // One word per 0x08 "Begin Programming Only", self-timed, no erase: the chip
-  // is bulk erased first (627A/628A/648A, DS41196G §2.4.4).
+  // is bulk erased first (627A/628A/648A, DS41196G §2.4.4; 629/675, 630/676,
+  // DS41191D §2.3.1.7).
   VainOhjelmointi,
   // 4 write latches, Begin Programming Only 0x18 ended by 0x17; 0x08 is a
   // 32-word row erase, also ended by 0x17; chip erase first (818/819, 87/88,
   // DS39603C §2.4, DS39607C §3.4).
-  Lohko4,
-  // As VainOhjelmointi (0x18 ends with 0x0A), with the factory calibration
-  // words read before any erase and written back (629/675, 630/676, DS41191D).
-  Kalibroitu
+  Lohko4
+};
+
+// How the whole chip is erased before a write.
+enum class Poistotapa {
+  // Not at all: each Begin Erase/Programming erases the word it writes, so
+  // the write verifies and corrects word by word (16F84/84A, 16F87x). Their
+  // erase command is commands 1 and 7 around a Begin (tyhjennys.h).
+  Sanoittain,
+  // Chip Erase 0x1F, everything and protection included (87xA, 818/819, 87/88).
+  PiiriPoisto,
+  // Bulk Erase Program 0x09 and Bulk Erase Data 0x0B (628A, 629/675).
+  BulkPoisto
+};
+
+// Where the fields of configuration word 0x2007 sit: what `tiedot` decodes.
+enum class KonfigBitit {
+  K84,    // FOSC1:0, WDTE 2, PWRTE 3, CP bits 13-4 (16F84/84A)
+  K87x,   // as K84 and BODEN 6, LVP 7, WRT 9, DEBUG 11, CP pairs 13-12, 5-4
+  K87xA,  // FOSC1:0, WDTE 2, PWRTE 3, BODEN 6, LVP 7, WRT 10-9, DEBUG 11, CP 13
+  K628A,  // FOSC2 4 and FOSC1:0, WDTE 2, PWRTE 3, MCLRE 5, BOREN 6, LVP 7, CP 13
+  K818,   // as K628A and WRT 10-9, DEBUG 11
+  K675    // FOSC2:0, WDTE 3, PWRTE 4, MCLRE 5, BODEN 6, CP 7, band-gap 13-12
 };
 
 // What the code protection bits of the configuration word cover.
@@ -103,49 +125,62 @@ struct Ajat {
   uint32_t piiriPoisto;  // Chip Erase (0x1F)
 };
 
+// One chip. Rows are written with designated initialisers; a field with a
+// default is left out where the chip has no such thing.
 struct Piiri {
   Malli malli;
-  const char* nimi;       // "16F877A": as --kontrolleri and sim: take it
+  const char* nimi;  // "16F877A": as --kontrolleri and sim: take it
   // The family as every text names it ("16F870–877", "16F627A/628A/648A"):
   // rows of one family are written the same way and follow each other.
   const char* perhe;
-  uint16_t laiteTunnus;   // the word at 0x2006 with revision 0; 0x3FFF: none (16F84)
-  uint16_t revisioMaski;  // 0x1F, or 0x0F on the chips with a four-bit revision
-  int ohjelmaKoko;        // program words
-  int dataKoko;           // EEPROM bytes
+  // The word at 0x2006 with revision 0, when onLaiteTunnus; a chip without
+  // one (16F84) reads an unprogrammed 0x3FFF there.
+  uint16_t laiteTunnus = 0x3FFF;
+  bool onLaiteTunnus = true;
+  uint16_t revisioMaski = 0;  // 0x1F, or 0x0F on the chips with a four-bit revision
+  int ohjelmaKoko;            // program words
+  int dataKoko;               // EEPROM bytes
   // The window's controller option of the same size that may write the chip,
   // -1 when no option has its size.
-  int ryhmä;
+  int ryhmä = -1;
   std::array<KonfigKuvaus, 2> konfig;  // konfigMäärä of them
-  int konfigMäärä;
+  int konfigMäärä = 1;
+  KonfigBitit bitit;
   Suojaustapa suojaus;
-  int suojausBitti;  // YksiBitti: the CP bit
-  Datasuojaus datasuojaus;
-  int dataSuojausBitti;  // CpdBitti: the CPD bit
+  int suojausBitti = -1;  // YksiBitti: the CP bit
+  Datasuojaus datasuojaus = Datasuojaus::CpdBitti;
+  int dataSuojausBitti = -1;  // CpdBitti: the CPD bit
   Kirjoitustapa kirjoitus;
-  Ajat maksimi;      // the documents' longest times: what the programmer waits
-  Ajat tyypillinen;  // typical times (the simulated chip's default)
-  int oscCal;        // program word of the factory oscillator calibration (RETLW), -1 none
-  uint16_t bandGap;  // configuration word bits set at the factory (band-gap), 0 none
+  int salpoja = 1;        // write latches a Begin writes together
+  int16_t lopetus = 0;    // the End Programming command; 0: the family has none
+  Poistotapa poisto;
+  Ajat maksimi;           // the documents' longest times: what the programmer waits
+  Ajat tyypillinen;       // typical times (the simulated chip's default)
+  // The wait in milliseconds after each Begin Erase/Programming of a word
+  // the 16F84/87x write burns; on the other families their longest word or
+  // byte write, which is what a chip that has not named itself must get.
+  uint16_t polttoviive;
+  // The configuration word a file without one is written with, before the
+  // oscillator and watchdog options are added (oscillator LP, watchdog off);
+  // -1: such a file leaves the erased word.
+  int konfigPohja = -1;
+  // The factory calibration: the program word of the OSCCAL RETLW (-1 none)
+  // and the configuration bits set at the factory (band-gap, 0 none). The
+  // write and the erase read them before they erase and write them back.
+  int oscCal = -1;
+  uint16_t bandGap = 0;
   PcKierto kierto;
   int konfigLoppu;  // last implemented configuration address
   // Lock-out: with bit mclreBitti = 0 and (konfig & sisäOskMaski) == sisäOskArvo
   // (FOSC 100 or 101, the internal oscillator) the chip runs its own code
   // whenever it has power. mclreBitti -1: no MCLRE bit, MCLR always resets.
-  int mclreBitti;
-  uint16_t sisäOskMaski;
-  uint16_t sisäOskArvo;
+  int mclreBitti = -1;
+  uint16_t sisäOskMaski = 0;
+  uint16_t sisäOskArvo = 0;
   // The erase may leave the ID words: whether Chip Erase takes them is
   // unsure (DS39589B §2.5.1.3 against §2.5.2.1), so the write and the erase
   // always write them, the file's or the erased 0x3FFF.
-  bool tunnuksetAina;
-  // The bits a user sets for the running chip. FOSC1:0 are bits 1-0 on every
-  // chip; FOSC2 sits at bit 4 on the 628A, 818/819 and 87/88 and at bit 2 on
-  // the 629/675 family (-1: the 16F84/87x have FOSC1:0 only). The watchdog
-  // enable is bit 2, except bit 3 on the 629/675 family. The defaults are the
-  // 16F84/87x layout.
-  int fosc2Bitti = -1;
-  int vahtikoiraBitti = 2;
+  bool tunnuksetAina = false;
 };
 
 namespace piiri {
@@ -183,208 +218,188 @@ constexpr Ajat k675Tyyp{2000, 5000, 4000, 0};
 constexpr uint16_t kRev5 = 0x1F;
 constexpr uint16_t kRev4 = 0x0F;
 
-// 628A, 818/819, 87/88: MCLRE bit 5, FOSC2 bit 4, FOSC1:0 bits 1-0.
-constexpr Piiri Rivi628A(Malli m, const char* n, uint16_t id, int ohjelma, int data) {
-  return {m,
-          n,
-          "16F627A/628A/648A",
-          id,
-          kRev5,
-          ohjelma,
-          data,
-          -1,
-          {Konfig(0x21FF, 0x3FFF, 0x21FF), kEiToista},
-          1,
-          Suojaustapa::YksiBitti,
-          13,
-          Datasuojaus::CpdBitti,
-          8,
-          Kirjoitustapa::VainOhjelmointi,
-          k628AMaks,
-          k628AMaks,
-          -1,
-          0,
-          PcKierto::MuistinLopussa,
-          0x200F,
-          5,
-          0x0012,
-          0x0010,
-          false,
-          4,
-          2};
+// A wait of `mikrot` µs in whole milliseconds, rounded up.
+constexpr uint16_t Ms(uint32_t mikrot) {
+  return static_cast<uint16_t>((mikrot + 999) / 1000);
 }
-constexpr Piiri Rivi818(Malli m, const char* n, uint16_t id, int ohjelma, int data, bool kaksi) {
-  return {m,
-          n,
-          kaksi ? "16F87/88" : "16F818/819",
-          id,
-          kRev4,
-          ohjelma,
-          data,
-          -1,
-          {Konfig(0x3FFF, 0x3FFF, 0x3FFF), kaksi ? kToinen88 : kEiToista},
-          kaksi ? 2 : 1,
-          Suojaustapa::YksiBitti,
-          13,
-          Datasuojaus::CpdBitti,
-          8,
-          Kirjoitustapa::Lohko4,
-          kaksi ? k88Maks : k818Maks,
-          kaksi ? k88Tyyp : k818Tyyp,
-          -1,
-          0,
-          PcKierto::Konfigiin,
-          0x201F,
-          5,
-          0x0012,
-          0x0010,
-          false,
-          4,
-          2};
+// The burn delay of a family that takes its times from its row: the longer
+// of its word and byte writes.
+constexpr uint16_t PisinKirjoitus(const Ajat& a) {
+  return Ms(a.ohjelma > a.data ? a.ohjelma : a.data);
 }
-// 629/675, 630/676: CP bit 7, MCLRE bit 5, FOSC2:0 bits 2-0, bits 11-9 read 0.
-constexpr Piiri Rivi675(Malli m, const char* n, const char* perhe, uint16_t id) {
-  return {m,
-          n,
-          perhe,
-          id,
-          kRev5,
-          1024,
-          128,
-          -1,
-          {Konfig(0x31FF, 0x31FF, 0x01FF), kEiToista},
-          1,
-          Suojaustapa::YksiBitti,
-          7,
-          Datasuojaus::CpdBitti,
-          8,
-          Kirjoitustapa::Kalibroitu,
-          k675Maks,
-          k675Tyyp,
-          0x3FF,
-          0x3000,
-          PcKierto::Nollaan,
-          0x201F,
-          5,
-          0x0006,
-          0x0004,
-          false,
-          2,
-          3};
-}
-// 87xA: single CP bit 13; bits 12 and 5-4 read 1 (DS39589B Reg. 3-1). The
-// implemented configuration space ends at 0x200F per §2.1 (§2.4.2.7 says 0x201F).
-constexpr Piiri Rivi87xA(Malli m, const char* n, uint16_t id, int ohjelma, int data, int ryhmä) {
-  return {m,
-          n,
-          "16F873A–877A",
-          id,
-          kRev4,
-          ohjelma,
-          data,
-          ryhmä,
-          {Konfig(0x2FCF, 0x3FFF, 0x2FCF), kEiToista},
-          1,
-          Suojaustapa::YksiBitti,
-          13,
-          Datasuojaus::CpdBitti,
-          8,
-          Kirjoitustapa::Lohko8,
-          k87xAMaks,
-          k87xATyyp,
-          -1,
-          0,
-          PcKierto::Nollaan,
-          0x200F,
-          -1,
-          0,
-          0,
-          true};
+
+// The families' rows. 16F84/84A: bits 13-4 are ten copies of CP.
+constexpr Piiri Rivi84(Malli m, const char* n, uint16_t id, bool tunnus, uint16_t revisio,
+                       Datasuojaus datasuojaus, Ajat maksimi, Ajat tyypillinen) {
+  return {.malli = m,
+          .nimi = n,
+          .perhe = "16F84/84A",
+          .laiteTunnus = id,
+          .onLaiteTunnus = tunnus,
+          .revisioMaski = revisio,
+          .ohjelmaKoko = 1024,
+          .dataKoko = 64,
+          .ryhmä = 0,
+          .konfig = {Konfig(0x3FFF, 0x3FFF, 0x3FFF), kEiToista},
+          .bitit = KonfigBitit::K84,
+          .suojaus = Suojaustapa::Bitit84,
+          .datasuojaus = datasuojaus,
+          .kirjoitus = Kirjoitustapa::Sana84,
+          .poisto = Poistotapa::Sanoittain,
+          .maksimi = maksimi,
+          .tyypillinen = tyypillinen,
+          // Twice the 16F84's typical 10 ms: the 84A, whose maximum is 8,
+          // is given the same.
+          .polttoviive = 20,
+          // No protection, power-up timer on, watchdog off, LP.
+          .konfigPohja = 0x3FF0,
+          .kierto = PcKierto::Nollaan,
+          .konfigLoppu = 0x200F};
 }
 // 16F87x: bit 10 reads 1; CPD bit 8.
 constexpr Piiri Rivi87x(Malli m, const char* n, uint16_t id, int ohjelma, int data, int ryhmä,
                         Suojaustapa suojaus) {
-  return {m,
-          n,
-          "16F870–877",
-          id,
-          kRev5,
-          ohjelma,
-          data,
-          ryhmä,
-          {Konfig(0x3BFF, 0x3FFF, 0x3BFF), kEiToista},
-          1,
-          suojaus,
-          -1,
-          Datasuojaus::CpdBitti,
-          8,
-          Kirjoitustapa::Sana84,
-          k87xMaks,
-          k87xTyyp,
-          -1,
-          0,
-          PcKierto::Nollaan,
-          0x200F,
-          -1,
-          0,
-          0,
-          false};
+  return {.malli = m,
+          .nimi = n,
+          .perhe = "16F870–877",
+          .laiteTunnus = id,
+          .revisioMaski = kRev5,
+          .ohjelmaKoko = ohjelma,
+          .dataKoko = data,
+          .ryhmä = ryhmä,
+          .konfig = {Konfig(0x3BFF, 0x3FFF, 0x3BFF), kEiToista},
+          .bitit = KonfigBitit::K87x,
+          .suojaus = suojaus,
+          .dataSuojausBitti = 8,
+          .kirjoitus = Kirjoitustapa::Sana84,
+          .poisto = Poistotapa::Sanoittain,
+          .maksimi = k87xMaks,
+          .tyypillinen = k87xTyyp,
+          .polttoviive = 5,  // the typical 4 ms and one more
+          // As the 16F84's, with brown-out and low-voltage programming off.
+          .konfigPohja = 0x3F30,
+          .kierto = PcKierto::Nollaan,
+          .konfigLoppu = 0x200F};
+}
+// 87xA: single CP bit 13; bits 12 and 5-4 read 1 (DS39589B Reg. 3-1). The
+// implemented configuration space ends at 0x200F per §2.1 (§2.4.2.7 says 0x201F).
+constexpr Piiri Rivi87xA(Malli m, const char* n, uint16_t id, int ohjelma, int data, int ryhmä) {
+  return {.malli = m,
+          .nimi = n,
+          .perhe = "16F873A–877A",
+          .laiteTunnus = id,
+          .revisioMaski = kRev4,
+          .ohjelmaKoko = ohjelma,
+          .dataKoko = data,
+          .ryhmä = ryhmä,
+          .konfig = {Konfig(0x2FCF, 0x3FFF, 0x2FCF), kEiToista},
+          .bitit = KonfigBitit::K87xA,
+          .suojaus = Suojaustapa::YksiBitti,
+          .suojausBitti = 13,
+          .dataSuojausBitti = 8,
+          .kirjoitus = Kirjoitustapa::Lohko8,
+          .salpoja = 8,
+          .lopetus = 0x17,
+          .poisto = Poistotapa::PiiriPoisto,
+          .maksimi = k87xAMaks,
+          .tyypillinen = k87xATyyp,
+          .polttoviive = PisinKirjoitus(k87xAMaks),
+          .kierto = PcKierto::Nollaan,
+          .konfigLoppu = 0x200F,
+          .tunnuksetAina = true};
+}
+// 628A, 818/819, 87/88: MCLRE bit 5, FOSC2 bit 4, FOSC1:0 bits 1-0.
+constexpr Piiri Rivi628A(Malli m, const char* n, uint16_t id, int ohjelma, int data) {
+  return {.malli = m,
+          .nimi = n,
+          .perhe = "16F627A/628A/648A",
+          .laiteTunnus = id,
+          .revisioMaski = kRev5,
+          .ohjelmaKoko = ohjelma,
+          .dataKoko = data,
+          .konfig = {Konfig(0x21FF, 0x3FFF, 0x21FF), kEiToista},
+          .bitit = KonfigBitit::K628A,
+          .suojaus = Suojaustapa::YksiBitti,
+          .suojausBitti = 13,
+          .dataSuojausBitti = 8,
+          .kirjoitus = Kirjoitustapa::VainOhjelmointi,
+          .poisto = Poistotapa::BulkPoisto,
+          .maksimi = k628AMaks,
+          .tyypillinen = k628AMaks,
+          .polttoviive = PisinKirjoitus(k628AMaks),
+          .kierto = PcKierto::MuistinLopussa,
+          .konfigLoppu = 0x200F,
+          .mclreBitti = 5,
+          .sisäOskMaski = 0x0012,
+          .sisäOskArvo = 0x0010};
+}
+constexpr Piiri Rivi818(Malli m, const char* n, uint16_t id, int ohjelma, int data, bool kaksi) {
+  return {.malli = m,
+          .nimi = n,
+          .perhe = kaksi ? "16F87/88" : "16F818/819",
+          .laiteTunnus = id,
+          .revisioMaski = kRev4,
+          .ohjelmaKoko = ohjelma,
+          .dataKoko = data,
+          .konfig = {Konfig(0x3FFF, 0x3FFF, 0x3FFF), kaksi ? kToinen88 : kEiToista},
+          .konfigMäärä = kaksi ? 2 : 1,
+          .bitit = KonfigBitit::K818,
+          .suojaus = Suojaustapa::YksiBitti,
+          .suojausBitti = 13,
+          .dataSuojausBitti = 8,
+          .kirjoitus = Kirjoitustapa::Lohko4,
+          .salpoja = 4,
+          .lopetus = 0x17,
+          .poisto = Poistotapa::PiiriPoisto,
+          .maksimi = kaksi ? k88Maks : k818Maks,
+          .tyypillinen = kaksi ? k88Tyyp : k818Tyyp,
+          .polttoviive = PisinKirjoitus(kaksi ? k88Maks : k818Maks),
+          .kierto = PcKierto::Konfigiin,
+          .konfigLoppu = 0x201F,
+          .mclreBitti = 5,
+          .sisäOskMaski = 0x0012,
+          .sisäOskArvo = 0x0010};
+}
+// 629/675, 630/676: CP bit 7, MCLRE bit 5, FOSC2:0 bits 2-0, bits 11-9 read 0;
+// OSCCAL in the top program word, band-gap in bits 13-12.
+constexpr Piiri Rivi675(Malli m, const char* n, const char* perhe, uint16_t id,
+                        int ohjelma = 1024, int data = 128) {
+  return {.malli = m,
+          .nimi = n,
+          .perhe = perhe,
+          .laiteTunnus = id,
+          .revisioMaski = kRev5,
+          .ohjelmaKoko = ohjelma,
+          .dataKoko = data,
+          .konfig = {Konfig(0x31FF, 0x31FF, 0x01FF), kEiToista},
+          .bitit = KonfigBitit::K675,
+          .suojaus = Suojaustapa::YksiBitti,
+          .suojausBitti = 7,
+          .dataSuojausBitti = 8,
+          .kirjoitus = Kirjoitustapa::VainOhjelmointi,
+          .lopetus = 0x0A,
+          .poisto = Poistotapa::BulkPoisto,
+          .maksimi = k675Maks,
+          .tyypillinen = k675Tyyp,
+          .polttoviive = PisinKirjoitus(k675Maks),
+          .oscCal = ohjelma - 1,
+          .bandGap = 0x3000,
+          .kierto = PcKierto::Nollaan,
+          .konfigLoppu = 0x201F,
+          .mclreBitti = 5,
+          .sisäOskMaski = 0x0006,
+          .sisäOskArvo = 0x0004};
 }
 
 }  // namespace piiri
 
-// Device IDs: the part number, revision bits left 0.
-inline constexpr std::array<Piiri, 24> kPiirit{{
-    {Malli::PIC16F84,
-     "16F84",
-     "16F84/84A",
-     0x3FFF,
-     0,
-     1024,
-     64,
-     0,
-     {piiri::Konfig(0x3FFF, 0x3FFF, 0x3FFF), piiri::kEiToista},
-     1,
-     Suojaustapa::Bitit84,
-     -1,
-     Datasuojaus::Ohjelma84,
-     -1,
-     Kirjoitustapa::Sana84,
-     piiri::k84Maks,
-     piiri::k84Tyyp,
-     -1,
-     0,
-     PcKierto::Nollaan,
-     0x200F,
-     -1,
-     0,
-     0,
-     false},
-    {Malli::PIC16F84A,
-     "16F84A",
-     "16F84/84A",
-     0x0560,
-     piiri::kRev5,
-     1024,
-     64,
-     0,
-     {piiri::Konfig(0x3FFF, 0x3FFF, 0x3FFF), piiri::kEiToista},
-     1,
-     Suojaustapa::Bitit84,
-     -1,
-     Datasuojaus::OhjelmanMukana,
-     -1,
-     Kirjoitustapa::Sana84,
-     piiri::k84AMaks,
-     piiri::k84ATyyp,
-     -1,
-     0,
-     PcKierto::Nollaan,
-     0x200F,
-     -1,
-     0,
-     0,
-     false},
+// Every chip, its length deduced. Device IDs: the part number, revision bits
+// left 0.
+inline constexpr auto kPiirit = std::to_array<Piiri>({
+    piiri::Rivi84(Malli::PIC16F84, "16F84", 0x3FFF, false, 0, Datasuojaus::Ohjelma84,
+                  piiri::k84Maks, piiri::k84Tyyp),
+    piiri::Rivi84(Malli::PIC16F84A, "16F84A", 0x0560, true, piiri::kRev5,
+                  Datasuojaus::OhjelmanMukana, piiri::k84AMaks, piiri::k84ATyyp),
     piiri::Rivi87x(Malli::PIC16F870, "16F870", 0x0D00, 2048, 64, 1, Suojaustapa::Parit870),
     piiri::Rivi87x(Malli::PIC16F871, "16F871", 0x0D20, 2048, 64, 1, Suojaustapa::Parit870),
     piiri::Rivi87x(Malli::PIC16F872, "16F872", 0x08E0, 2048, 64, 1, Suojaustapa::Parit870),
@@ -407,7 +422,7 @@ inline constexpr std::array<Piiri, 24> kPiirit{{
     piiri::Rivi675(Malli::PIC12F675, "12F675", "12F629/675", 0x0FC0),
     piiri::Rivi675(Malli::PIC16F630, "16F630", "16F630/676", 0x10C0),
     piiri::Rivi675(Malli::PIC16F676, "16F676", "16F630/676", 0x10E0),
-}};
+});
 
 // One controller option of the window.
 struct KontrolleriRyhmä {
@@ -415,18 +430,17 @@ struct KontrolleriRyhmä {
   const char* ikkunaTeksti;  // the radio button's text with its & accelerator
   int16_t ohjelmaLoppu;      // last program address
   int16_t dataLoppu;         // last data EEPROM address
-  Malli ensimmäinen;         // the first model of the option
-  uint16_t polttoviive;      // ms after each Begin Erase/Programming of a write
-  int16_t konfigPohja;       // the configuration word the options build on, oscillator LP
+  // The first model of the option: its row gives the burn delay and the
+  // configuration word the options build on.
+  Malli ensimmäinen;
 };
 
-// Options 0-3. konfigPohja: no protection, power-up timer on, watchdog off,
-// LP; on the 16F87x also brown-out and low-voltage programming off.
+// Options 0-3.
 inline constexpr std::array<KontrolleriRyhmä, 4> kRyhmät{{
-    {"16F84", "16F8&4", 1023, 63, Malli::PIC16F84, 20, 0x3FF0},
-    {"16F870/1/2", "16F87&0/1/2", 2047, 63, Malli::PIC16F870, 5, 0x3F30},
-    {"16F873/4", "16F87&3/4", 4095, 127, Malli::PIC16F873, 5, 0x3F30},
-    {"16F876/7", "16F876/&7", 8191, 255, Malli::PIC16F876, 5, 0x3F30},
+    {"16F84", "16F8&4", 1023, 63, Malli::PIC16F84},
+    {"16F870/1/2", "16F87&0/1/2", 2047, 63, Malli::PIC16F870},
+    {"16F873/4", "16F87&3/4", 4095, 127, Malli::PIC16F873},
+    {"16F876/7", "16F876/&7", 8191, 255, Malli::PIC16F876},
 }};
 
 // The option a first start selects, and the one taken when none is selected.

@@ -58,7 +58,7 @@ void SimuloituSiru::SeuraavaOsoite() {
 }
 
 void SimuloituSiru::PuraPerhe(int koodi, uint32_t nyt) {
-  const int lopetus = rivi_.kirjoitus == Kirjoitustapa::Kalibroitu ? kLopeta675 : kLopeta;
+  const int lopetus = rivi_.lopetus == kLopeta675 ? kLopeta675 : kLopeta;
   if (odotus_.päällä && koodi != lopetus) {
     char teksti[96];
     std::snprintf(teksti, sizeof teksti, "komento 0x%02X ennen lopetuskomentoa 0x%02X",
@@ -90,7 +90,7 @@ void SimuloituSiru::PuraPerhe(int koodi, uint32_t nyt) {
       AloitaOhjelmointi8(nyt);
       return;
     case kVainOhjelmointi:
-      if (rivi_.kirjoitus == Kirjoitustapa::VainOhjelmointi) break;
+      if (rivi_.lopetus == 0) break;  // no End Programming: no Begin Programming Only
       AloitaOhjelmointi18(nyt);
       return;
     case kLopeta:
@@ -191,7 +191,7 @@ void SimuloituSiru::KirjoitaPerhe(bool poistaEnsin, uint32_t nyt) {
     const int i = pc_ & (DataKoko() - 1);
     uint8_t tavu = static_cast<uint8_t>(salpa_);
     // The 629/675 erases a data byte before it programs it (DS41191D §2.3.1.7).
-    if (!poistaEnsin && rivi_.kirjoitus != Kirjoitustapa::Kalibroitu)
+    if (!poistaEnsin && rivi_.oscCal < 0)
       tavu = static_cast<uint8_t>(Ohjelmoi(data_[i], tavu, nyt, "datatavu"));
     data_[i] = viallisetTavut_[i] ? kTyhjäTavu : tavu;
     return;
@@ -274,7 +274,6 @@ void SimuloituSiru::AloitaOhjelmointi8(uint32_t nyt) {
       AloitaAjastettuJakso(nyt, kirjoitus);
       break;
     case Kirjoitustapa::VainOhjelmointi:
-    case Kirjoitustapa::Kalibroitu:
       KirjoitaPerhe(false, nyt);
       AloitaAjastettuJakso(nyt, kirjoitus);
       break;

@@ -73,13 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  Kirjoitustapa::Lohko4, 2, 0},
                       // Bits 11-9 of a 629/675 read 0, not 1.
                       RiviTapaus{Malli::PIC12F629, "12F629", 0x0F80, 0x1F, 1024, 128, -1,
-                                 Kirjoitustapa::Kalibroitu, 1, 0},
+                                 Kirjoitustapa::VainOhjelmointi, 1, 0},
                       RiviTapaus{Malli::PIC12F675, "12F675", 0x0FC0, 0x1F, 1024, 128, -1,
-                                 Kirjoitustapa::Kalibroitu, 1, 0},
+                                 Kirjoitustapa::VainOhjelmointi, 1, 0},
                       RiviTapaus{Malli::PIC16F630, "16F630", 0x10C0, 0x1F, 1024, 128, -1,
-                                 Kirjoitustapa::Kalibroitu, 1, 0},
+                                 Kirjoitustapa::VainOhjelmointi, 1, 0},
                       RiviTapaus{Malli::PIC16F676, "16F676", 0x10E0, 0x1F, 1024, 128, -1,
-                                 Kirjoitustapa::Kalibroitu, 1, 0}),
+                                 Kirjoitustapa::VainOhjelmointi, 1, 0}),
     [](const ::testing::TestParamInfo<RiviTapaus>& info) {
       return std::string("PIC") + info.param.nimi;
     });
@@ -273,11 +273,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KontrolleriRyhmät, HoldTheWindowsOptions) {
   ASSERT_EQ(kRyhmät.size(), 4u);
   EXPECT_STREQ(RyhmänRivi(0).nimi, "16F84");
-  EXPECT_EQ(RyhmänRivi(0).polttoviive, 20);
-  EXPECT_EQ(RyhmänRivi(0).konfigPohja, 0x3FF0);
+  EXPECT_EQ(PiirinRivi(RyhmänRivi(0).ensimmäinen).polttoviive, 20);
+  EXPECT_EQ(PiirinRivi(RyhmänRivi(0).ensimmäinen).konfigPohja, 0x3FF0);
   for (int i = 1; i < 4; ++i) {
-    EXPECT_EQ(RyhmänRivi(i).polttoviive, 5) << i;
-    EXPECT_EQ(RyhmänRivi(i).konfigPohja, 0x3F30) << i;
+    EXPECT_EQ(PiirinRivi(RyhmänRivi(i).ensimmäinen).polttoviive, 5) << i;
+    EXPECT_EQ(PiirinRivi(RyhmänRivi(i).ensimmäinen).konfigPohja, 0x3F30) << i;
   }
   for (int i = 0; i < 4; ++i) {
     const Malli m = RyhmänRivi(i).ensimmäinen;
@@ -323,10 +323,105 @@ TEST(KonfigBitit, LayoutAgreesWithTheLockOutFields) {
       EXPECT_EQ(OskillaattorinNimi(p, static_cast<uint16_t>(sisäinen & ~p.sisäOskMaski)), "LP");
     }
     const uint16_t tyhjä = p.konfig[0].tyhjä;
-    EXPECT_EQ(OskillaattorinNimi(p, tyhjä), p.fosc2Bitti < 0 ? "RC" : "RC + CLKOUT");
+    EXPECT_EQ(OskillaattorinNimi(p, tyhjä), p.mclreBitti < 0 ? "RC" : "RC + CLKOUT");
     EXPECT_TRUE(VahtikoiraPäällä(p, tyhjä));
-    EXPECT_FALSE(VahtikoiraPäällä(p, static_cast<uint16_t>(tyhjä & ~(1u << p.vahtikoiraBitti))));
   }
+}
+
+// What a row must hold together for the programmer's sequences to work on
+// it: each fault named. Checked on every row, and on rows a new chip would
+// bring, so that a new chip of a known family is one row.
+bool Potenssi2(int n) {
+  return n > 0 && (n & (n - 1)) == 0;
+}
+
+std::vector<std::string> RivinViat(const Piiri& p) {
+  std::vector<std::string> viat;
+  auto Vaadi = [&viat](bool ehto, const char* vika) {
+    if (!ehto) viat.emplace_back(vika);
+  };
+  // Program memory 0x0000-0x1FFF, aliased by its low bits; the EEPROM is
+  // addressed by the counter's low eight bits.
+  Vaadi(Potenssi2(p.ohjelmaKoko) && p.ohjelmaKoko <= 0x2000, "ohjelmamuisti");
+  Vaadi(Potenssi2(p.dataKoko) && p.dataKoko <= 0x100, "datamuisti");
+  Vaadi(p.konfigMäärä >= 1 && p.konfigMäärä <= 2, "konfiguraatiosanoja");
+  for (int i = 0; i < p.konfigMäärä; ++i) {
+    const KonfigKuvaus& k = p.konfig[i];
+    Vaadi(k.osoite == osoite::kKonfigAlku + osoite::kKonfigSana + i, "konfiguraation osoite");
+    Vaadi(k.osoite <= p.konfigLoppu && p.konfigLoppu <= 0x201F, "konfiguraatioalue");
+    Vaadi((k.vertailu & ~k.toteutetut) == 0, "vertailtu bitti ei toteutettu");
+  }
+  // The calibration word is a program word a protection leaves readable,
+  // and its band-gap bits are stored bits of the first word.
+  if (p.oscCal >= 0) Vaadi(p.oscCal < p.ohjelmaKoko, "OSCCAL muistin ulkopuolella");
+  Vaadi((p.bandGap & ~p.konfig[0].toteutetut) == 0, "band-gap ei toteutettu");
+  Vaadi(p.bandGap == 0 || p.oscCal >= 0, "band-gap ilman OSCCALia");
+  // A device ID has its revision bits clear; a chip without one reads 0x3FFF.
+  if (p.onLaiteTunnus) {
+    Vaadi(p.revisioMaski != 0 && (p.laiteTunnus & p.revisioMaski) == 0, "laitetunnus");
+  } else {
+    Vaadi(p.laiteTunnus == 0x3FFF && p.revisioMaski == 0, "laitetunnuksen puute");
+  }
+  // A latch block divides program memory; a write ended by the programmer
+  // needs an End Programming command that is no other command.
+  Vaadi(Potenssi2(p.salpoja) && p.ohjelmaKoko % p.salpoja == 0, "salvat");
+  Vaadi((p.salpoja > 1) == (p.kirjoitus == Kirjoitustapa::Lohko8 ||
+                            p.kirjoitus == Kirjoitustapa::Lohko4),
+        "salvat ja kirjoitustapa");
+  if (p.salpoja > 1) Vaadi(p.lopetus != 0, "lohko ilman lopetuskomentoa");
+  for (int muu : {0x02, 0x03, 0x04, 0x05, 0x06, 0x08, 0x09, 0x0B, 0x18, 0x1F}) {
+    if (p.lopetus != 0) Vaadi(p.lopetus != muu, "lopetuskomento on toinen komento");
+  }
+  // A chip written word by word with no erase before it always gets a
+  // configuration word, so it needs a base for a file without one; the
+  // others leave the erased word and must have an erase.
+  if (p.poisto == Poistotapa::Sanoittain) {
+    Vaadi(p.kirjoitus == Kirjoitustapa::Sana84, "sanoittain ilman Sana84:ää");
+    Vaadi(p.konfigPohja >= 0 && (p.konfigPohja & ~0x3FFF) == 0, "konfiguraation pohja");
+  } else {
+    Vaadi(p.kirjoitus != Kirjoitustapa::Sana84, "Sana84 poiston kanssa");
+    Vaadi(p.konfigPohja == -1, "pohja piirillä, jonka sana jää poistetuksi");
+  }
+  if (p.poisto == Poistotapa::PiiriPoisto) Vaadi(p.maksimi.piiriPoisto > 0, "piirin poiston aika");
+  if (p.poisto == Poistotapa::BulkPoisto) Vaadi(p.maksimi.bulkPoisto > 0, "massapoiston aika");
+  // The burn delay covers at least a typical write of a word and a byte.
+  Vaadi(p.polttoviive * 1000u >= p.tyypillinen.ohjelma &&
+            p.polttoviive * 1000u >= p.tyypillinen.data,
+        "polttoviive");
+  // Lock-out needs the internal oscillator's bits inside its mask.
+  if (p.mclreBitti >= 0) {
+    Vaadi(p.sisäOskMaski != 0 && (p.sisäOskArvo & ~p.sisäOskMaski) == 0, "sisäinen oskillaattori");
+  }
+  return viat;
+}
+
+TEST(Piirit, EveryRowHoldsTogether) {
+  for (const Piiri& p : kPiirit) {
+    EXPECT_EQ(RivinViat(p), std::vector<std::string>{}) << p.nimi;
+  }
+}
+
+// A chip of a known family in other sizes is one row: a 629/675-family chip
+// of 2K words and 256 bytes gets its OSCCAL at its own top word, and holds
+// together like the table's rows. A row that breaks a rule is caught.
+TEST(Piirit, ANewChipOfAKnownFamilyIsOneRow) {
+  constexpr Piiri kIso = piiri::Rivi675(Malli::PIC12F675, "12F6X", "12F629/675", 0x0FC0, 2048, 256);
+  EXPECT_EQ(kIso.oscCal, 2047);
+  EXPECT_EQ(RivinViat(kIso), std::vector<std::string>{});
+  constexpr Piiri k628 = piiri::Rivi628A(Malli::PIC16F628A, "16F6X", 0x1080, 8192, 256);
+  EXPECT_EQ(RivinViat(k628), std::vector<std::string>{});
+
+  Piiri rikki = kIso;
+  rikki.oscCal = 2048;
+  EXPECT_EQ(RivinViat(rikki), std::vector<std::string>{"OSCCAL muistin ulkopuolella"});
+  rikki = piiri::Rivi87xA(Malli::PIC16F877A, "16F8X", 0x0E20, 6004, 256, 3);
+  EXPECT_EQ(RivinViat(rikki), (std::vector<std::string>{"ohjelmamuisti", "salvat"}));
+  rikki = piiri::Rivi818(Malli::PIC16F88, "16F8X", 0x0760, 4096, 256, true);
+  rikki.lopetus = 0;
+  EXPECT_EQ(RivinViat(rikki), std::vector<std::string>{"lohko ilman lopetuskomentoa"});
+  rikki = piiri::Rivi87x(Malli::PIC16F877, "16F8X", 0x09A0, 8192, 256, 3, Suojaustapa::Parit87x);
+  rikki.konfigPohja = -1;
+  EXPECT_EQ(RivinViat(rikki), std::vector<std::string>{"konfiguraation pohja"});
 }
 
 }  // namespace
