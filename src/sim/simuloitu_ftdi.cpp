@@ -13,12 +13,14 @@ constexpr uint8_t kRts = 0x04;
 constexpr uint8_t kCts = 0x08;
 constexpr uint8_t kDtr = 0x10;
 
+using Laji = SirunKirjanpito::Operaatio::Laji;
+
 }  // namespace
 
-SimuloituFtdi::SimuloituFtdi(SimuloituSiru& siru, SiirrettäväKello& kello)
+SimuloituFtdi::SimuloituFtdi(SiruYdin& siru, SiirrettäväKello& kello)
     : SimuloituFtdi(siru, kello, Asetukset{}) {}
 
-SimuloituFtdi::SimuloituFtdi(SimuloituSiru& siru, SiirrettäväKello& kello, Asetukset asetukset)
+SimuloituFtdi::SimuloituFtdi(SiruYdin& siru, SiirrettäväKello& kello, Asetukset asetukset)
     : siru_(siru), kello_(kello) {
   kelloMs_ = kello_.GetTickCount();
   AsetaVäylä(asetukset);
@@ -82,8 +84,7 @@ int SimuloituFtdi::Avaa(const std::string& sarjanumero) {
   puskuri_.clear();
   PeruMatkalla();
   rts_ = dtr_ = tauko_ = false;
-  siru_.CommPort(1);
-  siru_.Avaa();
+  siru_.Kirjanpito().Kirjaa(Laji::Avaa, true, kello_.GetTickCount());
   return 0;
 }
 
@@ -93,7 +94,7 @@ void SimuloituFtdi::Sulje() {
   if (!irrotettu_) {
     tila_ = ftdi_tila::kSarja;
     PäivitäLinjat();
-    siru_.Sulje();
+    LinjatAlas();
   }
   auki_ = false;
   ajuriIrti_ = false;
@@ -164,7 +165,7 @@ void SimuloituFtdi::Kuluta(double mikrot) {
 uint8_t SimuloituFtdi::Pinnit() const {
   // Inputs pulled up, outputs from the latch, CTS# low for a 1 from the chip.
   uint8_t pinnit = static_cast<uint8_t>((0xFF & ~suunnat_) | (salpa_ & suunnat_));
-  if ((suunnat_ & kCts) == 0 && siru_.CTSPinni()) pinnit &= static_cast<uint8_t>(~kCts);
+  if ((suunnat_ & kCts) == 0 && siru_.Datapinni()) pinnit &= static_cast<uint8_t>(~kCts);
   return pinnit;
 }
 
@@ -177,16 +178,31 @@ void SimuloituFtdi::PäivitäLinjat() {
   const bool tauko = Alhaalla(kTxd);
   const bool dtr = Alhaalla(kDtr);
   const bool rts = Alhaalla(kRts);
-  if (tauko && !tauko_) siru_.Output();
+  SirunKirjanpito& kirjanpito = siru_.Kirjanpito();
+  const uint32_t nyt = kello_.GetTickCount();
+  if (tauko && !tauko_) {
+    siru_.Nollaa(nyt, nyt);
+    kirjanpito.Kirjaa(Laji::Output, true, nyt);
+  }
   tauko_ = tauko;
   if (dtr != dtr_) {
     dtr_ = dtr;
-    siru_.DTREnable(dtr);
+    kirjanpito.LinjaOperaatio();
+    siru_.AsetaData(dtr, nyt);
+    kirjanpito.Kirjaa(Laji::DTR, dtr, nyt);
   }
   if (rts != rts_) {
     rts_ = rts;
-    siru_.RTSEnable(rts);
+    kirjanpito.LinjaOperaatio();
+    siru_.AsetaKello(rts, nyt);
+    kirjanpito.Kirjaa(Laji::RTS, rts, nyt);
   }
+}
+
+void SimuloituFtdi::LinjatAlas() {
+  const uint32_t nyt = kello_.GetTickCount();
+  siru_.LinjatAlas(nyt);
+  siru_.Kirjanpito().Kirjaa(Laji::Sulje, true, nyt);
 }
 
 int SimuloituFtdi::Este() {
@@ -216,7 +232,7 @@ void SimuloituFtdi::Irrota() {
   irrotettu_ = true;
   irrotukseen_ = -1;
   // The pins go dead: the programmer's lines drop as when a port closes.
-  siru_.Sulje();
+  LinjatAlas();
   rts_ = dtr_ = tauko_ = false;
 }
 

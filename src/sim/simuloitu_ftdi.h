@@ -50,12 +50,14 @@
 //    in flight. An exchange's last packet that is not full goes when the
 //    next exchange's samples fill it, or at the latency timer, whichever
 //    comes first.
-//  - The chip sees the asserted state of RTS and DTR change through its
-//    RTSEnable and DTREnable (DTR first when both change in one byte),
-//    and the falling edge of TXD as the start of the reset byte (Output). It
-//    is opened when the adapter is and closed when the adapter is closed or
-//    unplugged, so its recording shows the line changes in order; the
-//    samples are taken with CTSPinni and recorded nowhere.
+//  - The programmer's pins are the chip core's (siru_ydin.h), with no serial
+//    port in between: a change of the asserted state of RTS or DTR is a
+//    clock or data event (DTR first when both change in one byte), the
+//    falling edge of TXD pulls MCLR low for the reset byte's 30 ms, and the
+//    lines drop when the adapter is closed or unplugged. The chip's recording
+//    shows the adapter opening and closing and the line changes in order, as
+//    a serial port's would; the samples are taken with Datapinni and
+//    recorded nowhere.
 //  - The serial driver is detached while the device is open.
 
 #include <cstdint>
@@ -65,7 +67,7 @@
 
 #include "link/ftdi_laite.h"
 #include "link/kello.h"
-#include "sim/simuloitu_siru.h"
+#include "sim/siru_ydin.h"
 
 namespace sirutin {
 
@@ -84,8 +86,8 @@ class SimuloituFtdi final : public FtdiLaite {
     std::string kuvaus = "FT232R USB UART";
   };
 
-  SimuloituFtdi(SimuloituSiru& siru, SiirrettäväKello& kello);
-  SimuloituFtdi(SimuloituSiru& siru, SiirrettäväKello& kello, Asetukset asetukset);
+  SimuloituFtdi(SiruYdin& siru, SiirrettäväKello& kello);
+  SimuloituFtdi(SiruYdin& siru, SiirrettäväKello& kello, Asetukset asetukset);
   SimuloituFtdi(const SimuloituFtdi&) = delete;
   SimuloituFtdi& operator=(const SimuloituFtdi&) = delete;
 
@@ -145,6 +147,8 @@ class SimuloituFtdi final : public FtdiLaite {
   void Kuluta(double mikrot);
   uint8_t Pinnit() const;
   void PäivitäLinjat();
+  // The lines drop as the adapter closes or goes dead.
+  void LinjatAlas();
   void Irrota();
   // 0 when the adapter can drive bytes, else the failure of a transfer.
   int Este();
@@ -171,7 +175,7 @@ class SimuloituFtdi final : public FtdiLaite {
   // for a Begin and the first clock after it, and for the reset pulse.
   void Seuraa(uint8_t ennen);
 
-  SimuloituSiru& siru_;
+  SiruYdin& siru_;
   SiirrettäväKello& kello_;
   Asetukset asetukset_;
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "sim/simuloitu_siru.h"
+#include "sim/siru_ydin.h"
 #include "sim/sirun_koodit.h"
 
 namespace sirutin {
@@ -21,7 +21,7 @@ uint32_t Ms(uint32_t mikrot) {
 
 }  // namespace
 
-int SimuloituSiru::Salpoja() const {
+int SiruYdin::Salpoja() const {
   switch (rivi_.kirjoitus) {
     case Kirjoitustapa::Lohko8:
       return 8;
@@ -32,18 +32,18 @@ int SimuloituSiru::Salpoja() const {
   }
 }
 
-uint16_t& SimuloituSiru::KonfigViite(int indeksi) {
+uint16_t& SiruYdin::KonfigViite(int indeksi) {
   return indeksi == 8 ? konfig2_ : konfig_;
 }
 
 // Stored bits as written, unimplemented bits as the chip reads them.
-uint16_t SimuloituSiru::KonfigLuettuna(int indeksi) const {
+uint16_t SiruYdin::KonfigLuettuna(int indeksi) const {
   const KonfigKuvaus& k = rivi_.konfig[indeksi == 8 ? 1 : 0];
   const uint16_t sana = indeksi == 8 ? konfig2_ : konfig_;
   return static_cast<uint16_t>((sana & k.toteutetut) | (k.tyhjä & ~k.toteutetut));
 }
 
-void SimuloituSiru::SeuraavaOsoite() {
+void SiruYdin::SeuraavaOsoite() {
   switch (rivi_.kierto) {
     case PcKierto::Nollaan:
       pc_ = (pc_ & kKonfigAlku) | ((pc_ + 1) & 0x1FFF);
@@ -57,7 +57,7 @@ void SimuloituSiru::SeuraavaOsoite() {
   }
 }
 
-void SimuloituSiru::PuraPerhe(int koodi, uint32_t nyt) {
+void SiruYdin::PuraPerhe(int koodi, uint32_t nyt) {
   const int lopetus = rivi_.lopetus == kLopeta675 ? kLopeta675 : kLopeta;
   if (odotus_.päällä && koodi != lopetus) {
     char teksti[96];
@@ -117,7 +117,7 @@ void SimuloituSiru::PuraPerhe(int koodi, uint32_t nyt) {
 }
 
 // The memories before a step, put back if it is cut short.
-void SimuloituSiru::Tallenna() {
+void SiruYdin::Tallenna() {
   ennenPoistoa_.ohjelma = ohjelma_;
   std::copy(std::begin(tunnukset_), std::end(tunnukset_), std::begin(ennenPoistoa_.tunnukset));
   ennenPoistoa_.konfig = konfig_;
@@ -126,7 +126,7 @@ void SimuloituSiru::Tallenna() {
   ennenPoistoa_.data = data_;
 }
 
-void SimuloituSiru::Palauta() {
+void SiruYdin::Palauta() {
   ohjelma_ = ennenPoistoa_.ohjelma;
   std::copy(std::begin(ennenPoistoa_.tunnukset), std::end(ennenPoistoa_.tunnukset),
             std::begin(tunnukset_));
@@ -138,7 +138,7 @@ void SimuloituSiru::Palauta() {
 
 // A self-timed step (a newer family's write or erase, a bulk erase): the
 // chip takes no clock until it ends.
-void SimuloituSiru::AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde kohde) {
+void SiruYdin::AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde kohde) {
   Jakso jakso;
   jakso.olemassa = true;
   jakso.alku = nyt;
@@ -150,11 +150,11 @@ void SimuloituSiru::AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde koh
 
 // An externally timed step: it runs until End Programming, which must not
 // come before `kesto` ms.
-void SimuloituSiru::OdotaLoppua(uint32_t nyt, uint32_t kesto, int koodi) {
+void SiruYdin::OdotaLoppua(uint32_t nyt, uint32_t kesto, int koodi) {
   odotus_ = {true, nyt, kesto, koodi};
 }
 
-void SimuloituSiru::Lopeta(int koodi, uint32_t nyt) {
+void SiruYdin::Lopeta(int koodi, uint32_t nyt) {
   if (odotus_.päällä && Kulunut(nyt, odotus_.alku) < static_cast<int32_t>(odotus_.kesto)) {
     char teksti[120];
     std::snprintf(teksti, sizeof teksti,
@@ -171,7 +171,7 @@ void SimuloituSiru::Lopeta(int koodi, uint32_t nyt) {
 }
 
 // A program-only write: bits go from 1 to 0 only.
-uint16_t SimuloituSiru::Ohjelmoi(uint16_t vanha, uint16_t uusi, uint32_t nyt, const char* mitä) {
+uint16_t SiruYdin::Ohjelmoi(uint16_t vanha, uint16_t uusi, uint32_t nyt, const char* mitä) {
   if ((vanha & uusi) != uusi) {
     char teksti[120];
     std::snprintf(teksti, sizeof teksti,
@@ -185,7 +185,7 @@ uint16_t SimuloituSiru::Ohjelmoi(uint16_t vanha, uint16_t uusi, uint32_t nyt, co
 
 // The write at the PC: the data byte, the ID words or configuration word(s),
 // or the latched program words (the block or group the PC is in).
-void SimuloituSiru::KirjoitaPerhe(bool poistaEnsin, uint32_t nyt) {
+void SiruYdin::KirjoitaPerhe(bool poistaEnsin, uint32_t nyt) {
   if (salpaData_) {
     if (DataSuojattuNyt()) return;
     const int i = pc_ & (DataKoko() - 1);
@@ -244,7 +244,7 @@ void SimuloituSiru::KirjoitaPerhe(bool poistaEnsin, uint32_t nyt) {
   }
 }
 
-void SimuloituSiru::AloitaOhjelmointi8(uint32_t nyt) {
+void SiruYdin::AloitaOhjelmointi8(uint32_t nyt) {
   const Ajat& ajat = ajat_;
   const uint32_t kirjoitus = Ms(salpaData_ ? ajat.data : ajat.ohjelma);
   Tallenna();
@@ -286,7 +286,7 @@ void SimuloituSiru::AloitaOhjelmointi8(uint32_t nyt) {
   }
 }
 
-void SimuloituSiru::AloitaOhjelmointi18(uint32_t nyt) {
+void SiruYdin::AloitaOhjelmointi18(uint32_t nyt) {
   const Ajat& ajat = ajat_;
   Tallenna();
   KirjoitaPerhe(false, nyt);
@@ -295,7 +295,7 @@ void SimuloituSiru::AloitaOhjelmointi18(uint32_t nyt) {
 
 // 818/88 Begin Erase: the 32-word row of the PC, one data byte, or with the
 // PC in configuration space the ID words (DS39603C §2.4.2.7).
-void SimuloituSiru::RiviPoisto(uint32_t nyt) {
+void SiruYdin::RiviPoisto(uint32_t nyt) {
   (void)nyt;
   if (salpaData_) {
     if (!DataSuojattuNyt()) data_[pc_ & (DataKoko() - 1)] = kTyhjäTavu;
@@ -310,7 +310,7 @@ void SimuloituSiru::RiviPoisto(uint32_t nyt) {
     if (!OhjelmaSuojattuNyt(solu)) ohjelma_[solu] = kSana;
 }
 
-void SimuloituSiru::BulkPoisto(int koodi, uint32_t nyt) {
+void SiruYdin::BulkPoisto(int koodi, uint32_t nyt) {
   if (rivi_.kirjoitus == Kirjoitustapa::Lohko8 || rivi_.kirjoitus == Kirjoitustapa::Lohko4) {
     bulkKomento_ = koodi;  // erases at the Begin that follows
     return;
@@ -334,7 +334,7 @@ void SimuloituSiru::BulkPoisto(int koodi, uint32_t nyt) {
 // in configuration space (DS39603C §2.5), and on a chip whose document is
 // unclear there (Piiri::tunnuksetAina, the 87xA) only when
 // AsetaPiiriPoistoTunnukset says so.
-void SimuloituSiru::PiiriPoisto(uint32_t nyt) {
+void SiruYdin::PiiriPoisto(uint32_t nyt) {
   Tallenna();
   std::fill(ohjelma_.begin(), ohjelma_.end(), kSana);
   std::fill(data_.begin(), data_.end(), kTyhjäTavu);

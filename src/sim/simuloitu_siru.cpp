@@ -1,55 +1,18 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/simuloitu_siru.h"
-
-#include <algorithm>
-#include <cstdio>
 
 #include "sim/sirun_koodit.h"
 
 namespace sirutin {
 
-using namespace sirun_koodit;
+using sirun_koodit::Kulunut;
 
 namespace {
 
-// The zero byte at 300 bit/s: start bit and eight zero bits hold the chip in
-// reset for 9 bit times (30 ms); with the stop bit the byte has left the line
-// after 10 bit times (34 ms).
-constexpr int32_t kResetinKesto = 30;
+// The zero byte with its stop bit has left the line after 10 bit times at
+// 300 bit/s.
 constexpr int32_t kTavunKesto = 34;
 
 }  // namespace
-
-SimuloituSiru::SimuloituSiru(Malli malli, Kello& kello)
-    : kello_(kello),
-      malli_(malli),
-      rivi_(PiirinRivi(malli)),
-      ohjelma_(MallinOhjelmaKoko(malli), kSana),
-      tunnukset_{kSana, kSana, kSana, kSana},
-      konfig_(kSana),
-      data_(MallinDataKoko(malli), kTyhjäTavu),
-      suojaKonfig_(kSana),
-      ohjelmointiaika_(MallinOhjelmointiaika(malli)),
-      poistoaika_(MallinPoistoaika(malli)),
-      ajat_(rivi_.tyypillinen),
-      jumiMaski_(ohjelma_.size(), 0),
-      jumiArvo_(ohjelma_.size(), 0),
-      epäonnistumisia_(ohjelma_.size(), 0),
-      viallisetTavut_(data_.size(), false),
-      poisto_(MallinRyhmä(malli) == 0) {
-  salvat_.fill(kSana);
-  if (!UusiPerhe()) return;
-  konfig_ = rivi_.konfig[0].tyhjä;
-  konfig2_ = rivi_.konfig[1].tyhjä;
-  if (rivi_.oscCal >= 0) {
-    ohjelma_[rivi_.oscCal] = kTehtaanOscCal;
-    konfig_ = static_cast<uint16_t>((konfig_ & ~rivi_.bandGap) | kTehtaanBandGap);
-  }
-  suojaKonfig_ = konfig_;
-}
-
-// ---------------------------------------------------------------------------
-// The port.
 
 bool SimuloituSiru::Avaa() {
   const uint32_t nyt = kello_.GetTickCount();
@@ -70,32 +33,29 @@ bool SimuloituSiru::Avaa() {
     auki_ = true;
     linjaVika_ = false;
     syy_.clear();
-    rts_ = dtr_ = false;  // a freshly opened port asserts neither line
   }
-  Kirjaa(Operaatio::Laji::Avaa, onnistui, nyt);
+  Kirjanpito().Kirjaa(Laji::Avaa, onnistui, nyt);
   return onnistui;
 }
 
 void SimuloituSiru::Sulje() {
   const uint32_t nyt = kello_.GetTickCount();
-  if (auki_ && !irrotettu_) {
-    // The lines drop as the port closes; a clock left high falls like any other.
-    if (yhteys_ == Yhteys::Siru) PäätäReset(nyt);
-    dtr_ = false;
-    if (rts_) {
-      rts_ = false;
-      if (yhteys_ == Yhteys::Siru) Reuna(false, nyt);
+  if (auki_) {
+    // The lines drop as the port closes; an unplugged port's lines are dead.
+    if (irrotettu_) {
+      LinjatPoikki();
+    } else {
+      LinjatAlas(nyt);
     }
   }
   auki_ = false;
-  rts_ = dtr_ = false;
-  Kirjaa(Operaatio::Laji::Sulje, true, nyt);
+  Kirjanpito().Kirjaa(Laji::Sulje, true, nyt);
 }
 
 bool SimuloituSiru::AloitaLinjaOperaatio(uint32_t nyt) {
-  ++linjaOperaatioita_;
+  Kirjanpito().LinjaOperaatio();
   if (!auki_) {
-    Rike(nyt, "linjaoperaatio suljetussa portissa");
+    Kirjanpito().Rike(nyt, PC(), "linjaoperaatio suljetussa portissa");
     return false;
   }
   if (!irrotettu_ && irrotukseen_ == 0) {
@@ -108,49 +68,25 @@ bool SimuloituSiru::AloitaLinjaOperaatio(uint32_t nyt) {
     return false;
   }
   if (irrotukseen_ > 0) --irrotukseen_;
-  TarkistaLepo(nyt);
-  if (yhteys_ == Yhteys::Siru) PäätäReset(nyt);
   return true;
 }
 
 void SimuloituSiru::RTSEnable(bool päällä) {
   const uint32_t nyt = kello_.GetTickCount();
-  if (AloitaLinjaOperaatio(nyt) && päällä != rts_) {
-    rts_ = päällä;
-    if (yhteys_ == Yhteys::Siru) Reuna(päällä, nyt);
-  }
-  Kirjaa(Operaatio::Laji::RTS, päällä, nyt);
+  if (AloitaLinjaOperaatio(nyt)) AsetaKello(päällä, nyt);
+  Kirjanpito().Kirjaa(Laji::RTS, päällä, nyt);
 }
 
 void SimuloituSiru::DTREnable(bool päällä) {
   const uint32_t nyt = kello_.GetTickCount();
-  if (AloitaLinjaOperaatio(nyt)) {
-    dtr_ = päällä;
-    if (yhteys_ == Yhteys::Siru && ohjelmointitila_ && vaihe_ == Vaihe::Luku) TarkistaKiista(nyt);
-  }
-  Kirjaa(Operaatio::Laji::DTR, päällä, nyt);
+  if (AloitaLinjaOperaatio(nyt)) AsetaData(päällä, nyt);
+  Kirjanpito().Kirjaa(Laji::DTR, päällä, nyt);
 }
 
 bool SimuloituSiru::CTSHolding() {
   const uint32_t nyt = kello_.GetTickCount();
-  bool arvo = false;
-  if (AloitaLinjaOperaatio(nyt)) {
-    switch (yhteys_) {
-      case Yhteys::EiSiruaCTSAlhaalla:
-        arvo = false;
-        break;
-      case Yhteys::EiSiruaCTSYlhäällä:
-        arvo = true;
-        break;
-      case Yhteys::Kohina:
-        arvo = KohinaBitti();
-        break;
-      case Yhteys::Siru:
-        arvo = DatapinniSirulla();
-        break;
-    }
-  }
-  Kirjaa(Operaatio::Laji::CTS, arvo, nyt);
+  const bool arvo = AloitaLinjaOperaatio(nyt) && LueDatapinni(nyt);
+  Kirjanpito().Kirjaa(Laji::CTS, arvo, nyt);
   return arvo;
 }
 
@@ -163,27 +99,14 @@ bool SimuloituSiru::Output() {
     syy_ = "Sarjaporttiin ei voi kirjoittaa: laite on irrotettu.";
   } else {
     onnistui = true;
-    TarkistaLepo(nyt);
-    if (yhteys_ == Yhteys::Siru) {
-      PäätäReset(nyt);  // an earlier reset may have ended since the last operation
-      if (JaksoKäynnissä(nyt) && !jakso_.rikottu) RikoJakso(nyt, "reset ohjelmointijakson aikana");
-    }
     // A byte handed over while another is on the line goes out after it.
     uint32_t alku = nyt;
-    if (lähetetty_ && Kulunut(nyt, resetinAlku_) < kTavunKesto) alku = resetinAlku_ + kTavunKesto;
+    if (lähetetty_ && Kulunut(nyt, tavunAlku_) < kTavunKesto) alku = tavunAlku_ + kTavunKesto;
     lähetetty_ = true;
-    resetissä_ = true;
-    resetinAlku_ = alku;
-    resetinKelloKirjattu_ = false;
-    if (yhteys_ == Yhteys::Siru && odotus_.päällä) {
-      Rike(nyt, "reset ennen ohjelmoinnin lopetuskomentoa");
-    }
-    if (yhteys_ == Yhteys::Siru) {
-      if (const std::string rike = poisto_.ResetinRike(); !rike.empty()) Rike(nyt, rike);
-    }
-    UnohdaTila();
+    tavunAlku_ = alku;
+    Nollaa(nyt, alku);
   }
-  Kirjaa(Operaatio::Laji::Output, onnistui, nyt);
+  Kirjanpito().Kirjaa(Laji::Output, onnistui, nyt);
   return onnistui;
 }
 
@@ -191,7 +114,7 @@ bool SimuloituSiru::OdotaLähetys() {
   if (!auki_ || irrotettu_) return false;
   if (!lähetetty_) return true;
   for (;;) {
-    const int32_t kulunut = Kulunut(kello_.GetTickCount(), resetinAlku_);
+    const int32_t kulunut = Kulunut(kello_.GetTickCount(), tavunAlku_);
     if (kulunut >= kTavunKesto) return true;
     kello_.Torku(static_cast<uint32_t>(kTavunKesto - kulunut));
   }
@@ -204,488 +127,6 @@ void SimuloituSiru::VikaannuOperaatioidenJälkeen(int n) {
   } else {
     irrotukseen_ = n;
   }
-}
-
-void SimuloituSiru::Kirjaa(Operaatio::Laji laji, bool arvo, uint32_t nyt) {
-  if (nauhoita_) nauhoitus_.push_back({laji, arvo, nyt});
-}
-
-void SimuloituSiru::Rike(uint32_t nyt, const std::string& mitä) {
-  char alku[48];
-  std::snprintf(alku, sizeof alku, "%u ms, PC 0x%04X: ", static_cast<unsigned>(nyt),
-                static_cast<unsigned>(pc_));
-  rikkeet_.push_back(alku + mitä);
-}
-
-// Between operations both lines rest low; one that stays high while the host
-// waits holds the chip's clock or data pin up for milliseconds.
-void SimuloituSiru::TarkistaLepo(uint32_t nyt) {
-  if (aikaaOn_ && (rts_ || dtr_) && lepoRaja_ != 0 &&
-      Kulunut(nyt, viimeisin_) >= static_cast<int64_t>(lepoRaja_)) {
-    Rike(nyt, std::string(rts_ ? "RTS" : "DTR") + " ylhäällä odotuksen yli (" +
-                  std::to_string(Kulunut(nyt, viimeisin_)) + " ms)");
-  }
-  aikaaOn_ = true;
-  viimeisin_ = nyt;
-}
-
-bool SimuloituSiru::ResetinLoppuOhi(uint32_t nyt) const {
-  return Kulunut(nyt, resetinAlku_) >= kResetinKesto;
-}
-
-// The reset ended at some moment since the last operation; the lines have
-// not changed since then, so their state now is their state at that moment.
-void SimuloituSiru::PäätäReset(uint32_t nyt) {
-  if (!resetissä_ || !ResetinLoppuOhi(nyt)) return;
-  resetissä_ = false;
-  omaKoodi_ = false;
-  if (rts_ || dtr_) {
-    Rike(resetinAlku_ + kResetinKesto,
-         "reset päättyi kellon tai datan ollessa ylhäällä: ei ohjelmointitilaa");
-    ohjelmointitila_ = false;
-  } else if (OmaKoodiKäy(malli_, KonfigLuettuna(7))) {
-    // MCLR is no reset: the chip runs its own code and takes no command.
-    ohjelmointitila_ = false;
-    omaKoodi_ = true;
-  } else {
-    ohjelmointitila_ = true;
-    suojaKonfig_ = konfig_;  // read on entry, as at power-up
-  }
-}
-
-bool SimuloituSiru::Ohjelmointitilassa() const {
-  if (yhteys_ != Yhteys::Siru) return false;
-  if (resetissä_) {
-    return ResetinLoppuOhi(kello_.GetTickCount()) && !rts_ && !dtr_ &&
-           !OmaKoodiKäy(malli_, KonfigLuettuna(7));
-  }
-  return ohjelmointitila_;
-}
-
-int SimuloituSiru::PC() const {
-  return pc_;
-}
-
-// ---------------------------------------------------------------------------
-// The chip's serial interface.
-
-void SimuloituSiru::UnohdaTila() {
-  ohjelmointitila_ = false;
-  pc_ = 0;
-  salpa_ = kSana;
-  salpaData_ = false;
-  vaihe_ = Vaihe::Komento;
-  laskevia_ = nousevia_ = 0;
-  kerätty_ = 0;
-  ajaa_ = false;
-  komentoIndeksi_ = -1;
-  poisto_.Unohda();
-  jakso_ = Jakso{};
-  salvat_.fill(kSana);
-  bulkKomento_ = 0;
-  odotus_ = Odotus{};
-}
-
-void SimuloituSiru::Reuna(bool nouseva, uint32_t nyt) {
-  if (resetissä_) {
-    if (!resetinKelloKirjattu_) {
-      Rike(nyt, "kellopulssi resetin aikana: siru ei ottanut sitä vastaan");
-      resetinKelloKirjattu_ = true;
-    }
-    return;
-  }
-  if (!ohjelmointitila_) return;
-  if (JaksoKäynnissä(nyt) && !jakso_.rikottu)
-    RikoJakso(nyt, "kellopulssi ohjelmointijakson aikana");
-  if (nouseva) {
-    NousevaReuna(nyt);
-  } else {
-    LaskevaReuna(nyt);
-  }
-}
-
-void SimuloituSiru::NousevaReuna(uint32_t nyt) {
-  switch (vaihe_) {
-    case Vaihe::Komento:
-      // DTR still holds the last bit of the previous operation here.
-      if (laskevia_ == 0 && dtr_) Rike(nyt, "DTR ylhäällä komennon alkaessa");
-      break;
-    case Vaihe::Lataus:
-      break;
-    case Vaihe::Luku:
-      // After the rising edge of clock n + 2 the pin shows data bit n; after
-      // the 16th it is released.
-      ++nousevia_;
-      if (nousevia_ >= 2 && nousevia_ <= 15) {
-        ajaa_ = true;
-        ctsBitti_ = ((luettava_ >> (nousevia_ - 2)) & 1) != 0;
-        TarkistaKiista(nyt);
-      } else if (nousevia_ >= 16) {
-        ajaa_ = false;
-      }
-      break;
-  }
-}
-
-void SimuloituSiru::LaskevaReuna(uint32_t nyt) {
-  switch (vaihe_) {
-    case Vaihe::Komento:
-      if (dtr_) kerätty_ |= static_cast<uint16_t>(1u << laskevia_);
-      if (++laskevia_ == 6) {
-        const int koodi = kerätty_;
-        laskevia_ = 0;
-        kerätty_ = 0;
-        Pura(koodi, nyt);
-      }
-      break;
-    case Vaihe::Lataus:
-      // Falling edge 1 is the start bit, 2-15 carry bits 0-13, 16 the stop bit.
-      if (laskevia_ >= 1 && laskevia_ <= 14 && dtr_)
-        kerätty_ |= static_cast<uint16_t>(1u << (laskevia_ - 1));
-      if (++laskevia_ == 16) {
-        ViimeisteleLataus();
-        vaihe_ = Vaihe::Komento;
-        laskevia_ = 0;
-        kerätty_ = 0;
-      }
-      break;
-    case Vaihe::Luku:
-      if (++laskevia_ == 16) {
-        vaihe_ = Vaihe::Komento;
-        laskevia_ = nousevia_ = 0;
-        ajaa_ = false;
-      }
-      break;
-  }
-}
-
-// The host must keep its data output low while the chip drives the pin.
-void SimuloituSiru::TarkistaKiista(uint32_t nyt) {
-  if (ajaa_ && dtr_ && !kiistaKirjattu_) {
-    Rike(nyt, "DTR ylhäällä, kun siru ajaa datalinjaa");
-    kiistaKirjattu_ = true;
-  }
-}
-
-void SimuloituSiru::Pura(int koodi, uint32_t nyt) {
-  komentoIndeksi_ = -1;
-  if (nauhoita_) {
-    komennot_.push_back({koodi, std::nullopt, pc_});
-    komentoIndeksi_ = static_cast<long>(komennot_.size()) - 1;
-  }
-  if (UusiPerhe()) {
-    PuraPerhe(koodi, nyt);
-    return;
-  }
-  if (PoistoAskel(koodi, nyt)) return;
-  switch (koodi) {
-    case kLataaKonfig:
-      pc_ = kKonfigAlku;
-      [[fallthrough]];
-    case kLataaOhjelma:
-    case kLataaData:
-      vaihe_ = Vaihe::Lataus;
-      latausKoodi_ = koodi;
-      break;
-    case kLueOhjelma:
-    case kLueData:
-      AloitaLuku(koodi, nyt);
-      break;
-    case kSeuraavaOsoite:
-      // Bit 13 is sticky: configuration space wraps within itself.
-      pc_ = (pc_ & kKonfigAlku) | ((pc_ + 1) & 0x1FFF);
-      break;
-    case kAloitaOhjelmointi:
-      AloitaJakso(nyt);
-      break;
-    default: {
-      char teksti[64];
-      std::snprintf(teksti, sizeof teksti, "komento 0x%02X, jota ohjelmoija ei lähetä, ohitettu",
-                    static_cast<unsigned>(koodi));
-      Rike(nyt, teksti);
-      break;
-    }
-  }
-}
-
-void SimuloituSiru::AloitaLuku(int koodi, uint32_t nyt) {
-  if (JaksoKäynnissä(nyt)) {
-    luettava_ = kSana;
-  } else if (koodi == kLueOhjelma) {
-    luettava_ = LueOhjelmaPC(pc_);
-  } else {
-    const uint8_t tavu = DataSuojattuNyt() ? 0 : data_[pc_ & (DataKoko() - 1)];
-    luettava_ = static_cast<uint16_t>(tavu | datanYläbitit_);
-  }
-  if (komentoIndeksi_ >= 0) komennot_[komentoIndeksi_].data = luettava_;
-  vaihe_ = Vaihe::Luku;
-  nousevia_ = 0;
-  kiistaKirjattu_ = false;
-}
-
-void SimuloituSiru::ViimeisteleLataus() {
-  const uint16_t sana = kerätty_ & kSana;
-  salpaData_ = latausKoodi_ == kLataaData;
-  salpa_ = salpaData_ ? (sana & 0xFF) : sana;
-  if (!salpaData_ && Salpoja() > 1) salvat_[pc_ & (Salpoja() - 1)] = sana;
-  if (komentoIndeksi_ >= 0) komennot_[komentoIndeksi_].data = sana;
-  komentoIndeksi_ = -1;
-}
-
-bool SimuloituSiru::JaksoKäynnissä(uint32_t nyt) const {
-  return jakso_.olemassa && Kulunut(nyt, jakso_.alku) < static_cast<int32_t>(jakso_.kesto);
-}
-
-// Erase and write happen at once in the model; a cycle cut short erases the
-// cell again, as if the write half never ran.
-void SimuloituSiru::AloitaJakso(uint32_t nyt) {
-  Jakso jakso;
-  jakso.olemassa = true;
-  jakso.alku = nyt;
-  jakso.kesto = ohjelmointiaika_;
-  // A protected location keeps its contents: the cycle runs with no target.
-  if (salpaData_) {
-    if (!DataSuojattuNyt()) {
-      jakso.kohde = Kohde::Data;
-      jakso.indeksi = pc_ & (DataKoko() - 1);
-      data_[jakso.indeksi] =
-          viallisetTavut_[jakso.indeksi] ? kTyhjäTavu : static_cast<uint8_t>(salpa_);
-    }
-  } else if (const int k = KonfigIndeksi(pc_); k >= 0) {
-    jakso.indeksi = k;
-    if (k < 4) {
-      jakso.kohde = Kohde::Konfig;
-      tunnukset_[k] = salpa_;
-    } else if (k == 7) {
-      jakso.kohde = Kohde::Konfig;
-      if (Suojattu() && suojatunKonfig_ != SuojatunKonfig::Vapaa) {
-        // No erase on a protected chip: a write cut short keeps the old word.
-        jakso.rikottuna = konfig_;
-        if (suojatunKonfig_ == SuojatunKonfig::BititNolliksi) konfig_ &= salpa_;
-      } else {
-        konfig_ = salpa_;
-      }
-      if (suojausHeti_) suojaKonfig_ = konfig_;
-    }  // reserved and device ID: the write goes nowhere
-  } else if (OhjelmaSuojattuNyt(pc_)) {
-    // Protected program word: nothing changes.
-  } else {
-    jakso.kohde = Kohde::Ohjelma;
-    jakso.indeksi = OhjelmaSolu(pc_);
-    int& epäonnistuu = epäonnistumisia_[jakso.indeksi];
-    if (epäonnistuu > 0) {
-      --epäonnistuu;
-      ohjelma_[jakso.indeksi] = kSana;
-    } else {
-      ohjelma_[jakso.indeksi] = salpa_;
-    }
-  }
-  jakso_ = jakso;
-  ++jaksojaAloitettu_;
-}
-
-// A bulk erase cut short leaves every memory as it was.
-void SimuloituSiru::RikoJakso(uint32_t nyt, const char* syy) {
-  const bool poisto = jakso_.kohde == Kohde::Poisto;
-  Rike(nyt, std::string(syy) + (poisto ? ": poisto jäi kesken, muistit ennallaan"
-                                : jakso_.kohde == Kohde::Perhe
-                                    ? ": kirjoitus tai poisto jäi kesken, muistit ennallaan"
-                                    : ": kirjoitus jäi kesken"));
-  jakso_.rikottu = true;
-  switch (jakso_.kohde) {
-    case Kohde::Ohjelma:
-      ohjelma_[jakso_.indeksi] = kSana;
-      break;
-    case Kohde::Konfig:
-      if (jakso_.indeksi < 4) {
-        tunnukset_[jakso_.indeksi] = kSana;
-      } else {
-        konfig_ = jakso_.rikottuna;
-        if (suojausHeti_) suojaKonfig_ = konfig_;
-      }
-      break;
-    case Kohde::Data:
-      data_[jakso_.indeksi] = kTyhjäTavu;
-      break;
-    case Kohde::Poisto:
-      ohjelma_ = ennenPoistoa_.ohjelma;
-      std::copy(std::begin(ennenPoistoa_.tunnukset), std::end(ennenPoistoa_.tunnukset),
-                std::begin(tunnukset_));
-      konfig_ = ennenPoistoa_.konfig;
-      suojaKonfig_ = ennenPoistoa_.suojaKonfig;
-      data_ = ennenPoistoa_.data;
-      break;
-    case Kohde::Perhe:
-      Palauta();
-      break;
-    case Kohde::Ei:
-      break;
-  }
-}
-
-// ---------------------------------------------------------------------------
-// The 16F84/87x bulk erases: the procedure decides, the chip erases.
-
-bool SimuloituSiru::PoistoAskel(int koodi, uint32_t nyt) {
-  const Poistomenettely::Askel askel = poisto_.Seuraava(koodi, {salpaData_, salpa_, pc_});
-  if (!askel.rike.empty()) Rike(nyt, askel.rike);
-  if (askel.poista) AloitaPoisto(nyt, *askel.poista);
-  return askel.otettu;
-}
-
-void SimuloituSiru::AloitaPoisto(uint32_t nyt, Poistomenettely::Poistettava mitä) {
-  ennenPoistoa_.ohjelma = ohjelma_;
-  std::copy(std::begin(tunnukset_), std::end(tunnukset_), std::begin(ennenPoistoa_.tunnukset));
-  ennenPoistoa_.konfig = konfig_;
-  ennenPoistoa_.suojaKonfig = suojaKonfig_;
-  ennenPoistoa_.data = data_;
-  Poista(mitä);
-  AloitaAjastettuJakso(nyt, poistoaika_, Kohde::Poisto);
-}
-
-// Protected locations keep their contents except in an erase of the whole
-// chip, which also lifts the protection at once.
-void SimuloituSiru::Poista(Poistomenettely::Poistettava mitä) {
-  switch (mitä) {
-    case Poistomenettely::Poistettava::Ohjelma:
-      for (int solu = 0; solu < OhjelmaKoko(); ++solu)
-        if (!OhjelmaSuojattuNyt(solu)) ohjelma_[solu] = kSana;
-      break;
-    case Poistomenettely::Poistettava::Data:
-      if (!DataSuojattuNyt()) std::fill(data_.begin(), data_.end(), kTyhjäTavu);
-      break;
-    case Poistomenettely::Poistettava::Kaikki:
-      std::fill(ohjelma_.begin(), ohjelma_.end(), kSana);
-      std::fill(data_.begin(), data_.end(), kTyhjäTavu);
-      std::fill(std::begin(tunnukset_), std::end(tunnukset_), kSana);
-      konfig_ = suojaKonfig_ = kSana;
-      break;
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Memory.
-
-int SimuloituSiru::KonfigIndeksi(int pc) const {
-  return pc >= kKonfigAlku && pc <= rivi_.konfigLoppu ? pc - kKonfigAlku : -1;
-}
-
-// Program memory decodes only the low address bits, also when the counter
-// has run past 0x200F in configuration space.
-int SimuloituSiru::OhjelmaSolu(int pc) const {
-  return pc & 0x1FFF & (OhjelmaKoko() - 1);
-}
-
-uint16_t SimuloituSiru::LueOhjelmaPC(int pc) const {
-  const int k = KonfigIndeksi(pc);
-  if (k >= 0) return LueKonfig(k);
-  return OhjelmaSuojattuNyt(pc) ? 0 : LueSolu(OhjelmaSolu(pc));
-}
-
-uint16_t SimuloituSiru::LueKonfig(int indeksi) const {
-  if (indeksi < 4) return tunnukset_[indeksi];
-  if (indeksi == 6) return LaiteTunnusRevisiolla(malli_, revisio_);
-  if (indeksi == 7 || (indeksi == 8 && rivi_.konfigMäärä == 2)) return KonfigLuettuna(indeksi);
-  return kSana;  // reserved
-}
-
-uint16_t SimuloituSiru::LueSolu(int solu) const {
-  const uint16_t maski = jumiMaski_[solu];
-  return static_cast<uint16_t>((ohjelma_[solu] & ~maski) | (jumiArvo_[solu] & maski));
-}
-
-uint16_t SimuloituSiru::VoimassaOlevaKonfig() const {
-  // A reset that has just ended reads the word even before the next operation.
-  const uint16_t sana = resetissä_ && Ohjelmointitilassa() ? konfig_ : suojaKonfig_;
-  const KonfigKuvaus& k = rivi_.konfig[0];
-  return static_cast<uint16_t>((sana & k.toteutetut) | (k.tyhjä & ~k.toteutetut));
-}
-
-bool SimuloituSiru::OhjelmaSuojattuNyt(int osoite) const {
-  return OhjelmaSuojattu(malli_, VoimassaOlevaKonfig(), osoite & 0x1FFF, tulkinta_);
-}
-
-bool SimuloituSiru::DataSuojattuNyt() const {
-  return DataSuojattu(malli_, VoimassaOlevaKonfig(), tulkinta_);
-}
-
-bool SimuloituSiru::Suojattu() const {
-  return SuojausPäällä(malli_, VoimassaOlevaKonfig(), tulkinta_);
-}
-
-uint16_t SimuloituSiru::OhjelmaSana(int osoite) const {
-  return LueSolu(osoite & (OhjelmaKoko() - 1));
-}
-
-void SimuloituSiru::AsetaOhjelmaSana(int osoite, uint16_t sana) {
-  ohjelma_[osoite & (OhjelmaKoko() - 1)] = sana & kSana;
-}
-
-uint16_t SimuloituSiru::KonfigSana(int osoite) const {
-  const int k = KonfigIndeksi(osoite);
-  return k >= 0 ? LueKonfig(k) : kSana;
-}
-
-void SimuloituSiru::AsetaKonfigSana(int osoite, uint16_t sana) {
-  const int k = KonfigIndeksi(osoite);
-  if (k >= 0 && k < 4) tunnukset_[k] = sana & kSana;
-  if (k == 7) suojaKonfig_ = konfig_ = sana & kSana;
-  if (k == 8 && rivi_.konfigMäärä == 2) konfig2_ = sana & kSana;
-}
-
-uint8_t SimuloituSiru::DataTavu(int osoite) const {
-  return data_[osoite & (DataKoko() - 1)];
-}
-
-void SimuloituSiru::AsetaDataTavu(int osoite, uint8_t tavu) {
-  data_[osoite & (DataKoko() - 1)] = tavu;
-}
-
-void SimuloituSiru::JumitaBitit(int osoite, uint16_t maski, uint16_t arvo) {
-  const int solu = osoite & (OhjelmaKoko() - 1);
-  jumiMaski_[solu] = maski & kSana;
-  jumiArvo_[solu] = arvo & maski & kSana;
-}
-
-void SimuloituSiru::EpäonnistuKertaa(int osoite, int kertaa) {
-  epäonnistumisia_[osoite & (OhjelmaKoko() - 1)] = kertaa > 0 ? kertaa : 0;
-}
-
-void SimuloituSiru::VikaannuDatatavu(int osoite) {
-  viallisetTavut_[osoite & (DataKoko() - 1)] = true;
-}
-
-bool SimuloituSiru::CTSPinni() const {
-  if (!auki_ || irrotettu_) return false;
-  switch (yhteys_) {
-    case Yhteys::EiSiruaCTSAlhaalla:
-      return false;
-    case Yhteys::EiSiruaCTSYlhäällä:
-      return true;
-    case Yhteys::Kohina:
-      return KohinaBitti();
-    case Yhteys::Siru:
-      break;
-  }
-  return DatapinniSirulla();
-}
-
-// xorshift32: the same noise on every run.
-bool SimuloituSiru::KohinaBitti() const {
-  kohina_ ^= kohina_ << 13;
-  kohina_ ^= kohina_ >> 17;
-  kohina_ ^= kohina_ << 5;
-  return (kohina_ & 1) != 0;
-}
-
-// DTR and CTS meet on the chip's data pin: a released pin shows DTR. What
-// the pin shows while the chip runs its own code depends on that code; the
-// model takes the reading that can never pass for an answer: the pin is
-// driven low, so every read gives 0 (a chip that reads all zeros is "no
-// answer" to every job), whatever the host does with DTR.
-bool SimuloituSiru::DatapinniSirulla() const {
-  if (omaKoodi_) return false;
-  return ajaa_ ? ctsBitti_ : dtr_;
 }
 
 }  // namespace sirutin

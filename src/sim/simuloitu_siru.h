@@ -1,130 +1,26 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A chip of the chip table in serial programming mode, sitting behind
-// the same port interface as the real programmer. It decodes the clock and
-// data lines into commands, holds the chip's memories, checks that the
-// programmer keeps to the protocol, can be made to fail like real hardware,
-// and records every line operation.
+// The simulated chip (siru_ydin.h) behind a serial port: the port interface
+// of the real programmer with the port's own states (open, busy, unplugged)
+// and texts. RTS and DTR become the chip's clock and data pins, CTS samples
+// its data pin, and the zero byte at 300 bit/s pulls MCLR low. Every port
+// operation goes into the chip's recording.
 //
-// Time comes from the injected Kello and is read at every line operation, so
-// the chip runs just as well on the fake clock of the tests (time moves only
-// while the link waits) as on the real one.
-//
-// Where the chips' documents are silent, the model chooses:
-//  - When the chip does not drive CTS, CTS reads the host's DTR: the
-//    programmer joins DTR and CTS on the chip's data pin, so outside a read
-//    the host sees its own data line.
-//  - A clock edge during a self-timed erase+write cycle is recorded once per
-//    cycle and spoils the write: the cell is left erased (the erase half had
-//    run). The clocks are still decoded, and a read command decoded while the
-//    cycle runs returns 0x3FFF. A reset during the cycle does the same.
-//  - Reserved configuration locations (0x2004, 0x2005, 0x2008-0x200F) read
-//    0x3FFF and ignore writes; the device ID (0x2006) is read-only. Bit 10 of
-//    a 16F87x configuration word reads 1.
-//  - Code protection (what it covers: OhjelmaSuojattu and DataSuojattu in
-//    malli.h; the readings where the documents are open are switchable with
-//    AsetaSuojausTulkinta: by default the 16F84's protection covers its data
-//    EEPROM, mixed 16F84/84A protection bits protect as all 0 do, a 16F87x word
-//    is protected when either CP1:CP0 pair covers it, and pairs 10 and 01
-//    protect the whole 16F870/1/2): a protected program word or data byte
-//    reads 0 over the protocol (a data read keeps the undefined high bits of
-//    AsetaDatanYläbitit) and Begin Erase/Programming into it changes nothing
-//    and records nothing; its self-timed cycle still runs. The ID words, the
-//    device ID and the configuration word stay readable, and the ID words
-//    writable. The direct accessors show what the cells hold.
-//  - When a configuration word written over the protocol starts to protect,
-//    the documents do not say. By default it protects at once: the data
-//    EEPROM of a word that protects it is blocked for the rest of the
-//    session, the reading under which a write must still work.
-//    AsetaSuojausHeti(false) makes the chip act on the word it read when it
-//    entered programming mode, as at power-up, so that the new word protects
-//    from the next entry on. AsetaKonfigSana and a bulk erase act at once.
-//  - On a protected chip the configuration word's bits can only go from 1 to
-//    0 (the new word is the old AND the written one), so protection once on
-//    is left only by a bulk erase of the whole chip. AsetaSuojatunKonfig
-//    switches to a freely writable or a locked word.
-//  - Bulk erase: the procedures of each family, by the command order (any
-//    other command between their steps is out of order) and by the state the
-//    chip sees at Begin Erase/Programming: the latch (0x3FFF after a program
-//    or configuration load, 0xFF after a data load) and the counter.
-//     16F87x: [load] 1 7 8 <wait> 1 7. With the counter at 0x2007 after a
-//       program or configuration load: the whole chip (program memory, data
-//       EEPROM, ID words, configuration word), protected or not. After a
-//       data load: the data EEPROM. After a program load with the counter in
-//       program memory: the program memory.
-//     16F84/84A: program load, 9 8 <wait>: the program memory; data load,
-//       0x0B 8 <wait>: the data EEPROM; the whole chip as on the 16F87x.
-//    The program-only and data-only erases leave protected locations as they
-//    are (like a write) and never lift protection: only the whole-chip erase
-//    does. The erase's cycle lasts AsetaPoistoaika (default the documented
-//    wait, MallinPoistoaika); a clock or reset during it is a violation as
-//    during a write, and the erase cut short leaves every memory as it was.
-//    A step out of order (a 7 without a 1 before it included), a reset
-//    between the steps, a latch that is not erased or a counter elsewhere is
-//    recorded and the procedure does nothing. The command that broke it is
-//    then decoded as usual (1, and 9 or 0x0B on a 16F84/84A, begin a new
-//    procedure), except a stray 7 or 8, which does nothing. The final 1 7
-//    finish the procedure: if another command or a reset comes first, that
-//    is recorded, but the erase has been done. A new entry into programming
-//    mode is not needed before writing a blank chip.
-//  - The device ID reads MallinLaiteTunnus with the revision of AsetaRevisio
-//    (default 0) in bits 4-0; a 16F84 reads 0x3FFF.
-//  - Codes no chip of the family knows (0x18 and 0x1F, which are
-//    programming-only cycles this programmer never sends; 9 and 0x0B on the
-//    16F87x) and undefined codes are recorded as violations and ignored, with
-//    no data phase.
-//  - Begin Erase/Programming after a reset with no load since writes the
-//    erased latch (0x3FFF) to program memory.
-//  - "Lines high across a wait" is a gap of 2 ms or more between two line
-//    operations with RTS or DTR high: on the real clock the counter may step
-//    by one between any two operations. On a busy machine the real clock
-//    also shows gaps of several milliseconds where the process was merely
-//    not running, so with TodellinenKello the check can misfire; raise the
-//    limit or switch it off with AsetaLepoRaja.
-//  - Clocks that reach the chip while it is held in reset are a violation too
-//    (once per reset): the programmer must wait for the reset byte to go out.
-//
-// The newer families (every row whose write family is not Kirjoitustapa::
-// Sana84; simuloitu_perheet.cpp) follow their own command sets, driven by the
-// row: write latches (8 on the 87xA, the block fixed by the PC at Begin; 4 on
-// the 818/819 and 87/88), program-only writes where a bit can only go from 1
-// to 0 (a write that needs a 0 -> 1 is recorded), the 818/88 row erase and
-// every externally timed step waiting for End Programming (0x17, or 0x0A on
-// the 629/675; any other command first is recorded, an end sooner than the
-// row's typical time is recorded and undoes the step), bulk and chip erase,
-// both configuration words of the 87/88, the factory OSCCAL word and band-gap
-// bits of a new 629/675, the PC's wrap and the implemented configuration
-// space of the row. Commands the family does not have are recorded and
-// ignored. A chip whose configuration word has MCLRE = 0 with the internal
-// oscillator runs its own code from the end of the next reset on: it never
-// enters programming mode again and its data pin reads 0 (the write that put
-// the word there still reads it back in the same session). Where the
-// documents are silent the model chooses: a data byte of the 628A family is
-// programmed without an erase (as its program words are); Load Configuration
-// data of the 818/88 goes to the latches like any load; Bulk Erase while CP
-// (or CPD for the data) is on is recorded and erases nothing on the 87xA and
-// 818/88; Chip Erase with the PC in configuration space erases the ID words
-// too, except on the 87xA, whose document contradicts itself there: by
-// default its Chip Erase leaves them (AsetaPiiriPoistoTunnukset).
+// The class is the chip as well (its memories, settings and faults are the
+// core's), so a test or a sim: port builds one object and reaches both.
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "link/kello.h"
 #include "link/portti.h"
 #include "piirit/malli.h"
-#include "sim/simuloitu_poisto.h"
+#include "sim/siru_ydin.h"
 
 namespace sirutin {
 
-class SimuloituSiru final : public Portti {
+class SimuloituSiru final : public SiruYdin, public Portti {
  public:
-  SimuloituSiru(Malli malli, Kello& kello);
-  SimuloituSiru(const SimuloituSiru&) = delete;
-  SimuloituSiru& operator=(const SimuloituSiru&) = delete;
+  SimuloituSiru(Malli malli, Kello& kello) : SiruYdin(malli, kello), kello_(kello) {}
 
   // Portti. Avaa fails when CommPort is 0 or negative, when AsetaVarattu made
   // the port busy, or while the port is unplugged; Syy() tells which. Line
@@ -147,306 +43,34 @@ class SimuloituSiru final : public Portti {
   bool LinjaVika() const override { return linjaVika_; }
   std::string Syy() const override { return syy_; }
 
-  Malli malli() const { return malli_; }
+  // CTS as the pin shows it now (what CTSHolding would return), without
+  // counting or recording a line operation.
+  bool CTSPinni() const { return auki_ && !irrotettu_ && Datapinni(); }
 
-  // What a new 629/675 (and 630/676) holds from the factory: the OSCCAL word
-  // at 0x3FF (a RETLW) and the band-gap bits 13-12 of the configuration word.
-  static constexpr uint16_t kTehtaanOscCal = 0x3454;
-  static constexpr uint16_t kTehtaanBandGap = 0x2000;
-
-  // Memory as the cells hold it (stuck bits applied), whatever the code
-  // protection. Program and data addresses alias like the chip's own
-  // decoding: only the low bits count. The setters store directly; setting
-  // the configuration word makes the chip act on it at once (protection
-  // included).
-  int OhjelmaKoko() const { return static_cast<int>(ohjelma_.size()); }
-  int DataKoko() const { return static_cast<int>(data_.size()); }
-  uint16_t OhjelmaSana(int osoite) const;
-  void AsetaOhjelmaSana(int osoite, uint16_t sana);
-  // 0x2000 to the row's last implemented configuration address (0x200F or
-  // 0x201F); other addresses read 0x3FFF. Only the ID words and the
-  // configuration word(s) (0x2007, and 0x2008 on the 87/88) can be set.
-  // 0x2006 reads the device ID with the revision.
-  uint16_t KonfigSana(int osoite) const;
-  void AsetaKonfigSana(int osoite, uint16_t sana);
-  uint8_t DataTavu(int osoite) const;
-  void AsetaDataTavu(int osoite, uint8_t tavu);
-  // In programming mode now (a reset that has ended with clock and data low
-  // counts, even before the next line operation).
-  bool Ohjelmointitilassa() const;
-  // The address counter; 0 once a reset has begun.
-  int PC() const;
-
-  // Protocol violations so far, each "<time> ms, PC 0x....: <what>".
-  const std::vector<std::string>& Rikkeet() const { return rikkeet_; }
-
-  // Erase+write cycle time in milliseconds; the model's typical by default.
-  void AsetaOhjelmointiaika(uint32_t ms) { ohjelmointiaika_ = ms; }
-  // Bulk erase cycle time in milliseconds; MallinPoistoaika by default.
-  void AsetaPoistoaika(uint32_t ms) { poistoaika_ = ms; }
-  // The newer families' times in microseconds (self-timed steps last them,
-  // externally timed ones may not end sooner); the row's typical by default.
-  // The two setters above do not touch them.
-  void AsetaAjat(const Ajat& ajat) { ajat_ = ajat; }
-  const Ajat& PerheenAjat() const { return ajat_; }
-  // Revision in bits 4-0 of the device ID (0x2006); default 0. No effect on
-  // a 16F84, which reads 0x3FFF there.
-  void AsetaRevisio(int revisio) { revisio_ = revisio & 0x1F; }
-  // Whether Chip Erase with the counter in configuration space takes the ID
-  // words on a chip whose document leaves it open (Piiri::tunnuksetAina);
-  // default false, the reading that leaves old ID words behind.
-  void AsetaPiiriPoistoTunnukset(bool poistaa) { piiriPoistoTunnukset_ = poistaa; }
-
-  // Code protection. The configuration word the chip acts on now (see the
-  // notes above: read on entering programming mode).
-  uint16_t VoimassaOlevaKonfig() const;
-  // Whether program word `osoite` or the data EEPROM reads 0 now.
-  bool OhjelmaSuojattuNyt(int osoite) const;
-  bool DataSuojattuNyt() const;
-  void AsetaSuojausTulkinta(const SuojausTulkinta& tulkinta) { tulkinta_ = tulkinta; }
-  // A configuration word written over the protocol protects at once (the
-  // default), or with false from the next entry into programming mode.
-  void AsetaSuojausHeti(bool heti) { suojausHeti_ = heti; }
-  // How a protected chip takes a write of its configuration word.
-  enum class SuojatunKonfig {
-    BititNolliksi,  // bits go from 1 to 0 only (default)
-    Vapaa,          // written as on an unprotected chip
-    Lukittu         // the write changes nothing
-  };
-  void AsetaSuojatunKonfig(SuojatunKonfig tapa) { suojatunKonfig_ = tapa; }
-  // Program cell `osoite` whose `maski` bits always read as in `arvo`.
-  void JumitaBitit(int osoite, uint16_t maski, uint16_t arvo);
-  // The next `kertaa` erase+write cycles at program cell `osoite` erase it
-  // (0x3FFF) but do not write it; after that the cell works.
-  void EpäonnistuKertaa(int osoite, int kertaa);
-  // Data EEPROM byte `osoite` whose erase+write cycles never take: each
-  // leaves it erased (0xFF), so any other value fails its verification.
-  void VikaannuDatatavu(int osoite);
-  enum class Yhteys { Siru, EiSiruaCTSAlhaalla, EiSiruaCTSYlhäällä, Kohina };
-  // No chip at all: the lines reach nothing and CTS stays low or high, or
-  // (Kohina) the data line is driven by something else, as by a chip running
-  // its own program: every CTS sample is a bit of a fixed pseudo-random
-  // sequence.
-  void AsetaYhteys(Yhteys yhteys) { yhteys_ = yhteys; }
-  // Bits 13-8, in place (0x3F00 for all ones), of what Read Data from Data
-  // Memory returns; the chips leave them undefined. Default 0.
-  void AsetaDatanYläbitit(uint16_t bitit) { datanYläbitit_ = bitit & 0x3F00; }
   // After `n` more line operations (RTS, DTR, CTS) the port is unplugged:
   // every later line operation fails without effect, LinjaVika() becomes true,
   // CTS reads low, Output and Avaa fail. A negative `n` plugs it back in.
   void VikaannuOperaatioidenJälkeen(int n);
-  // The gap in milliseconds between two line operations that counts as a
-  // wait with a line high; 0 switches the check off. Default 2.
-  void AsetaLepoRaja(uint32_t ms) { lepoRaja_ = ms; }
   // Avaa fails as on a port that another program holds.
   void AsetaVarattu(bool varattu) { varattu_ = varattu; }
 
-  // Recorder: every port operation in order. For CTS `arvo` is the value
-  // read; for Avaa and Output whether it succeeded.
-  struct Operaatio {
-    enum class Laji { RTS, DTR, CTS, Output, Avaa, Sulje } laji;
-    bool arvo;
-    uint32_t aika;
-  };
-  const std::vector<Operaatio>& Nauhoitus() const { return nauhoitus_; }
-  // Switches the recording of operations and of decoded commands (both grow
-  // without bound) on or off; on by default.
-  void Nauhoita(bool päällä) { nauhoita_ = päällä; }
-  void TyhjennäNauhoitus() { nauhoitus_.clear(); }
-  // RTS, DTR and CTS operations since construction, recorded or not.
-  long LinjaOperaatioita() const { return linjaOperaatioita_; }
-  // Self-timed cycles (a write, an erase) begun since construction.
-  long JaksojaAloitettu() const { return jaksojaAloitettu_; }
-
-  // Commands as the chip decoded them: the code, the data word of a load (as
-  // received, 14 bits) or of a read (as presented), the counter before the
-  // command took effect.
-  struct Komento {
-    int koodi;
-    std::optional<uint16_t> data;
-    int pc;
-  };
-  const std::vector<Komento>& Komennot() const { return komennot_; }
-  void TyhjennäKomennot() { komennot_.clear(); }
-
-  // CTS as the pin shows it now (what CTSHolding would return), without
-  // counting or recording a line operation: a bit-bang adapter samples its
-  // pins with every byte, and only the samples the host uses are reads.
-  bool CTSPinni() const;
-
  private:
-  enum class Vaihe { Komento, Lataus, Luku };
-  // Perhe: a write or erase of a newer family, undone from ennenPoistoa_ if cut short.
-  enum class Kohde { Ei, Ohjelma, Konfig, Data, Poisto, Perhe };
-
-  // Common part of RTS/DTR/CTS: time, recording, counting and the port-level
-  // checks. False when the operation does not reach the lines.
+  using Laji = Operaatio::Laji;
+  // Common part of RTS/DTR/CTS: counting and the port's own checks. False
+  // when the operation does not reach the pins.
   bool AloitaLinjaOperaatio(uint32_t nyt);
-  void Kirjaa(Operaatio::Laji laji, bool arvo, uint32_t nyt);
-  void Rike(uint32_t nyt, const std::string& mitä);
-  void TarkistaLepo(uint32_t nyt);
-  void PäätäReset(uint32_t nyt);
-  bool ResetinLoppuOhi(uint32_t nyt) const;
-  bool DatapinniSirulla() const;
-  bool KohinaBitti() const;
-
-  void Reuna(bool nouseva, uint32_t nyt);
-  void NousevaReuna(uint32_t nyt);
-  void LaskevaReuna(uint32_t nyt);
-  void TarkistaKiista(uint32_t nyt);
-  void Pura(int koodi, uint32_t nyt);
-  // Steps the 16F84/87x bulk erase procedure with command `koodi`; true when
-  // the command was taken (as a step, or as the stray 7 or 8 of a broken
-  // procedure).
-  bool PoistoAskel(int koodi, uint32_t nyt);
-  void AloitaPoisto(uint32_t nyt, Poistomenettely::Poistettava mitä);
-  void Poista(Poistomenettely::Poistettava mitä);
-  void ViimeisteleLataus();
-  bool JaksoKäynnissä(uint32_t nyt) const;
-  void RikoJakso(uint32_t nyt, const char* syy);
-  void AloitaJakso(uint32_t nyt);
-  void UnohdaTila();
-
-  // The newer families (simuloitu_perheet.cpp).
-  bool UusiPerhe() const { return rivi_.kirjoitus != Kirjoitustapa::Sana84; }
-  void PuraPerhe(int koodi, uint32_t nyt);
-  void AloitaLuku(int koodi, uint32_t nyt);
-  void SeuraavaOsoite();
-  int Salpoja() const;
-  void Tallenna();
-  void Palauta();
-  void AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde kohde = Kohde::Perhe);
-  void OdotaLoppua(uint32_t nyt, uint32_t kesto, int koodi);
-  void Lopeta(int koodi, uint32_t nyt);
-  void AloitaOhjelmointi8(uint32_t nyt);
-  void AloitaOhjelmointi18(uint32_t nyt);
-  void KirjoitaPerhe(bool poistaEnsin, uint32_t nyt);
-  uint16_t Ohjelmoi(uint16_t vanha, uint16_t uusi, uint32_t nyt, const char* mitä);
-  void BulkPoisto(int koodi, uint32_t nyt);
-  void PiiriPoisto(uint32_t nyt);
-  void RiviPoisto(uint32_t nyt);
-  uint16_t& KonfigViite(int indeksi);
-  uint16_t KonfigLuettuna(int indeksi) const;
-
-  // Where the counter points in configuration space (0x2000 to the row's
-  // last implemented address), else -1.
-  int KonfigIndeksi(int pc) const;
-  int OhjelmaSolu(int pc) const;
-  uint16_t LueOhjelmaPC(int pc) const;
-  uint16_t LueKonfig(int indeksi) const;
-  uint16_t LueSolu(int solu) const;
-  bool Suojattu() const;
 
   Kello& kello_;
-  Malli malli_;
-  const Piiri& rivi_;
-
-  // Memories: 14-bit program words, the ID words, the configuration word
-  // (stored as written, unimplemented bits added on reading), EEPROM bytes.
-  std::vector<uint16_t> ohjelma_;
-  uint16_t tunnukset_[4];
-  uint16_t konfig_;
-  uint16_t konfig2_ = 0x3FFF;  // 0x2008 of the 87/88
-  std::vector<uint8_t> data_;
-
-  // The configuration word the chip acts on (protection); see the notes.
-  uint16_t suojaKonfig_;
-
-  // Settings and faults.
-  uint32_t ohjelmointiaika_;
-  uint32_t poistoaika_;
-  Ajat ajat_;
-  int revisio_ = 0;
-  bool piiriPoistoTunnukset_ = false;
-  SuojausTulkinta tulkinta_;
-  bool suojausHeti_ = true;
-  SuojatunKonfig suojatunKonfig_ = SuojatunKonfig::BititNolliksi;
-  std::vector<uint16_t> jumiMaski_;
-  std::vector<uint16_t> jumiArvo_;
-  std::vector<int> epäonnistumisia_;
-  std::vector<bool> viallisetTavut_;
-  Yhteys yhteys_ = Yhteys::Siru;
-  mutable uint32_t kohina_ = 0x2545F491;  // the noise's state: every sample moves it on
-  uint16_t datanYläbitit_ = 0;
-  uint32_t lepoRaja_ = 2;
-  int irrotukseen_ = -1;  // line operations left before unplugging; -1 never
-  bool irrotettu_ = false;
-  bool varattu_ = false;
-
-  // The port and its lines.
   bool auki_ = false;
   int16_t porttiNumero_ = 0;
   bool linjaVika_ = false;
   std::string syy_;
-  bool rts_ = false;
-  bool dtr_ = false;
-  bool aikaaOn_ = false;  // viimeisin_ holds the time of an earlier operation
-  uint32_t viimeisin_ = 0;
-
-  // The reset byte. While resetissä_ the chip is held in reset until
-  // resetinAlku_ + 30 ms; the byte has left the line at resetinAlku_ + 34 ms.
+  int irrotukseen_ = -1;  // line operations left before unplugging; -1 never
+  bool irrotettu_ = false;
+  bool varattu_ = false;
+  // The last byte handed over began at tavunAlku_.
   bool lähetetty_ = false;
-  bool resetissä_ = false;
-  uint32_t resetinAlku_ = 0;
-  bool resetinKelloKirjattu_ = false;
-
-  // The last reset ended with a word that lets the chip run its own code
-  // (OmaKoodiKäy): it ignores the lines and drives its data pin low.
-  bool omaKoodi_ = false;
-
-  // The chip's programming-mode state; lost on every reset.
-  bool ohjelmointitila_ = false;
-  int pc_ = 0;
-  uint16_t salpa_ = 0x3FFF;
-  bool salpaData_ = false;  // the last load was Load Data for Data Memory
-  Vaihe vaihe_ = Vaihe::Komento;
-  int laskevia_ = 0;  // falling edges in the current command or data phase
-  int nousevia_ = 0;  // rising edges in the current read's data phase
-  uint16_t kerätty_ = 0;
-  int latausKoodi_ = 0;
-  uint16_t luettava_ = 0;
-  bool ajaa_ = false;  // the chip drives the data line
-  bool ctsBitti_ = false;
-  bool kiistaKirjattu_ = false;
-  long komentoIndeksi_ = -1;  // entry in komennot_ waiting for its data word
-  Poistomenettely poisto_;
-  // Newer families: the write latches, a bulk erase command waiting for its
-  // Begin, and an externally timed step waiting for End Programming.
-  std::array<uint16_t, 8> salvat_{};
-  int bulkKomento_ = 0;
-  struct Odotus {
-    bool päällä = false;
-    uint32_t alku = 0;
-    uint32_t kesto = 0;
-    int koodi = 0;
-  } odotus_;
-
-  // The running (or last) erase+write cycle.
-  struct Jakso {
-    bool olemassa = false;
-    uint32_t alku = 0;
-    uint32_t kesto = 0;
-    Kohde kohde = Kohde::Ei;
-    int indeksi = 0;
-    bool rikottu = false;
-    uint16_t rikottuna = 0x3FFF;  // the configuration word if the write is cut short
-  } jakso_;
-  long jaksojaAloitettu_ = 0;
-  // The memories before a bulk erase, put back if the erase is cut short.
-  struct Ennen {
-    std::vector<uint16_t> ohjelma;
-    uint16_t tunnukset[4] = {};
-    uint16_t konfig = 0;
-    uint16_t konfig2 = 0;
-    uint16_t suojaKonfig = 0;
-    std::vector<uint8_t> data;
-  } ennenPoistoa_;
-
-  bool nauhoita_ = true;
-  std::vector<Operaatio> nauhoitus_;
-  long linjaOperaatioita_ = 0;
-  std::vector<Komento> komennot_;
-  std::vector<std::string> rikkeet_;
+  uint32_t tavunAlku_ = 0;
 };
 
 }  // namespace sirutin

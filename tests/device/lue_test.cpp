@@ -163,6 +163,8 @@ TEST_P(LukuTesti, PortFailingMidReadEndsItWithinOneProgram) {
   EXPECT_EQ(ikkuna.piippauksia, 0);
   EXPECT_LE(tila.PalkkiLaskuri, 501 + (GetParam() == Polku::Ftdi ? Linkki::kLukujaVioinOhi : 0));
   EXPECT_FALSE(siru.PortOpen());
+  // On either path the chip saw its lines drop.
+  EXPECT_EQ(siru.Nauhoitus().back().laji, SimuloituSiru::Operaatio::Laji::Sulje);
 }
 
 TEST_P(LukuTesti, ImageReadWithHighDataBitsWritesCleanlyToAnotherChip) {

@@ -479,6 +479,8 @@ TEST_P(KirjoitusTesti, PortFailingMidWriteEndsItWithinOneWord) {
   EXPECT_NE(ikkuna.virheet[0].find("Yhteys ohjelmointilaitteeseen katkesi"), std::string::npos);
   EXPECT_NE(ikkuna.virheet[0].find("Ohjelmointi keskeytetään"), std::string::npos);
   EXPECT_FALSE(siru.PortOpen());  // the next operation opens it afresh
+  // On either path the chip saw its lines drop.
+  EXPECT_EQ(siru.Nauhoitus().back().laji, SimuloituSiru::Operaatio::Laji::Sulje);
   EXPECT_LE(tila.PalkkiLaskuri, 101);
 }
 

@@ -437,6 +437,7 @@ TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneProgram) {
     EXPECT_FALSE(t.sovitin.Auki()) << k.tavuja;
     EXPECT_FALSE(t.sovitin.AjuriIrrotettu()) << k.tavuja;
     EXPECT_FALSE(t.siru.PortOpen()) << k.tavuja;
+    EXPECT_EQ(t.siru.Nauhoitus().back().laji, Laji::Sulje) << k.tavuja;  // the lines dropped
     EXPECT_LT(t.kello.GetTickCount() - alku, 5000u) << k.tavuja;
   }
 }

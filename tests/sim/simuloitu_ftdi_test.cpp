@@ -3,6 +3,7 @@
 // stall, samples left over, the output latch, pins and polarity, unplugging
 // and the serial driver.
 #include "sim/simuloitu_ftdi.h"
+#include "sim/simuloitu_siru.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -220,10 +221,10 @@ TEST_F(SovitinTesti, DriverIsDetachedOnlyWhileOpenAndTheSerialNumberSelects) {
   EXPECT_FALSE(sovitin.AjuriIrrotettu());
   ASSERT_EQ(sovitin.Avaa("SIRU0001"), 0);
   EXPECT_TRUE(sovitin.AjuriIrrotettu());
-  EXPECT_TRUE(siru.PortOpen());
+  EXPECT_EQ(Lajit().back(), Laji::Avaa);
   sovitin.Sulje();
   EXPECT_FALSE(sovitin.AjuriIrrotettu());
-  EXPECT_FALSE(siru.PortOpen());
+  EXPECT_EQ(Lajit().back(), Laji::Sulje);
   std::vector<FtdiTieto> laitteet;
   EXPECT_EQ(sovitin.Luettele(laitteet), 1);
   EXPECT_EQ(laitteet[0].sarjanumero, "SIRU0001");
@@ -238,7 +239,7 @@ TEST_F(SovitinTesti, PulledOutInTheMiddleOfATransfer) {
   EXPECT_LT(sovitin.Vaihda(ulos.data(), 5, sisään.data(), 5), 0);
   EXPECT_EQ(sovitin.UsbVirhe(), ftdi_koodi::kUsbEiLaitetta);
   EXPECT_EQ(sovitin.Tavuja() - ennen, 3);
-  EXPECT_FALSE(siru.PortOpen());  // the lines dropped
+  EXPECT_EQ(Lajit().back(), Laji::Sulje);  // the lines dropped
   std::vector<FtdiTieto> laitteet;
   EXPECT_EQ(sovitin.Luettele(laitteet), 0);
   sovitin.Sulje();
