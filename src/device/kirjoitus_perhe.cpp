@@ -306,9 +306,10 @@ std::string DataVirheTeksti(int osoite) {
 
 KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
                                 const Piiri& piiri, const KalibroinninValinnat& valinnat) {
-  const KirjoituksenTulos tulos = piiri.poisto == Poistotapa::Sanoittain
-                                      ? KirjoitaSanoittain84(tila, linkki, ikkuna, piiri)
-                                      : PerheenKirjoitus(tila, linkki, ikkuna, piiri, valinnat).Aja();
+  const KirjoituksenTulos tulos =
+      piiri.poisto == Poistotapa::Sanoittain
+          ? KirjoitaSanoittain84(tila, linkki, ikkuna, piiri)
+          : PerheenKirjoitus(tila, linkki, ikkuna, piiri, valinnat).Aja();
   linkki.Lähetä();
   return tulos;
 }

@@ -99,6 +99,8 @@ int16_t KirjoitettavaKonfiguraatio(const OhjelmoijaTila& tila, const Valinnat& v
                                    const Piiri& piiri) {
   const MuistiPaikka& tiedostosta = tila.KonfigMuisti[osoite::kKonfigSana];
   if (tiedostosta.Asetettu) return tiedostosta.Arvo;
+  // A chip without a base is left with its erased word.
+  if (piiri.konfigPohja < 0) return static_cast<int16_t>(piiri.konfig[0].tyhjä);
   int sana = piiri.konfigPohja;
   if (valinnat.optOsk(1)) {
     sana += 1;

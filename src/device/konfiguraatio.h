@@ -37,7 +37,8 @@ bool Suojaava(Malli malli, uint16_t sana);
 
 // The word the write sends to 0x2007 on a chip of `piiri`: the file's when it
 // gives one, else the row's base (Piiri::konfigPohja: 16F84 0x3FF0, 16F87x
-// 0x3F30) with the oscillator and watchdog selections.
+// 0x3F30) with the oscillator and watchdog selections; on a chip without a
+// base the erased word, which its write leaves.
 int16_t KirjoitettavaKonfiguraatio(const OhjelmoijaTila& tila, const Valinnat& valinnat,
                                    const Piiri& piiri);
 // The same for the first chip of the selected controller option.

@@ -151,11 +151,11 @@ struct Piiri {
   Datasuojaus datasuojaus = Datasuojaus::CpdBitti;
   int dataSuojausBitti = -1;  // CpdBitti: the CPD bit
   Kirjoitustapa kirjoitus;
-  int salpoja = 1;        // write latches a Begin writes together
-  int16_t lopetus = 0;    // the End Programming command; 0: the family has none
+  int salpoja = 1;      // write latches a Begin writes together
+  int16_t lopetus = 0;  // the End Programming command; 0: the family has none
   Poistotapa poisto;
-  Ajat maksimi;           // the documents' longest times: what the programmer waits
-  Ajat tyypillinen;       // typical times (the simulated chip's default)
+  Ajat maksimi;      // the documents' longest times: what the programmer waits
+  Ajat tyypillinen;  // typical times (the simulated chip's default)
   // The wait in milliseconds after each Begin Erase/Programming of a word
   // the 16F84/87x write burns; on the other families their longest word or
   // byte write, which is what a chip that has not named itself must get.
@@ -362,8 +362,8 @@ constexpr Piiri Rivi818(Malli m, const char* n, uint16_t id, int ohjelma, int da
 }
 // 629/675, 630/676: CP bit 7, MCLRE bit 5, FOSC2:0 bits 2-0, bits 11-9 read 0;
 // OSCCAL in the top program word, band-gap in bits 13-12.
-constexpr Piiri Rivi675(Malli m, const char* n, const char* perhe, uint16_t id,
-                        int ohjelma = 1024, int data = 128) {
+constexpr Piiri Rivi675(Malli m, const char* n, const char* perhe, uint16_t id, int ohjelma = 1024,
+                        int data = 128) {
   return {.malli = m,
           .nimi = n,
           .perhe = perhe,

@@ -561,5 +561,37 @@ INSTANTIATE_TEST_SUITE_P(
                                std::get<2>(info.param) ? "Heti" : "SeuraavastaResetista"});
     });
 
+// The 16F84/87x write burns each word for its row's burn delay, whatever
+// option is selected, or for the one the link was given for a chip that
+// named itself (Linkki::AsetaPolttoviive). On the serial path a wait of n ms
+// lasts n + 1 ticks of the test clock.
+struct Poltto {
+  uint32_t tikit;
+  int polttoja;
+};
+
+Poltto KirjoitaJaMittaa(Malli malli, int optio, uint16_t asetettu) {
+  LaiteTesti t(malli);
+  t.ikkuna.pic = optio;
+  for (int i = 0; i < 8; ++i) t.tila.OhjelmaMuisti[i] = {static_cast<int16_t>(0x100 + i), true};
+  t.tila.OhjelmaLoppu = 7;
+  t.linkki.AsetaPolttoviive(asetettu);
+  const uint32_t alku = t.kello.GetTickCount();
+  EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna, malli), KirjoituksenTulos::Valmis);
+  return {t.kello.GetTickCount() - alku, t.Komentoja(komento::kAloitaOhjelmointi)};
+}
+
+TEST(SanoittainPoltto, RowsDelayWhateverTheOptionOrTheOneTheLinkWasGiven) {
+  const Poltto rivin877 = KirjoitaJaMittaa(Malli::PIC16F877, 3, 0);
+  const Poltto annettu = KirjoitaJaMittaa(Malli::PIC16F877, 3, 20);
+  ASSERT_EQ(rivin877.polttoja, 8 + 4 + 1);  // the words, the ID words, the configuration word
+  ASSERT_EQ(annettu.polttoja, rivin877.polttoja);
+  EXPECT_EQ(annettu.tikit - rivin877.tikit, static_cast<uint32_t>(rivin877.polttoja) * (20 - 5));
+  // A 16F84A under the 16F876/7 option waits its own 20 ms, as if given.
+  EXPECT_EQ(KirjoitaJaMittaa(Malli::PIC16F84A, 3, 0).tikit,
+            KirjoitaJaMittaa(Malli::PIC16F84A, 3, 20).tikit);
+  EXPECT_EQ(KirjoitaJaMittaa(Malli::PIC16F84A, 3, 0).tikit, annettu.tikit);
+}
+
 }  // namespace
 }  // namespace sirutin

@@ -365,8 +365,8 @@ std::vector<std::string> RivinViat(const Piiri& p) {
   // A latch block divides program memory; a write ended by the programmer
   // needs an End Programming command that is no other command.
   Vaadi(Potenssi2(p.salpoja) && p.ohjelmaKoko % p.salpoja == 0, "salvat");
-  Vaadi((p.salpoja > 1) == (p.kirjoitus == Kirjoitustapa::Lohko8 ||
-                            p.kirjoitus == Kirjoitustapa::Lohko4),
+  Vaadi((p.salpoja > 1) ==
+            (p.kirjoitus == Kirjoitustapa::Lohko8 || p.kirjoitus == Kirjoitustapa::Lohko4),
         "salvat ja kirjoitustapa");
   if (p.salpoja > 1) Vaadi(p.lopetus != 0, "lohko ilman lopetuskomentoa");
   for (int muu : {0x02, 0x03, 0x04, 0x05, 0x06, 0x08, 0x09, 0x0B, 0x18, 0x1F}) {
@@ -385,9 +385,9 @@ std::vector<std::string> RivinViat(const Piiri& p) {
   if (p.poisto == Poistotapa::PiiriPoisto) Vaadi(p.maksimi.piiriPoisto > 0, "piirin poiston aika");
   if (p.poisto == Poistotapa::BulkPoisto) Vaadi(p.maksimi.bulkPoisto > 0, "massapoiston aika");
   // The burn delay covers at least a typical write of a word and a byte.
-  Vaadi(p.polttoviive * 1000u >= p.tyypillinen.ohjelma &&
-            p.polttoviive * 1000u >= p.tyypillinen.data,
-        "polttoviive");
+  Vaadi(
+      p.polttoviive * 1000u >= p.tyypillinen.ohjelma && p.polttoviive * 1000u >= p.tyypillinen.data,
+      "polttoviive");
   // Lock-out needs the internal oscillator's bits inside its mask.
   if (p.mclreBitti >= 0) {
     Vaadi(p.sisäOskMaski != 0 && (p.sisäOskArvo & ~p.sisäOskMaski) == 0, "sisäinen oskillaattori");
