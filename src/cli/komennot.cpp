@@ -76,7 +76,7 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
       return paluu::kVääräKäyttö;
     }
   }
-  if (!Valmistele(yhteys, *tila, ikkuna, kValittuPorttiEiKäy)) return paluu::kEpäonnistui;
+  if (!Valmistele(yhteys, *tila, ikkuna, Virhekoodi::EiValittuaPorttia)) return paluu::kEpäonnistui;
 
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
   if (todellinen) {
@@ -185,7 +185,7 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   yhteys.VainLuku();
   // The read command's own text: the window shows it (through Resetoi) when
   // a read cannot open the port.
-  if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+  if (!Valmistele(yhteys, *tila, ikkuna, Virhekoodi::EiPorttia)) return paluu::kEpäonnistui;
 
   constexpr const char* kKeskeytetty = "Luku keskeytetty.";
   // The chip's own model on a real port: the read takes its size.

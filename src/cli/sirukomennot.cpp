@@ -118,7 +118,7 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
   CtrlC ctrlC;
   Yhteys yhteys(*asetukset.portti, ympäristö);
   yhteys.VainLuku();
-  if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+  if (!Valmistele(yhteys, *tila, ikkuna, Virhekoodi::EiPorttia)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Tunnistus keskeytetty.";
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
   if (!AloitaOhjelmointitila(linkki)) {
@@ -237,7 +237,7 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
   CtrlC ctrlC;
   Yhteys yhteys(*asetukset.portti, ympäristö);
   yhteys.VainLuku();
-  if (!Valmistele(yhteys, *siru, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+  if (!Valmistele(yhteys, *siru, ikkuna, Virhekoodi::EiPorttia)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Vertailu keskeytetty.";
   // The EEPROM as far as the write writes it: up to the selected controller's
   // end, or the identified chip's.
@@ -320,7 +320,7 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
   Yhteys yhteys(*asetukset.portti, ympäristö);
-  if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+  if (!Valmistele(yhteys, *tila, ikkuna, Virhekoodi::EiPorttia)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Tyhjennys keskeytetty.";
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
 

@@ -415,16 +415,20 @@ QWidget* Form1::ViestinOmistaja() {
 }
 
 void Form1::Virheviesti(const std::string& viesti) {
-  QString teksti = Teksti(viesti);
+  dialogit_.Ilmoitus(ViestinOmistaja(), Dialogit::Kuvake::Pysäytys, QStringLiteral("Huomio!"),
+                     Teksti(viesti));
+}
+
+void Form1::Virheilmoitus(const Virhe& virhe) {
+  std::string teksti = VirheTeksti(virhe);
   // An FTDI adapter that cannot be opened (unplugged, no permission, in use)
   // says why in the same box: the entry alone cannot tell it. The serial
   // port's opening messages stay as they are.
-  const bool avausViesti = viesti == kValittuPorttiEiKäy || viesti == kPorttiEiKäytettävissä;
-  if (avausViesti && portti_->FtdiKäytössä() && !portti_->PortOpen() && !portti_->Syy().empty()) {
-    teksti += QStringLiteral("\n\n") + Teksti(portti_->Syy());
+  if (PortinVirhe(virhe.koodi) && portti_->FtdiKäytössä() && !portti_->PortOpen() &&
+      !portti_->Syy().empty()) {
+    teksti += "\n\n" + portti_->Syy();
   }
-  dialogit_.Ilmoitus(ViestinOmistaja(), Dialogit::Kuvake::Pysäytys, QStringLiteral("Huomio!"),
-                     teksti);
+  Virheviesti(teksti);
 }
 
 void Form1::ValmisViesti(const std::string& teksti) {
@@ -625,7 +629,7 @@ void Form1::cmdOhjelmoiClick() {
   if (!portti_->PortOpen()) {
     portti_->CommPort(tila_.PorttiNumero);
     if (!portti_->Avaa()) {
-      Virheviesti(kValittuPorttiEiKäy);
+      Virheilmoitus({Virhekoodi::EiValittuaPorttia});
       tila_.PorttiNumero = 0;
       cmbPortti_->setCurrentIndex(0);
       PalautaPorttiteksti();

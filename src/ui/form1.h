@@ -95,9 +95,11 @@ class Form1 final : public QWidget, public Ikkuna {
   int chkKorjaus() const override;
   int chkWatchDog() const override;
 
-  // Stop icon, OK only, title "Huomio!". A port message about an FTDI
-  // adapter that cannot be opened gets the reason after it.
+  // Stop icon, OK only, title "Huomio!".
   void Virheviesti(const std::string& viesti) override;
+  // The same; a port failure of an FTDI adapter that cannot be opened gets
+  // the reason after its text.
+  void Virheilmoitus(const Virhe& virhe) override;
   // No icon, OK only, title "Valmis".
   void ValmisViesti(const std::string& teksti) override;
 
