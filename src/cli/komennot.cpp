@@ -55,71 +55,72 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  // Refused before the port is opened: an empty file, one the chosen
-  // controller cannot hold.
+  constexpr const char* kKeskeytetty = "Kirjoitus keskeytetty.";
+  // The write always has an option: the one its sequences see.
+  Sirunvalinta valinta = TyönSiru(asetukset, KysymättäTunnettu(asetukset, ympäristö));
+  valinta.ryhmä = asetukset.ValittuKontrolleri();
+  // Refused before the port is opened: an empty file, one that no chip it
+  // may go to can hold, options that cannot form the known chip's word.
   Lataustiedot lataus;
-  if (!LataaTyönTiedosto(*tila, ikkuna, asetukset, ympäristö.virheet, kEiKirjoiteta, lataus)) {
+  if (!LataaTyönTiedosto(*tila, ikkuna, valinta, asetukset, ympäristö.virheet, kEiKirjoiteta,
+                         lataus)) {
     return paluu::kEpäonnistui;
   }
   if (!lataus.loppuTietue) ympäristö.virheet << kLoppuTietuePuuttuu << '\n' << std::flush;
+  if (auto viesti = SanaValinnatEivätKäy(asetukset, valinta)) {
+    ikkuna.Virheviesti(*viesti);
+    return paluu::kVääräKäyttö;
+  }
 
   Yhteys yhteys(*asetukset.portti, ympäristö);
   const bool todellinen = TodellinenSiru(yhteys, ympäristö);
   if (todellinen) {
-    if (auto viesti = KontrolleriPuuttuu(*tila, asetukset)) {
+    if (auto viesti = KontrolleriPuuttuu(*tila, valinta)) {
       ikkuna.Virheviesti(*viesti);
       return paluu::kVääräKäyttö;
     }
   }
-  if (!Valmistele(yhteys, *tila, ikkuna, kValittuPorttiEiKäy)) return paluu::kEpäonnistui;
+  if (!Valmistele(yhteys, *tila, ikkuna, Virhekoodi::EiValittuaPorttia)) return paluu::kEpäonnistui;
 
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
-  // The chip that the configuration word is judged for: the one in the
-  // socket when known, else the selected controller's.
-  std::optional<Malli> malli;
   if (todellinen) {
-    if (auto koodi = TarkistaSiru(yhteys, tila->PorttiNumero, ikkuna, asetukset, malli)) {
-      return Päätä(*koodi, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
-    }
-  } else if (yhteys.siru() != nullptr) {
-    malli = yhteys.siru()->malli();
-  }
-  // The write's procedure: the identified or simulated chip's, else the one
-  // --kontrolleri names, else the selected option's first model.
-  const Malli kirjoitettava =
-      malli.value_or(asetukset.piiri.value_or(RyhmänMalli(asetukset.ValittuKontrolleri())));
-  // A file the chip in the socket cannot hold (a forced write) is not written.
-  if (malli) {
-    if (auto viesti = KuvaEiMahduPiiriin(*tila, *malli, kEiKirjoiteta)) {
-      ikkuna.Virheviesti(*viesti);
-      return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+    if (auto koodi = TarkistaSiru(yhteys, tila->PorttiNumero, ikkuna, asetukset, valinta)) {
+      return Päätä(*koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
     }
   }
-  if (auto viesti = KalibrointiEiKuulu(asetukset, kirjoitettava)) {
-    ikkuna.Virheviesti(*viesti);
-    return Päätä(paluu::kVääräKäyttö, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+  // Once the chip is decided: the file must fit it (a forced write onto
+  // another chip included), and the options must describe its word.
+  std::optional<std::string> eiKäy = TiedostoEiSovi(*tila, valinta, kEiKirjoiteta);
+  int eiKäyKoodi = paluu::kEpäonnistui;
+  if (!eiKäy) {
+    eiKäy = SanaValinnatEivätKäy(asetukset, valinta);
+    if (!eiKäy) eiKäy = KalibrointiEiKuulu(asetukset, valinta.malli);
+    eiKäyKoodi = paluu::kVääräKäyttö;
   }
-  if (auto huomio =
-          KalibrointisanaTiedostossa(*tila, PiirinRivi(kirjoitettava), "kirjoittamatta")) {
-    ympäristö.virheet << *huomio << '\n' << std::flush;
+  if (eiKäy) {
+    ikkuna.Virheviesti(*eiKäy);
+    return Päätä(eiKäyKoodi, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
-  if (auto varoitus = SuojausVaroitus(*tila, ikkuna, kirjoitettava)) {
-    ympäristö.virheet << *varoitus << '\n' << std::flush;
+  const Piiri& piiri = PiirinRivi(valinta.malli);
+  for (const std::optional<std::string>& huomio :
+       {KalibrointisanaTiedostossa(*tila, piiri, "kirjoittamatta"), TyhjäSanaHuomio(*tila, valinta),
+        SuojausVaroitus(*tila, ikkuna, valinta)}) {
+    if (huomio) ympäristö.virheet << *huomio << '\n' << std::flush;
   }
-  if (auto varoitus = LukitusVaroitus(*tila, ikkuna, kirjoitettava)) {
+  if (auto varoitus = LukitusVaroitus(*tila, ikkuna, valinta)) {
     ympäristö.virheet << *varoitus << '\n' << std::flush;
     if (todellinen && !asetukset.salliLukitus) {
       ikkuna.Virheviesti(
           "Kontrolleria ei kirjoitettu. Jos haluat silti kirjoittaa tämän "
           "konfiguraatiosanan, anna valitsin --salli-lukitus (--pakota ei riitä).");
-      return Päätä(paluu::kEpäonnistui, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö);
+      return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
     }
   }
   // The chip's own burn delay, whatever the option chosen (--pakota, a
   // wrong --kontrolleri); the longest of any chip when it did not name itself.
   // The newer families take every time from their row.
-  if (malli) {
-    linkki.AsetaPolttoviive(static_cast<uint16_t>(MallinPolttoviive(*malli)));
+  if (valinta.tunnistettu) {
+    linkki.AsetaPolttoviive(static_cast<uint16_t>(MallinPolttoviive(*valinta.tunnistettu)));
   } else if (todellinen) {
     linkki.AsetaPolttoviive(static_cast<uint16_t>(PisinPolttoviive()));
   }
@@ -127,8 +128,7 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   ikkuna.AsetaOtsikko("Kirjoitetaan");
   ikkuna.AloitaToiminto();
   const KirjoituksenTulos tulos =
-      Ohjelmoi(*tila, linkki, ikkuna, kirjoitettava,
-               Kalibrointivalinnat(asetukset, PiirinRivi(kirjoitettava), ikkuna));
+      Ohjelmoi(*tila, linkki, ikkuna, valinta.malli, Kalibrointivalinnat(asetukset, piiri, ikkuna));
   ikkuna.LopetaToiminto();
 
   int koodi = paluu::kEpäonnistui;
@@ -137,7 +137,7 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   } else if (tulos == KirjoituksenTulos::Keskeytetty) {
     koodi = paluu::kKeskeytetty;
   }
-  return Päätä(koodi, "Kirjoitus keskeytetty.", yhteys, asetukset, ympäristö,
+  return Päätä(koodi, kKeskeytetty, yhteys, asetukset, ympäristö,
                [&ikkuna] { ikkuna.NäytäValmisViesti(); });
 }
 
@@ -189,19 +189,19 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   yhteys.VainLuku();
   // The read command's own text: the window shows it (through Resetoi) when
   // a read cannot open the port.
-  if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+  if (!Valmistele(yhteys, *tila, ikkuna, Virhekoodi::EiPorttia)) return paluu::kEpäonnistui;
 
   constexpr const char* kKeskeytetty = "Luku keskeytetty.";
   // The chip's own model on a real port: the read takes its size.
-  Malli malli = yhteys.siru() != nullptr ? yhteys.siru()->malli()
-                                         : RyhmänMalli(asetukset.ValittuKontrolleri());
+  Sirunvalinta valinta = TyönSiru(asetukset, KysymättäTunnettu(asetukset, ympäristö));
   Tunnistustulos tunnistettu = Tunnistustulos::Malli;
   if (TodellinenSiru(yhteys, ympäristö)) {
     uint16_t konfig = 0;
-    if (auto koodi = TunnistaLuettava(yhteys, tila->PorttiNumero, ikkuna, asetukset, malli, konfig,
-                                      &tunnistettu)) {
+    if (auto koodi =
+            TunnistaLuettava(yhteys, tila->PorttiNumero, ikkuna, valinta, konfig, &tunnistettu)) {
       return Päätä(*koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
     }
+    const Malli malli = valinta.malli;
     ikkuna.AsetaKontrolleri(MallinRyhmä(malli));
     // Known before the read: a protected chip's zeros are not worth its time.
     if (auto suojaus = Suojaus(malli, konfig); suojaus && !asetukset.tallennaSuojattu) {
@@ -210,6 +210,7 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
     }
   }
 
+  const Malli malli = valinta.malli;
   ikkuna.AsetaOtsikko("Luetaan");
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
   // A chip of a size no controller option has is read by its own sizes,
@@ -217,10 +218,7 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   LuvunTulos tulos;
   if (MallinRyhmä(malli) < 0) {
     tulos = LueKokonaan(*tila, linkki, ikkuna, malli, false);
-    if (tulos == LuvunTulos::Valmis) {
-      tila->OhjelmaLoppu = static_cast<int16_t>(MallinOhjelmaKoko(malli) - 1);
-      tila->DataLoppu = static_cast<int16_t>(MallinDataKoko(malli) - 1);
-    }
+    if (tulos == LuvunTulos::Valmis) KokoSiruLuettu(*tila, malli);
   } else {
     tulos = LueKontrolleri(*tila, linkki, ikkuna);
   }

@@ -293,8 +293,10 @@ Jäsennys Jäsennä(const std::vector<std::string>& sanat) {
         return Virhe("tuntematon oskillaattori \"" + arvo + "\" (LP, XT, HS tai RC)");
       }
       asetukset.oskillaattori = *oskillaattori;
+      asetukset.konfigValinnat = true;
     } else if (nimi == "--watchdog") {
       asetukset.watchdog = true;
+      asetukset.konfigValinnat = true;
     } else if (nimi == "--ei-varmistusta") {
       asetukset.varmistus = false;
     } else if (nimi == "--korjaus") {

@@ -64,6 +64,9 @@ struct Asetukset {
   std::optional<Malli> piiri;
   int oskillaattori = 1;  // oscillator option 0-3 (LP, XT, HS, RC)
   bool watchdog = false;
+  // --oskillaattori or --watchdog was given: the configuration word is to be
+  // formed from them, which only some families' words allow.
+  bool konfigValinnat = false;
   bool varmistus = true;
   bool korjaus = false;
   bool korvaa = false;

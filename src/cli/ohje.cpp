@@ -138,7 +138,9 @@ Valitsimet:
   --tallenna-suojattu lue: tallentaa koodisuojatunkin kontrollerin, jonka
                       suojatut paikat luetaan nollina
   --pakota            kirjoita: kirjoittaa, vaikka kontrolleri on toista
-                      mallia kuin --kontrolleri
+                      mallia kuin --kontrolleri, saman kokoinen A-malli
+                      mukaan lukien (ikkuna kirjoittaa valintansa kokoisen
+                      A-mallin kysymättä, koska siinä ei voi valita sitä)
   --salli-lukitus     kirjoita: kirjoittaa todelliseen kontrolleriin myös
                       konfiguraatiosanan, jolla nollausnasta on I/O-käytössä
                       ja oskillaattori sisäinen (ks. alla)
@@ -157,9 +159,12 @@ Valitsimet:
   -h, --help          tämä ohje
   --version           ohjelman versio
 
-Konfiguraatiosana otetaan tiedostosta. Jos tiedostossa ei ole sitä, se
-muodostetaan valinnoista --kontrolleri, --oskillaattori ja --watchdog.
-Kirjoita varoittaa, jos kirjoitettava sana kytkee koodisuojauksen päälle.
+Konfiguraatiosana otetaan tiedostosta. Jos tiedostossa ei ole sitä,
+16F84/84A:n ja 16F870-877:n sana muodostetaan valinnoista --kontrolleri,
+--oskillaattori ja --watchdog; muiden kontrollerien sana jätetään tyhjäksi,
+ja kirjoita kertoo, mitä tyhjä sana niissä tarkoittaa (--oskillaattori ja
+--watchdog hylätään niille). Kirjoita varoittaa, jos kirjoitettava sana
+kytkee koodisuojauksen päälle.
 
 Todellisessa portissa (ei sim:) kirjoita tarkistaa ensin:
   - jos tiedostossa ei ole konfiguraatiosanaa, --kontrolleri on pakollinen
@@ -169,7 +174,8 @@ Todellisessa portissa (ei sim:) kirjoita tarkistaa ensin:
     --pakota) ja koodisuojattu kontrolleri jätetään kirjoittamatta;
     suojauksen poistaa vain tyhjennä.
   - ilman valintaa --kontrolleri tunnistettu kontrolleri ratkaisee, miten
-    se kirjoitetaan; kontrolleri, jota ei tunnisteta, tarvitsee valinnan.
+    se kirjoitetaan ja mahtuuko tiedosto siihen; kontrolleri, jota ei
+    tunnisteta, tarvitsee valinnan.
 
 Uudemmat kontrollerit (87xA, 627A/628A/648A, 818/819, 87/88, 629/675,
 630/676) tyhjennetään kokonaan ennen kirjoitusta, joten kirjoituksen jälkeen

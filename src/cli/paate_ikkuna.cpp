@@ -199,11 +199,13 @@ PääteIkkuna::PääteIkkuna(OhjelmoijaTila& tila, const Asetukset& asetukset, s
 
 void PääteIkkuna::Virheviesti(const std::string& viesti) {
   palkki_.Pyyhi();
-  std::string teksti = viesti;
-  if (portinSyy_ && (viesti == kPorttiEiKäytettävissä || viesti == kValittuPorttiEiKäy)) {
-    teksti = PorttiVirhe(viesti, portinSyy_(), false);
-  }
-  virheet_ << PäätteenRivit(teksti) << '\n' << std::flush;
+  virheet_ << PäätteenRivit(viesti) << '\n' << std::flush;
+}
+
+void PääteIkkuna::Virheilmoitus(const Virhe& virhe) {
+  std::string teksti = VirheTeksti(virhe);
+  if (portinSyy_ && PortinVirhe(virhe.koodi)) teksti = PorttiVirhe(teksti, portinSyy_(), false);
+  Virheviesti(teksti);
 }
 
 void PääteIkkuna::Huomautus(const std::string& teksti) {

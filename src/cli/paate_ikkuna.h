@@ -103,6 +103,7 @@ class PääteIkkuna final : public Ikkuna {
   // opening's message does; `syy` tells it at the moment of the message.
   void AsetaPortinSyy(std::function<std::string()> syy) { portinSyy_ = std::move(syy); }
   void Virheviesti(const std::string& viesti) override;
+  void Virheilmoitus(const Virhe& virhe) override;
   // A line for standard error in the middle of a job, the bar wiped first.
   void Huomautus(const std::string& teksti);
 

@@ -52,17 +52,6 @@ std::string EiTyhjätLyhyesti(const std::vector<Ero>& paikat) {
   return teksti;
 }
 
-// The controller option a job knows without asking the chip: --kontrolleri,
-// else the simulated chip's.
-std::optional<int> TunnettuRyhmä(const Asetukset& asetukset) {
-  if (asetukset.kontrolleri) return asetukset.kontrolleri;
-  if (asetukset.portti && asetukset.portti->Simuloitu() &&
-      MallinRyhmä(asetukset.portti->malli) >= 0) {
-    return MallinRyhmä(asetukset.portti->malli);
-  }
-  return std::nullopt;
-}
-
 // The row's description of configuration word `osoite` (0x2007, or 0x2008
 // on the 87/88), or none.
 const KonfigKuvaus* KonfigSanaRivillä(const Piiri& piiri, int osoite) {
@@ -89,14 +78,6 @@ std::vector<Ero> EiTyhjätPiirissä(const OhjelmoijaTila& siru, Malli malli) {
     paikat.push_back(e);
   }
   return paikat;
-}
-
-// The model a job on an identified chip goes by: the chip's own when its
-// words tell it, else --kontrolleri's chip, else as TyönMalli chooses.
-Malli SirunMalli(const Tunnistus& tunnistus, const Asetukset& asetukset) {
-  if (tunnistus.tulos == Tunnistustulos::Malli) return *tunnistus.malli;
-  if (asetukset.piiri) return *asetukset.piiri;
-  return TyönMalli(tunnistus, TunnettuRyhmä(asetukset));
 }
 
 // The OSCCAL word of a chip of `malli` that has one, after a reset of its
@@ -128,19 +109,6 @@ void LinjanopeusRivi(std::ostream& ulos, const Yhteys& yhteys) {
 
 }  // namespace
 
-LuvunTulos LueKokonaan(OhjelmoijaTila& tila, Linkki& linkki, PääteIkkuna& ikkuna, Malli malli,
-                       bool vainKonfiguraatio, const std::string& toiminto) {
-  const Lukualue alue = vainKonfiguraatio
-                            ? Lukualue::Konfiguraatiosana()
-                            : Lukualue::KokoSiru(MallinOhjelmaKoko(malli), MallinDataKoko(malli),
-                                                 MallillaToinenKonfig(malli));
-  if (!AloitaOhjelmointitila(linkki)) return LuvunTulos::Epäonnistui;
-  ikkuna.AloitaToiminto();
-  const LuvunTulos tulos = LueAlue(tila, linkki, ikkuna, alue, true, toiminto);
-  ikkuna.LopetaToiminto();
-  return tulos;
-}
-
 // --- tunnista ------------------------------------------------------------------
 
 int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
@@ -150,7 +118,7 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
   CtrlC ctrlC;
   Yhteys yhteys(*asetukset.portti, ympäristö);
   yhteys.VainLuku();
-  if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+  if (!Valmistele(yhteys, *tila, ikkuna, Virhekoodi::EiPorttia)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Tunnistus keskeytetty.";
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
   if (!AloitaOhjelmointitila(linkki)) {
@@ -173,7 +141,9 @@ int Tunnista(const Asetukset& asetukset, Ympäristö& ympäristö) {
 
   const Tunnistus tunnistus = TulkitseTunnisteet(TunnisteetKuvasta(*tila));
   const Tunnisteet& sanat = tunnistus.sanat;
-  const Malli malli = SirunMalli(tunnistus, asetukset);
+  Sirunvalinta valinta = TyönSiru(asetukset);
+  Tunnistettu(valinta, tunnistus);
+  const Malli malli = valinta.malli;
   std::ostream& ulos = ympäristö.ulos;
   Rivi(ulos, "laite", LaitteenKuvaus(tunnistus));
   Rivi(ulos, "tunniste", Heksa(sanat.laiteTunnus, 4));
@@ -255,7 +225,9 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
   auto tiedosto = std::make_unique<OhjelmoijaTila>();
   VirheVirta viestit(ympäristö.virheet);
   Lataustiedot lataus;
-  if (!LataaTyönTiedosto(*tiedosto, viestit, asetukset, ympäristö.virheet, kEiVerrata, lataus)) {
+  Sirunvalinta valinta = TyönSiru(asetukset, KysymättäTunnettu(asetukset, ympäristö));
+  if (!LataaTyönTiedosto(*tiedosto, viestit, valinta, asetukset, ympäristö.virheet, kEiVerrata,
+                         lataus)) {
     return paluu::kEpäonnistui;
   }
 
@@ -265,29 +237,26 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
   CtrlC ctrlC;
   Yhteys yhteys(*asetukset.portti, ympäristö);
   yhteys.VainLuku();
-  if (!Valmistele(yhteys, *siru, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+  if (!Valmistele(yhteys, *siru, ikkuna, Virhekoodi::EiPorttia)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Vertailu keskeytetty.";
-  // The chip's own model on a real port; else the selected controller's.
-  Malli malli = yhteys.siru() != nullptr ? yhteys.siru()->malli()
-                                         : RyhmänMalli(asetukset.ValittuKontrolleri());
   // The EEPROM as far as the write writes it: up to the selected controller's
   // end, or the identified chip's.
   int dataLoppu = kRajat[asetukset.ValittuKontrolleri()].DataLoppu;
   if (TodellinenSiru(yhteys, ympäristö)) {
     uint16_t konfig = 0;
-    if (auto koodi =
-            TunnistaLuettava(yhteys, siru->PorttiNumero, ikkuna, asetukset, malli, konfig)) {
+    if (auto koodi = TunnistaLuettava(yhteys, siru->PorttiNumero, ikkuna, valinta, konfig)) {
       return Päätä(*koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
     }
-    if (auto viesti = KuvaEiMahduPiiriin(*tiedosto, malli, kEiVerrata)) {
+    if (auto viesti = TiedostoEiSovi(*tiedosto, valinta, kEiVerrata)) {
       ikkuna.Virheviesti(*viesti);
       return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
     }
-    dataLoppu = MallinDataKoko(malli) - 1;
-  } else if (MallinRyhmä(malli) < 0) {
+    dataLoppu = MallinDataKoko(valinta.malli) - 1;
+  } else if (MallinRyhmä(valinta.malli) < 0) {
     // A simulated chip of a size no controller option has: its own EEPROM.
-    dataLoppu = MallinDataKoko(malli) - 1;
+    dataLoppu = MallinDataKoko(valinta.malli) - 1;
   }
+  const Malli malli = valinta.malli;
   const Piiri& piiri = PiirinRivi(malli);
   if (auto huomio = KalibrointisanaTiedostossa(*tiedosto, piiri, "vertaamatta")) {
     ympäristö.virheet << *huomio << '\n' << std::flush;
@@ -351,7 +320,7 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
   Yhteys yhteys(*asetukset.portti, ympäristö);
-  if (!Valmistele(yhteys, *tila, ikkuna, kPorttiEiKäytettävissä)) return paluu::kEpäonnistui;
+  if (!Valmistele(yhteys, *tila, ikkuna, Virhekoodi::EiPorttia)) return paluu::kEpäonnistui;
   constexpr const char* kKeskeytetty = "Tyhjennys keskeytetty.";
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
 
@@ -362,7 +331,9 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
   if (tunnistettu != LuvunTulos::Valmis) {
     return Päätä(LuvunKoodi(tunnistettu), kKeskeytetty, yhteys, asetukset, ympäristö);
   }
-  const Malli malli = SirunMalli(tunnistus, asetukset);
+  Sirunvalinta valinta = TyönSiru(asetukset);
+  Tunnistettu(valinta, tunnistus);
+  const Malli malli = valinta.malli;
   if (auto eiVastannut = EiVastannut(tunnistus, malli)) {
     ikkuna.Virheviesti(*eiVastannut);
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
@@ -430,21 +401,35 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
 
 // --- kirjoita's checks ---------------------------------------------------------
 
-bool LataaTyönTiedosto(OhjelmoijaTila& kuva, Viestit& viestit, const Asetukset& asetukset,
-                       std::ostream& virheet, const char* seuraus, Lataustiedot& lataus) {
+std::optional<Malli> KysymättäTunnettu(const Asetukset& asetukset, const Ympäristö& ympäristö) {
+  const std::optional<PorttiValinta>& portti = asetukset.portti;
+  if (!portti || !portti->Simuloitu() || portti->linja != PorttiValinta::Linja::Siru ||
+      ympäristö.simuloituTodellisena) {
+    return std::nullopt;
+  }
+  return portti->malli;
+}
+
+Sirunvalinta TyönSiru(const Asetukset& asetukset, std::optional<Malli> tunnettu) {
+  // --kontrolleri's option, else the simulated chip's (ValittuKontrolleri
+  // without the first-start default).
+  std::optional<int> ryhmä = asetukset.kontrolleri;
+  if (!ryhmä && asetukset.portti && asetukset.portti->Simuloitu() &&
+      MallinRyhmä(asetukset.portti->malli) >= 0) {
+    ryhmä = MallinRyhmä(asetukset.portti->malli);
+  }
+  return ValitseSiru(asetukset.piiri, ryhmä, tunnettu);
+}
+
+bool LataaTyönTiedosto(OhjelmoijaTila& kuva, Viestit& viestit, const Sirunvalinta& valinta,
+                       const Asetukset& asetukset, std::ostream& virheet, const char* seuraus,
+                       Lataustiedot& lataus) {
   if (!LataaHexTiedosto(kuva, viestit, asetukset.tiedosto, &lataus)) return false;
   if (KuvaTyhjä(kuva)) {
     viestit.Virheviesti(kTyhjäTiedosto);
     return false;
   }
-  // Only the 87/88 has a second configuration word, and no option holds one.
-  const int ryhmä = asetukset.ValittuKontrolleri();
-  const std::optional<Malli> tunnettu = TunnettuPiiri(asetukset);
-  if (auto viesti = tunnettu && MallinRyhmä(*tunnettu) < 0
-                        ? KuvaEiMahduPiiriin(kuva, *tunnettu, seuraus)
-                        : KuvaMuistinUlkopuolella(kuva, kRajat[ryhmä].OhjelmaLoppu + 1,
-                                                  kRajat[ryhmä].DataLoppu + 1, RyhmänNimi(ryhmä),
-                                                  false, seuraus)) {
+  if (auto viesti = TiedostoEiSoviEnnenAvausta(kuva, valinta, seuraus)) {
     viestit.Virheviesti(*viesti);
     return false;
   }
@@ -452,29 +437,27 @@ bool LataaTyönTiedosto(OhjelmoijaTila& kuva, Viestit& viestit, const Asetukset&
   return true;
 }
 
-std::optional<std::string> KuvaEiMahduPiiriin(const OhjelmoijaTila& kuva, Malli malli,
-                                              const char* seuraus) {
-  return KuvaMuistinUlkopuolella(kuva, MallinOhjelmaKoko(malli), MallinDataKoko(malli),
-                                 MallinNimi(malli), MallillaToinenKonfig(malli), seuraus);
-}
-
 bool TodellinenSiru(const Yhteys& yhteys, const Ympäristö& ympäristö) {
   return yhteys.Todellinen() || ympäristö.simuloituTodellisena;
 }
 
 std::optional<std::string> KontrolleriPuuttuu(const OhjelmoijaTila& tila,
-                                              const Asetukset& asetukset) {
-  if (tila.KonfigMuisti[osoite::kKonfigSana].Asetettu || asetukset.kontrolleri) {
-    return std::nullopt;
-  }
+                                              const Sirunvalinta& valinta) {
+  if (tila.KonfigMuisti[osoite::kKonfigSana].Asetettu || valinta.nimetty) return std::nullopt;
   return "Tiedostossa ei ole konfiguraatiosanaa, joten se muodostetaan kontrollerin tyypistä "
          "(--kontrolleri), oskillaattorista ja watchdogista. Väärä tyyppi voi lukita "
          "kontrollerin: esimerkiksi 16F87x:n sana kytkee 16F84:n koodisuojauksen päälle. Anna "
          "kontrolleri valitsimella --kontrolleri.";
 }
 
+std::optional<std::string> SanaValinnatEivätKäy(const Asetukset& asetukset,
+                                                const Sirunvalinta& valinta) {
+  if (!asetukset.konfigValinnat || SanaValinnoista(valinta.malli)) return std::nullopt;
+  return ValinnatEivätKuvaaSanaa(valinta);
+}
+
 std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkkuna& ikkuna,
-                                const Asetukset& asetukset, std::optional<Malli>& malli) {
+                                const Asetukset& asetukset, Sirunvalinta& valinta) {
   auto tila = std::make_unique<OhjelmoijaTila>();
   tila->PorttiNumero = porttiNumero;
   Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
@@ -483,39 +466,29 @@ std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkk
   if (tulos != LuvunTulos::Valmis) return LuvunKoodi(tulos);
   // Without --pakota TarkistaKirjoitus refuses such a chip with its own
   // words; not even --pakota writes to a chip that did not answer.
-  const Malli valittu = asetukset.piiri.value_or(RyhmänMalli(asetukset.ValittuKontrolleri()));
-  if (auto eiVastannut = asetukset.pakota ? EiVastannut(tunnistus, valittu) : std::nullopt) {
+  if (auto eiVastannut = asetukset.pakota ? EiVastannut(tunnistus, valinta.malli) : std::nullopt) {
     ikkuna.Virheviesti(*eiVastannut);
     return paluu::kEpäonnistui;
   }
-  malli = tunnistus.malli;
-  // Without --kontrolleri the identified chip decides; a chip named with it
-  // must be of the same family and size as the one in the socket.
-  int ryhmä = asetukset.ValittuKontrolleri();
-  // A chip named by --kontrolleri that no option has (a 16F628A) is matched
-  // by its procedure and size; one that has an option, by the option.
-  const std::optional<Malli> ilmanRyhmää = asetukset.kontrolleri ? std::nullopt : asetukset.piiri;
-  if (tunnistus.tulos == Tunnistustulos::Malli && (!asetukset.kontrolleri || ilmanRyhmää)) {
-    const Malli löydetty = *tunnistus.malli;
-    if (ilmanRyhmää && !asetukset.pakota &&
-        (PiirinRivi(löydetty).kirjoitus != PiirinRivi(*ilmanRyhmää).kirjoitus ||
-         MallinOhjelmaKoko(löydetty) != MallinOhjelmaKoko(*ilmanRyhmää))) {
-      ikkuna.Virheviesti("Ohjelmointilaitteessa on " + MallinNimi(löydetty) +
-                         ", mutta valittu kontrolleri on " + MallinNimi(*ilmanRyhmää) +
-                         ". Valitse oikea kontrolleri valitsimella --kontrolleri, tai ohita "
-                         "tarkistus valitsimella --pakota.");
-      return paluu::kEpäonnistui;
-    }
-    ryhmä = MallinRyhmä(löydetty);
+  Tunnistettu(valinta, tunnistus);
+  constexpr const char* kValitseOikea =
+      " Valitse oikea kontrolleri valitsimella --kontrolleri, tai ohita tarkistus valitsimella "
+      "--pakota.";
+  if (auto viesti = NimettyEriSiru(valinta, asetukset.pakota)) {
+    ikkuna.Virheviesti(*viesti + kValitseOikea);
+    return paluu::kEpäonnistui;
   }
-  const KirjoituksenTarkistus tarkistus = TarkistaKirjoitus(tunnistus, ryhmä, asetukset.pakota);
+  // A chip that names itself is matched by the model above; the option
+  // stands for the rest (a blank 16F84, an unknown device ID).
+  const int ryhmä = tunnistus.tulos == Tunnistustulos::Malli ? MallinRyhmä(*tunnistus.malli)
+                                                             : asetukset.ValittuKontrolleri();
+  const KirjoituksenTarkistus tarkistus =
+      TarkistaKirjoitus(tunnistus, ryhmä, asetukset.pakota, valinta.ValitunNimi());
   switch (tarkistus.lupa) {
     case Kirjoituslupa::Sallittu:
       return std::nullopt;
     case Kirjoituslupa::VääräMalli:
-      ikkuna.Virheviesti(tarkistus.viesti +
-                         " Valitse oikea kontrolleri valitsimella --kontrolleri, tai ohita "
-                         "tarkistus valitsimella --pakota.");
+      ikkuna.Virheviesti(tarkistus.viesti + kValitseOikea);
       break;
     case Kirjoituslupa::Suojattu:
       ikkuna.Virheviesti(tarkistus.viesti +
@@ -526,16 +499,6 @@ std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkk
       break;
   }
   return paluu::kEpäonnistui;
-}
-
-std::optional<std::string> SuojausVaroitus(const OhjelmoijaTila& tila, const Valinnat& valinnat,
-                                           Malli malli) {
-  const uint16_t sana = static_cast<uint16_t>(KirjoitettavaKonfiguraatio(tila, valinnat));
-  if (!Suojaava(malli, sana)) return std::nullopt;
-  return "Huomio: konfiguraatiosana " + Heksa(sana, 4) + " kytkee " + MallinNimi(malli) +
-         ":n koodisuojauksen päälle (" + SuojauksenKuvaus(malli, sana) +
-         "). Suojattuja paikkoja ei voi sen jälkeen lukea eikä kirjoittaa ennen kuin koko "
-         "kontrolleri on tyhjennetty (sirutin-cli tyhjennä).";
 }
 
 // --- the factory calibration -------------------------------------------------
@@ -571,7 +534,7 @@ KalibroinninValinnat Kalibrointivalinnat(const Asetukset& asetukset, const Piiri
 // --- lue's and vertaa's checks ------------------------------------------------
 
 std::optional<int> TunnistaLuettava(Yhteys& yhteys, int16_t porttiNumero, PääteIkkuna& ikkuna,
-                                    const Asetukset& asetukset, Malli& malli, uint16_t& konfig,
+                                    Sirunvalinta& valinta, uint16_t& konfig,
                                     Tunnistustulos* tulos) {
   auto tila = std::make_unique<OhjelmoijaTila>();
   tila->PorttiNumero = porttiNumero;
@@ -584,15 +547,15 @@ std::optional<int> TunnistaLuettava(Yhteys& yhteys, int16_t porttiNumero, Päät
     ikkuna.Virheviesti(kEiVastaustaViesti);
     return paluu::kEpäonnistui;
   }
-  if (!tunnistus.malli && !asetukset.kontrolleri && !asetukset.piiri) {
+  if (!tunnistus.malli && !valinta.nimetty) {
     ikkuna.Virheviesti("Kontrolleria ei voi tunnistaa sen tunnistesanoista (" +
                        LaitteenKuvaus(tunnistus) +
                        "), joten sen kokoa ei tiedetä. Anna kontrolleri valitsimella "
                        "--kontrolleri.");
     return paluu::kVääräKäyttö;
   }
-  malli = SirunMalli(tunnistus, asetukset);
-  if (auto eiVastannut = EiVastannut(tunnistus, malli)) {
+  Tunnistettu(valinta, tunnistus);
+  if (auto eiVastannut = EiVastannut(tunnistus, valinta.malli)) {
     ikkuna.Virheviesti(*eiVastannut);
     return paluu::kEpäonnistui;
   }
@@ -622,18 +585,6 @@ bool KaikkiNollia(const OhjelmoijaTila& luettu) {
 std::optional<std::string> Suojaus(Malli malli, uint16_t konfig) {
   if (!Suojaava(malli, konfig)) return std::nullopt;
   return SuojauksenKuvaus(malli, konfig);
-}
-
-std::optional<std::string> LukitusVaroitus(const OhjelmoijaTila& tila, const Valinnat& valinnat,
-                                           Malli malli) {
-  return sirutin::LukitusVaroitus(
-      malli, static_cast<uint16_t>(KirjoitettavaKonfiguraatio(tila, valinnat)));
-}
-
-std::optional<Malli> TunnettuPiiri(const Asetukset& asetukset) {
-  if (asetukset.piiri) return asetukset.piiri;
-  if (asetukset.portti && asetukset.portti->Simuloitu()) return asetukset.portti->malli;
-  return std::nullopt;
 }
 
 // --- piirit --------------------------------------------------------------------

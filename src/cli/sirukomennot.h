@@ -18,6 +18,8 @@
 #include "hex/lataa.h"
 #include "link/linkki.h"
 #include "state/ohjelmoija_tila.h"
+#include "tyo/sirunvalinta.h"
+#include "tyo/tyon_vaiheet.h"
 
 namespace sirutin::cli {
 
@@ -28,56 +30,46 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö);
 // words, EEPROM bytes and how it is written.
 int Piirit(Ympäristö& ympäristö);
 
-// Reads the whole chip of `malli` (or only its configuration word) after a
-// reset of its own, with the progress bar.
-LuvunTulos LueKokonaan(OhjelmoijaTila& tila, Linkki& linkki, PääteIkkuna& ikkuna, Malli malli,
-                       bool vainKonfiguraatio, const std::string& toiminto = "Luku");
-
-// The chip a job knows without asking it: --kontrolleri's chip, else the
-// simulated chip's model.
-std::optional<Malli> TunnettuPiiri(const Asetukset& asetukset);
+// The simulated chip's model when it stands for itself: a chip known
+// without asking it. Nothing on a real port, a sim: port whose data line
+// shows no chip, or when a test treats the simulated chip as a real one.
+std::optional<Malli> KysymättäTunnettu(const Asetukset& asetukset, const Ympäristö& ympäristö);
+// The chip a job is for, as far as it is known before the chip is asked:
+// --kontrolleri's chip and option (else the simulated chip's option) and
+// `tunnettu`.
+Sirunvalinta TyönSiru(const Asetukset& asetukset, std::optional<Malli> tunnettu = std::nullopt);
 
 // Kirjoita's and vertaa's file, loaded before the port is opened and
 // refused (the message shown through `viestit`, false returned) when it sets
-// nothing or the chosen controller cannot hold it: the option's sizes, or
-// the sizes of a chip no option has. The refusal ends with `seuraus`
-// (kEiKirjoiteta, kEiVerrata). Data records after the end-of-file record are
-// warned of on `virheet`.
-bool LataaTyönTiedosto(OhjelmoijaTila& kuva, Viestit& viestit, const Asetukset& asetukset,
-                       std::ostream& virheet, const char* seuraus, Lataustiedot& lataus);
-// The refusal of a file that chip `malli` cannot hold, once the chip in the
-// socket is known; else nothing.
-std::optional<std::string> KuvaEiMahduPiiriin(const OhjelmoijaTila& kuva, Malli malli,
-                                              const char* seuraus);
+// nothing or no chip it may be written to can hold it (TiedostoEiSoviEnnenAvausta).
+// The refusal ends with `seuraus` (kEiKirjoiteta, kEiVerrata). Data records
+// after the end-of-file record are warned of on `virheet`.
+bool LataaTyönTiedosto(OhjelmoijaTila& kuva, Viestit& viestit, const Sirunvalinta& valinta,
+                       const Asetukset& asetukset, std::ostream& virheet, const char* seuraus,
+                       Lataustiedot& lataus);
 
 // Kirjoita's checks, in its order.
 // A chip behind the port is to be treated as a real one: not the simulated
 // chip, unless a test asks for it.
 bool TodellinenSiru(const Yhteys& yhteys, const Ympäristö& ympäristö);
 // On a real port, before the port is opened: a file without a configuration
-// word needs --kontrolleri, since the word is formed from the controller type.
-// The message when it is missing.
+// word needs a named chip (--kontrolleri), since the word is formed from the
+// controller type or left erased by the chip's family. The message when it
+// is missing.
 std::optional<std::string> KontrolleriPuuttuu(const OhjelmoijaTila& tila,
-                                              const Asetukset& asetukset);
+                                              const Sirunvalinta& valinta);
+// --oskillaattori or --watchdog given for a chip whose word they do not
+// describe: the refusal (exit 2); else nothing.
+std::optional<std::string> SanaValinnatEivätKäy(const Asetukset& asetukset,
+                                                const Sirunvalinta& valinta);
 // On a real port, after it has been opened: identifies the chip with a reset
 // of its own (through an image of its own: the file's stays as it is) and
-// refuses a write that cannot end well: nothing answers, a chip of another
-// controller option (unless --pakota), a code-protected chip. The exit status
-// of a refusal, or nothing to go on; `malli` gets the chip's model when its
-// words tell it.
+// refuses a write that cannot end well: nothing answers, a chip other than
+// the one named or of another controller option (unless --pakota), a
+// code-protected chip. The exit status of a refusal, or nothing to go on;
+// `valinta` is completed by what the chip's words told.
 std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkkuna& ikkuna,
-                                const Asetukset& asetukset, std::optional<Malli>& malli);
-// On every port, just before the write: when the configuration word about to
-// be written turns code protection on for `malli`, the warning for standard
-// error; else nothing.
-std::optional<std::string> SuojausVaroitus(const OhjelmoijaTila& tila, const Valinnat& valinnat,
-                                           Malli malli);
-// Before the write: the configuration word about to be written lets `malli`
-// run its own code whenever it has power (MCLRE = 0 with the internal
-// oscillator), and this programmer, which keeps Vdd on, may then never get it
-// into programming mode again. The warning; else nothing.
-std::optional<std::string> LukitusVaroitus(const OhjelmoijaTila& tila, const Valinnat& valinnat,
-                                           Malli malli);
+                                const Asetukset& asetukset, Sirunvalinta& valinta);
 
 // kirjoita's and tyhjennä's --kalibrointi: on a chip of `malli` without a
 // factory calibration, the refusal (exit 2); else nothing.
@@ -89,13 +81,13 @@ KalibroinninValinnat Kalibrointivalinnat(const Asetukset& asetukset, const Piiri
                                          PääteIkkuna& ikkuna);
 
 // On a real port, before a read or a comparison: identifies the chip with a
-// reset of its own and gives the model the job goes by (its size and its
-// protection) and the configuration word, and in `tulos` (if given) what
+// reset of its own, completes `valinta` (the model the job goes by: its size
+// and its protection) and gives the configuration word, and in `tulos` (if given) what
 // the words told. A chip that did not answer (EiVastannut) is refused (exit
 // 1); one whose words do not name it needs --kontrolleri (exit 2). The exit
 // status of a refusal, or nothing to go on.
 std::optional<int> TunnistaLuettava(Yhteys& yhteys, int16_t porttiNumero, PääteIkkuna& ikkuna,
-                                    const Asetukset& asetukset, Malli& malli, uint16_t& konfig,
+                                    Sirunvalinta& valinta, uint16_t& konfig,
                                     Tunnistustulos* tulos = nullptr);
 // Every location a read took reads 0: nothing answered (no chip, no power,
 // a broken cable); a chip's configuration word is never all zero after an

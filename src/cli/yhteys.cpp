@@ -188,7 +188,7 @@ bool Yhteys::TallennaTila(std::ostream& virheet) {
   return false;
 }
 
-bool Yhteys::Avaa(OhjelmoijaTila& tila, Viestit& viestit, const std::string& viesti) {
+bool Yhteys::Avaa(OhjelmoijaTila& tila, Viestit& viestit, Virhekoodi virhe) {
   Portti& p = portti();
   if (p.PortOpen()) return true;
   p.CommPort(tila.PorttiNumero);
@@ -198,7 +198,7 @@ bool Yhteys::Avaa(OhjelmoijaTila& tila, Viestit& viestit, const std::string& vie
     viestit.Virheviesti("Keskeytetty portin avauksen aikana: kontrolleriin ei ole koskettu.");
     return false;
   }
-  viestit.Virheviesti(PorttiVirhe(viesti, p.Syy(), sarja_ && sarja_->LupaPuuttui()));
+  viestit.Virheviesti(PorttiVirhe(VirheTeksti({virhe}), p.Syy(), sarja_ && sarja_->LupaPuuttui()));
   return false;
 }
 
@@ -243,7 +243,7 @@ bool PalkkiKäyttöön(const Asetukset& asetukset, const Ympäristö& ympärist�
 }
 
 bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, PääteIkkuna& viestit,
-                const std::string& porttiviesti) {
+                Virhekoodi porttivirhe) {
   viestit.AsetaPortinSyy([&yhteys] { return yhteys.portti().Syy(); });
   if (!yhteys.LataaTila(viestit)) return false;
   if (!yhteys.KantaaCts()) {
@@ -251,7 +251,7 @@ bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, PääteIkkuna& viestit,
     return false;
   }
   tila.PorttiNumero = yhteys.PorttiNumero();
-  return yhteys.Avaa(tila, viestit, porttiviesti);
+  return yhteys.Avaa(tila, viestit, porttivirhe);
 }
 
 int Päätä(int koodi, const char* keskeytetty, Yhteys& yhteys, const Asetukset& asetukset,

@@ -84,8 +84,8 @@ class Yhteys {
   void VainLuku() { vainLuku_ = true; }
 
   // Opens the port as the window's write command does: with the selected
-  // number when it is closed. On failure shows `viesti` with the cause.
-  bool Avaa(OhjelmoijaTila& tila, Viestit& viestit, const std::string& viesti);
+  // number when it is closed. On failure shows the text of `virhe` with the cause.
+  bool Avaa(OhjelmoijaTila& tila, Viestit& viestit, Virhekoodi virhe);
 
   // What the job cost, as "nimi: arvo" lines: line operations, transfers
   // (system calls of the serial port or the simulated chip's port calls,
@@ -133,8 +133,7 @@ inline constexpr const char* kIlmanLibftdiä =
 // that cannot read the chip (a cdc-acm adapter) stops here, before anything
 // reaches the chip. On failure the message has been shown.
 // From then on `ikkuna`'s port messages carry the port's cause.
-bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, PääteIkkuna& ikkuna,
-                const std::string& porttiviesti);
+bool Valmistele(Yhteys& yhteys, OhjelmoijaTila& tila, PääteIkkuna& ikkuna, Virhekoodi porttivirhe);
 
 // The exit status of a job: an abort is said on standard error, the
 // simulated chip's state is saved whatever the outcome, `valmis` (the job's

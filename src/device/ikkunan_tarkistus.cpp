@@ -17,16 +17,22 @@ std::string VääränMallinNeuvo(const Tunnistus& tunnistus) {
     return " Valitse kontrolleriksi " + RyhmänNimi(MallinRyhmä(*tunnistus.malli)) +
            " ja yritä uudelleen.";
   }
-  if (tunnistus.malli) {
-    return " Ikkuna kirjoittaa ja lukee vain sen valintojen kokoisia kontrollereita; " +
-           MallinNimi(*tunnistus.malli) +
-           ":n voi kirjoittaa ja lukea komennoilla sirutin-cli kirjoita ja sirutin-cli lue.";
-  }
   if (tunnistus.tulos == Tunnistustulos::EiVoiTietää) {
     return " Jos ohjelmointilaitteessa on 16F84, valitse kontrolleriksi 16F84; muuten tarkista, "
            "että kontrolleri on kunnolla paikallaan ja saa virtaa.";
   }
   return " Tätä kontrolleria ei tunneta, joten sitä ei kirjoiteta eikä lueta.";
+}
+
+// The question for a chip of a size no option has: the chip, its sizes and
+// what would be done with it.
+std::string OmanKokoisenKysymys(Malli malli, IkkunanTyö työ) {
+  const std::string nimi = MallinNimi(malli);
+  return "Ohjelmointilaitteessa on " + nimi + " (" + std::to_string(MallinOhjelmaKoko(malli)) +
+         " ohjelmasanaa, " + std::to_string(MallinDataKoko(malli)) +
+         " EEPROM-tavua). Ikkunan kontrollerivalinnoissa ei ole sen kokoista kontrolleria.\n\n" +
+         (työ == IkkunanTyö::Kirjoitus ? "Kirjoitetaanko tiedosto kontrolleriin " + nimi + "?"
+                                       : "Luetaanko kontrolleri " + nimi + " kokonaan?");
 }
 
 }  // namespace
@@ -47,11 +53,17 @@ LuvunTulos TarkistaIkkunanSiru(Portti& portti, Kello& kello, int16_t porttiNumer
 
   const std::string eiTehty =
       kirjoitus ? " Kontrolleriin ei kirjoitettu mitään." : " Kontrolleria ei luettu.";
-  const KirjoituksenTarkistus tarkistus = TarkistaKirjoitus(tunnistus, ryhmä, false);
+  // A chip that names itself with a size no option has is its own choice:
+  // only its protection can refuse it here, and the user is asked.
+  const bool omaKoko =
+      tunnistus.tulos == Tunnistustulos::Malli && MallinRyhmä(*tunnistus.malli) < 0;
+  const KirjoituksenTarkistus tarkistus =
+      TarkistaKirjoitus(tunnistus, omaKoko ? -1 : ryhmä, false, RyhmänNimi(ryhmä));
   switch (tarkistus.lupa) {
     case Kirjoituslupa::Sallittu:
       siru.sallittu = true;
       siru.malli = tunnistus.malli;
+      if (omaKoko) siru.kysymys = OmanKokoisenKysymys(*tunnistus.malli, työ);
       return LuvunTulos::Valmis;
     case Kirjoituslupa::EiVastausta:
       siru.viesti = tarkistus.viesti + eiTehty;

@@ -5,7 +5,8 @@
 // to the selected controller option, a code-protected chip and one that
 // answers only zeros are refused before anything is written or read. A chip
 // that names itself is then written by its own procedure and waits (a
-// 16F877A in "16F876/7" by its 8-word blocks).
+// 16F877A in "16F876/7" by its 8-word blocks); one of a size no option has
+// (a 16F628A, a 12F675) is written or read as itself when the user says so.
 
 #include <optional>
 #include <string>
@@ -27,11 +28,16 @@ struct IkkunanSiru {
   // option as it always did.
   std::optional<Malli> malli;
   std::string viesti;  // for a refusal, Finnish: what was found and what to do
+  // A chip that named itself and has no option of its size: the question
+  // whether to write or read it as that chip (Finnish); the job goes on only
+  // on a yes.
+  std::optional<std::string> kysymys;
 };
 
 // Identifies the chip on the open port `portti` for `työ` with the
-// controller option `ryhmä` selected. Epäonnistui when the port failed (its
-// message has been shown) and Keskeytetty on an abort; else Valmis with the
+// controller option `ryhmä` selected. A chip of a size no option has is not
+// refused for the option: it is allowed with a question (IkkunanSiru::kysymys). Epäonnistui when
+// the port failed (its message has been shown) and Keskeytetty on an abort; else Valmis with the
 // decision in `siru`.
 LuvunTulos TarkistaIkkunanSiru(Portti& portti, Kello& kello, int16_t porttiNumero, Ikkuna& ikkuna,
                                int ryhmä, IkkunanTyö työ, IkkunanSiru& siru);

@@ -14,10 +14,6 @@
 
 namespace sirutin {
 
-// The write command's message when the chosen port cannot be opened.
-inline constexpr const char* kValittuPorttiEiKäy =
-    "Valitsemaasi sarjaporttia ei voi käyttää, valitse toinen portti.";
-
 enum class KirjoituksenTulos {
   Valmis,       // the final "Valmis" message was shown
   Keskeytetty,  // aborted by the user; no message

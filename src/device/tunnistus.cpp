@@ -146,11 +146,12 @@ Malli TyönMalli(const Tunnistus& tunnistus, std::optional<int> ryhmä) {
   return Malli::PIC16F877;
 }
 
-KirjoituksenTarkistus TarkistaKirjoitus(const Tunnistus& t, int ryhmä, bool pakota) {
+KirjoituksenTarkistus TarkistaKirjoitus(const Tunnistus& t, int ryhmä, bool pakota,
+                                        const std::string& valitunNimi) {
   if (t.tulos == Tunnistustulos::EiVastausta) {
     return {Kirjoituslupa::EiVastausta, kEiVastaustaViesti};
   }
-  const std::string valittu = "valittu kontrolleri on " + RyhmänNimi(ryhmä);
+  const std::string valittu = "valittu kontrolleri on " + valitunNimi;
   if (!pakota) {
     switch (t.tulos) {
       case Tunnistustulos::Malli:

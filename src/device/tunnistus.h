@@ -96,7 +96,10 @@ struct KirjoituksenTarkistus {
   std::string viesti;  // Finnish, for a refusal
 };
 
-KirjoituksenTarkistus TarkistaKirjoitus(const Tunnistus& tunnistus, int ryhmä, bool pakota);
+// `valittu` names the chosen chip in a refusal: the chip the user named, or
+// the option ("16F870/1/2").
+KirjoituksenTarkistus TarkistaKirjoitus(const Tunnistus& tunnistus, int ryhmä, bool pakota,
+                                        const std::string& valittu);
 
 // The message for a chip that answered with nothing but zeros.
 extern const char* const kEiVastaustaViesti;

@@ -135,7 +135,7 @@ bool Linkki::Resetoi() {
     kunnossa = portti_.Avaa();
   }
   if (kunnossa) kunnossa = portti_.Output();
-  if (!kunnossa) ikkuna_.Virheviesti(kPorttiEiKäytettävissä);
+  if (!kunnossa) ikkuna_.Virheilmoitus({Virhekoodi::EiPorttia});
   return kunnossa;
 }
 

@@ -60,9 +60,6 @@ constexpr int16_t kSeuraavaOsoite = 6;     // Increment Address
 constexpr int16_t kAloitaOhjelmointi = 8;  // Begin Erase/Programming Cycle
 }  // namespace komento
 
-inline constexpr const char* kPorttiEiKäytettävissä =
-    "Sarjaportti ei ole käytettävissä, valitse toinen portti.";
-
 class Linkki {
  public:
   Linkki(Portti& portti, Kello& kello, OhjelmoijaTila& tila, Ikkuna& ikkuna)

@@ -40,6 +40,9 @@ class Dialogit {
   // A question with Yes, No and Cancel, Yes the default, no icon. Closing the
   // box counts as Cancel.
   virtual Vastaus Kysymys(QWidget* omistaja, const QString& otsikko, const QString& teksti) = 0;
+  // A question with Yes and No only, No the default: nothing is done unless
+  // the user says so. Closing the box counts as No.
+  virtual Vastaus KylläTaiEi(QWidget* omistaja, const QString& otsikko, const QString& teksti) = 0;
   // The system beep.
   virtual void Piippaa() = 0;
 };

@@ -35,6 +35,8 @@
 #include "hex/lataa.h"
 #include "hex/tallenna.h"
 #include "link/sarjaportti.h"
+#include "tyo/sirunvalinta.h"
+#include "tyo/tyon_vaiheet.h"
 #include "ui/asetukset.h"
 #include "ui/dialogit.h"
 #include "ui/form2.h"
@@ -413,16 +415,20 @@ QWidget* Form1::ViestinOmistaja() {
 }
 
 void Form1::Virheviesti(const std::string& viesti) {
-  QString teksti = Teksti(viesti);
+  dialogit_.Ilmoitus(ViestinOmistaja(), Dialogit::Kuvake::Pysäytys, QStringLiteral("Huomio!"),
+                     Teksti(viesti));
+}
+
+void Form1::Virheilmoitus(const Virhe& virhe) {
+  std::string teksti = VirheTeksti(virhe);
   // An FTDI adapter that cannot be opened (unplugged, no permission, in use)
   // says why in the same box: the entry alone cannot tell it. The serial
   // port's opening messages stay as they are.
-  const bool avausViesti = viesti == kValittuPorttiEiKäy || viesti == kPorttiEiKäytettävissä;
-  if (avausViesti && portti_->FtdiKäytössä() && !portti_->PortOpen() && !portti_->Syy().empty()) {
-    teksti += QStringLiteral("\n\n") + Teksti(portti_->Syy());
+  if (PortinVirhe(virhe.koodi) && portti_->FtdiKäytössä() && !portti_->PortOpen() &&
+      !portti_->Syy().empty()) {
+    teksti += "\n\n" + portti_->Syy();
   }
-  dialogit_.Ilmoitus(ViestinOmistaja(), Dialogit::Kuvake::Pysäytys, QStringLiteral("Huomio!"),
-                     teksti);
+  Virheviesti(teksti);
 }
 
 void Form1::ValmisViesti(const std::string& teksti) {
@@ -602,12 +608,12 @@ void Form1::cmdOhjelmoiClick() {
     Virheviesti(kTyhjäTiedosto);
     return;
   }
-  // The selected controller must hold the whole image: a word beyond it would
-  // land on a lower address, an EEPROM byte beyond it would be left out. No
-  // chip of the options has a second configuration word (0x2008).
-  const KontrolleriRyhmä& ryhmä = ValittuRyhmä(*this);
-  if (auto viesti = KuvaMuistinUlkopuolella(tila_, ryhmä.ohjelmaLoppu + 1, ryhmä.dataLoppu + 1,
-                                            ryhmä.nimi, false)) {
+  // The chip must hold the whole image: a word beyond it would land on a
+  // lower address, an EEPROM byte beyond it would be left out. Before the
+  // chip is asked only what no chip could hold is refused; the chip in the
+  // socket decides the rest.
+  Sirunvalinta valinta = ValitseSiru(std::nullopt, tila_.McuValinta);
+  if (auto viesti = TiedostoEiSoviEnnenAvausta(tila_, valinta, kEiKirjoiteta)) {
     Virheviesti(*viesti);
     return;
   }
@@ -623,7 +629,7 @@ void Form1::cmdOhjelmoiClick() {
   if (!portti_->PortOpen()) {
     portti_->CommPort(tila_.PorttiNumero);
     if (!portti_->Avaa()) {
-      Virheviesti(kValittuPorttiEiKäy);
+      Virheilmoitus({Virhekoodi::EiValittuaPorttia});
       tila_.PorttiNumero = 0;
       cmbPortti_->setCurrentIndex(0);
       PalautaPorttiteksti();
@@ -636,14 +642,21 @@ void Form1::cmdOhjelmoiClick() {
     ToimintoPäättyi();
     return;
   }
-  if (siru->malli) {
-    const auto sana = static_cast<uint16_t>(KirjoitettavaKonfiguraatio(tila_, *this));
-    if (auto varoitus = LukitusVaroitus(*siru->malli, sana);
+  // The chip that named itself is the one written; a blank 16F84 goes by
+  // the option.
+  valinta = ValitseSiru(std::nullopt, tila_.McuValinta, siru->malli);
+  std::optional<std::string> eiKirjoiteta = TiedostoEiSovi(tila_, valinta, kEiKirjoiteta);
+  if (eiKirjoiteta) Virheviesti(*eiKirjoiteta);
+  if (!eiKirjoiteta) {
+    if (auto varoitus = LukitusVaroitus(tila_, *this, valinta);
         varoitus && !KirjoitetaankoSilti(dialogit_, this, Teksti(*varoitus))) {
-      portti_->VapautaFtdi();
-      ToimintoPäättyi();
-      return;
+      eiKirjoiteta = *varoitus;
     }
+  }
+  if (eiKirjoiteta) {
+    portti_->VapautaFtdi();
+    ToimintoPäättyi();
+    return;
   }
   // A chip that named itself is written by its own procedure with its own
   // burn delay; one that did not (a blank 16F84) as the option says.
@@ -678,6 +691,11 @@ std::optional<IkkunanSiru> Form1::TarkistaSiru(IkkunanTyö työ) {
     Virheviesti(siru.viesti);
     return std::nullopt;
   }
+  // A chip of a size no option has: asked, and only a yes goes on.
+  if (siru.kysymys && dialogit_.KylläTaiEi(this, QStringLiteral("Varmista!"),
+                                           Teksti(*siru.kysymys)) != Dialogit::Vastaus::Kyllä) {
+    return std::nullopt;
+  }
   return siru;
 }
 
@@ -691,7 +709,10 @@ void Form1::cmdLueClick() {
     return;
   }
   kuvaKokonainen_ = false;
-  const LuvunTulos tulos = LueKontrolleri(tila_, *linkki_, *this);
+  // A chip of a size no option has is read whole, by its own sizes.
+  const std::optional<Malli> oma =
+      siru->malli && MallinRyhmä(*siru->malli) < 0 ? siru->malli : std::nullopt;
+  const LuvunTulos tulos = oma ? LueKokonainenSiru(*oma) : LueKontrolleri(tila_, *linkki_, *this);
   portti_->VapautaFtdi();
   if (tulos == LuvunTulos::Valmis) {
     kuvaKokonainen_ = true;
@@ -719,6 +740,15 @@ void Form1::cmdLueClick() {
     }
   }
   ToimintoPäättyi();
+}
+
+LuvunTulos Form1::LueKokonainenSiru(Malli malli) {
+  const LuvunTulos tulos = LueKokonaan(tila_, *linkki_, *this, malli, false);
+  if (tulos != LuvunTulos::Valmis) return tulos;
+  KokoSiruLuettu(tila_, malli);
+  tila_.DataMaara = static_cast<int16_t>(tila_.DataLoppu + 1);
+  Piippaa();
+  return tulos;
 }
 
 void Form1::cmdLoppuClick() {

@@ -36,6 +36,7 @@ class Dialogit;
 class Form2;
 struct IkkunanSiru;
 enum class IkkunanTyö;
+enum class LuvunTulos;
 
 class Form1 final : public QWidget, public Ikkuna {
   Q_OBJECT
@@ -94,9 +95,11 @@ class Form1 final : public QWidget, public Ikkuna {
   int chkKorjaus() const override;
   int chkWatchDog() const override;
 
-  // Stop icon, OK only, title "Huomio!". A port message about an FTDI
-  // adapter that cannot be opened gets the reason after it.
+  // Stop icon, OK only, title "Huomio!".
   void Virheviesti(const std::string& viesti) override;
+  // The same; a port failure of an FTDI adapter that cannot be opened gets
+  // the reason after its text.
+  void Virheilmoitus(const Virhe& virhe) override;
   // No icon, OK only, title "Valmis".
   void ValmisViesti(const std::string& teksti) override;
 
@@ -180,8 +183,12 @@ class Form1 final : public QWidget, public Ikkuna {
   // Before a write or a read, with the port open: the chip in the socket is
   // identified and checked against the selected option (device/ikkunan_tarkistus.h).
   // Nothing when the job must not go on: the refusal or the port's message
-  // has been shown, or the user stopped it.
+  // has been shown, the user stopped it, or answered no when asked about a
+  // chip of a size no option has.
   std::optional<IkkunanSiru> TarkistaSiru(IkkunanTyö työ);
+  // The read of a chip of a size no option has: every program word (its
+  // calibration word included) and every EEPROM byte, by its own sizes.
+  LuvunTulos LueKokonainenSiru(Malli malli);
 
   OhjelmoijaTila tila_;
   Kello& kello_;

@@ -113,6 +113,18 @@ std::unique_ptr<QMessageBox> TeeKysymys(QWidget* omistaja, const QString& otsikk
   return laatikko;
 }
 
+std::unique_ptr<QMessageBox> TeeKylläTaiEi(QWidget* omistaja, const QString& otsikko,
+                                           const QString& teksti) {
+  auto laatikko = std::make_unique<QMessageBox>(QMessageBox::NoIcon, otsikko, teksti,
+                                                QMessageBox::Yes | QMessageBox::No, omistaja);
+  laatikko->button(QMessageBox::Yes)->setText(QStringLiteral("&Kyllä"));
+  laatikko->button(QMessageBox::No)->setText(QStringLiteral("&Ei"));
+  laatikko->setDefaultButton(QMessageBox::No);
+  laatikko->setEscapeButton(QMessageBox::No);
+  IkkunoidenFontti(*laatikko);
+  return laatikko;
+}
+
 void QtDialogit::Ilmoitus(QWidget* omistaja, Kuvake kuvake, const QString& otsikko,
                           const QString& teksti) {
   TeeIlmoitus(omistaja, kuvake, otsikko, teksti)->exec();
@@ -128,6 +140,12 @@ Dialogit::Vastaus QtDialogit::Kysymys(QWidget* omistaja, const QString& otsikko,
     default:
       return Vastaus::Peruuta;
   }
+}
+
+Dialogit::Vastaus QtDialogit::KylläTaiEi(QWidget* omistaja, const QString& otsikko,
+                                         const QString& teksti) {
+  return TeeKylläTaiEi(omistaja, otsikko, teksti)->exec() == QMessageBox::Yes ? Vastaus::Kyllä
+                                                                              : Vastaus::Ei;
 }
 
 void QtDialogit::Piippaa() {

@@ -21,6 +21,7 @@ class QtDialogit final : public Dialogit {
   void Ilmoitus(QWidget* omistaja, Kuvake kuvake, const QString& otsikko,
                 const QString& teksti) override;
   Vastaus Kysymys(QWidget* omistaja, const QString& otsikko, const QString& teksti) override;
+  Vastaus KylläTaiEi(QWidget* omistaja, const QString& otsikko, const QString& teksti) override;
   void Piippaa() override;
 };
 
@@ -30,6 +31,9 @@ std::unique_ptr<QMessageBox> TeeIlmoitus(QWidget* omistaja, Dialogit::Kuvake kuv
                                          const QString& otsikko, const QString& teksti);
 std::unique_ptr<QMessageBox> TeeKysymys(QWidget* omistaja, const QString& otsikko,
                                         const QString& teksti);
+// The question with Yes and No only, No the default and the answer to Esc.
+std::unique_ptr<QMessageBox> TeeKylläTaiEi(QWidget* omistaja, const QString& otsikko,
+                                           const QString& teksti);
 
 // Loads Qt's own Finnish texts (file dialogs) and makes Finnish the default
 // locale. False when the translation is not installed; the program's own

@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "sim:16F873",
                    {},
                    1,
-                   "osoitteessa 1FF8, mutta 16F873/4:n ohjelmamuisti on 0000-0FFF"},
+                   "osoitteessa 1FF8, mutta 16F873:n ohjelmamuisti on 0000-0FFF"},
         // A 16F877 file past the 16F870/1/2's EEPROM, the default on a real port.
         RajaTapaus{
             "DataValitunUlkopuolella",
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
             "sim:16F877",
             {"--kontrolleri", "16F870"},
             1,
-            "osoitteessa 2140, mutta 16F870/1/2:n data-EEPROM on 2100-213F"},
+            "osoitteessa 2140, mutta 16F870:n data-EEPROM on 2100-213F"},
         // --kontrolleri lets it past the first check; the chip in the socket does not.
         RajaTapaus{"SanaSirunUlkopuolellaPakotettuna",
                    Tietue(0, {0x05, 0x28}) + Tietue(2 * 0x0400, {0x22, 0x22}) + ":00000001FF\r\n",
@@ -447,11 +447,14 @@ TEST(Portti, KieltäytyväPorttiKertooSyyn) {
     const char* viesti;
     const char* syy;
   } tapaukset[] = {
-      {{"kirjoita", "kuva.hex", "--portti", "/dev/ttyUSB-ei-ole"}, kValittuPorttiEiKäy,
+      {{"kirjoita", "kuva.hex", "--portti", "/dev/ttyUSB-ei-ole"},
+       kValittuPorttiEiKäy,
        "Syy: laitetta ei ole (polkua ei löydy)"},
-      {{"kirjoita", "kuva.hex", "--portti", kansio / "tavallinen"}, kValittuPorttiEiKäy,
+      {{"kirjoita", "kuva.hex", "--portti", kansio / "tavallinen"},
+       kValittuPorttiEiKäy,
        "Syy: laite ei ole sarjaportti"},
-      {{"lue", "luettu.hex", "--portti", kansio.polku().string()}, kPorttiEiKäytettävissä,
+      {{"lue", "luettu.hex", "--portti", kansio.polku().string()},
+       kPorttiEiKäytettävissä,
        "Syy: polku on kansio, ei sarjaportti"},
   };
   for (const auto& t : tapaukset) {

@@ -244,17 +244,18 @@ TEST(PääteIkkuna, PorttiviestiKertooPortinSyyn) {
   PääteIkkuna ikkuna(tila, Asetukset{}, ulos, virheet, false);
   std::string syy = "FTDI-sovitin irrotettiin kesken työn";
   ikkuna.AsetaPortinSyy([&] { return syy; });
+  ikkuna.Virheilmoitus({Virhekoodi::EiPorttia});
+  ikkuna.Virheilmoitus({Virhekoodi::EiValittuaPorttia});
+  // A text, even one equal to a port code's, is shown as it is.
   ikkuna.Virheviesti(kPorttiEiKäytettävissä);
-  ikkuna.Virheviesti(kValittuPorttiEiKäy);
   ikkuna.Virheviesti("Konfiguraatiosanan kirjoitus epäonnistui");
   syy.clear();
-  ikkuna.Virheviesti(kPorttiEiKäytettävissä);
-  EXPECT_EQ(virheet.str(), std::string(kPorttiEiKäytettävissä) +
-                               "\nSyy: FTDI-sovitin irrotettiin kesken työn\n" +
-                               kValittuPorttiEiKäy +
-                               "\nSyy: FTDI-sovitin irrotettiin kesken työn\n"
-                               "Konfiguraatiosanan kirjoitus epäonnistui\n" +
-                               kPorttiEiKäytettävissä + "\n");
+  ikkuna.Virheilmoitus({Virhekoodi::EiPorttia});
+  EXPECT_EQ(virheet.str(),
+            std::string(kPorttiEiKäytettävissä) + "\nSyy: FTDI-sovitin irrotettiin kesken työn\n" +
+                kValittuPorttiEiKäy + "\nSyy: FTDI-sovitin irrotettiin kesken työn\n" +
+                kPorttiEiKäytettävissä + "\nKonfiguraatiosanan kirjoitus epäonnistui\n" +
+                kPorttiEiKäytettävissä + "\n");
 }
 
 TEST(Edistymispalkki, PoisKäytöstäEiKirjoitaMitään) {

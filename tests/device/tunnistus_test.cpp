@@ -223,7 +223,8 @@ TEST_P(Kirjoitusluvat, IdentifyThenDecide) {
   if (p.konfig) t.siru.AsetaKonfigSana(0x2007, *p.konfig);
   Tunnistus tunnistus;
   ASSERT_EQ(TunnistaSiru(t.tila, t.linkki, t.ikkuna, tunnistus), LuvunTulos::Valmis);
-  const KirjoituksenTarkistus tarkistus = TarkistaKirjoitus(tunnistus, p.ryhmä, p.pakota);
+  const KirjoituksenTarkistus tarkistus =
+      TarkistaKirjoitus(tunnistus, p.ryhmä, p.pakota, RyhmänNimi(p.ryhmä));
   EXPECT_EQ(tarkistus.lupa, p.lupa) << tarkistus.viesti;
   EXPECT_EQ(tarkistus.viesti.empty(), p.lupa == Kirjoituslupa::Sallittu);
 }
@@ -268,14 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Kirjoitusluvat, MessagesNameWhatWasFoundAndWhatWasSelected) {
   const Tunnistus iso = TulkitseTunnisteet(Sanat(0x09A0, 0x3FFF));
-  EXPECT_EQ(TarkistaKirjoitus(iso, 0, false).viesti,
+  EXPECT_EQ(TarkistaKirjoitus(iso, 0, false, RyhmänNimi(0)).viesti,
             "Ohjelmointilaitteessa on 16F877, mutta valittu kontrolleri on 16F84.");
   const std::string suojattu =
-      TarkistaKirjoitus(TulkitseTunnisteet(Sanat(0x09A0, 0x2F21)), 3, false).viesti;
+      TarkistaKirjoitus(TulkitseTunnisteet(Sanat(0x09A0, 0x2F21)), 3, false, RyhmänNimi(3)).viesti;
   EXPECT_THAT(suojattu, HasSubstr("2F21"));
   EXPECT_THAT(suojattu, HasSubstr("1F00-1FFF"));
   EXPECT_THAT(suojattu, HasSubstr("tyhjennys"));
-  EXPECT_EQ(TarkistaKirjoitus(TulkitseTunnisteet(Sanat(0)), 3, false).viesti, kEiVastaustaViesti);
+  EXPECT_EQ(TarkistaKirjoitus(TulkitseTunnisteet(Sanat(0)), 3, false, RyhmänNimi(3)).viesti,
+            kEiVastaustaViesti);
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 // it up (not run).
 
 #include <QComboBox>
-#include <QFontInfo>
-#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -87,6 +87,17 @@ TEST(QtViestit, KysymysOnSuomeksiKylläOletuksena) {
   EXPECT_EQ(laatikko->button(QMessageBox::Cancel)->text(), "Peruuta");
   EXPECT_EQ(laatikko->defaultButton(), laatikko->button(QMessageBox::Yes));
   EXPECT_EQ(laatikko->escapeButton(), laatikko->button(QMessageBox::Cancel));
+}
+
+// Asked before a chip of a size no option has is written or read: only a
+// yes goes on, and Enter or Esc alone answers no.
+TEST(QtViestit, KylläTaiEiOnSuomeksiEiOletuksena) {
+  const auto laatikko = TeeKylläTaiEi(nullptr, QStringLiteral("Varmista!"), QStringLiteral("?"));
+  EXPECT_EQ(laatikko->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(laatikko->button(QMessageBox::Yes)->text(), "&Kyllä");
+  EXPECT_EQ(laatikko->button(QMessageBox::No)->text(), "&Ei");
+  EXPECT_EQ(laatikko->defaultButton(), laatikko->button(QMessageBox::No));
+  EXPECT_EQ(laatikko->escapeButton(), laatikko->button(QMessageBox::No));
 }
 
 TEST(QtViestit, IlmoituksetOvatOkLaatikoita) {

@@ -61,6 +61,7 @@ class KuvanDialogit final : public sirutin::Dialogit {
     if (näytä_) oikeat_.Ilmoitus(omistaja, kuvake, otsikko, teksti);
   }
   Vastaus Kysymys(QWidget*, const QString&, const QString&) override { return Vastaus::Peruuta; }
+  Vastaus KylläTaiEi(QWidget*, const QString&, const QString&) override { return Vastaus::Ei; }
   void Piippaa() override {}
 
  private:

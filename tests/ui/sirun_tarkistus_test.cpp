@@ -42,6 +42,9 @@ void Suojattu877(SimuloituSiru& s) {
 void Suojattu84(SimuloituSiru& s) {
   s.AsetaKonfigSana(0x2007, 0x3FE1);
 }
+void Suojattu628A(SimuloituSiru& s) {
+  s.AsetaKonfigSana(0x2007, 0x1F62);
+}
 void EiSirua(SimuloituSiru& s) {
   s.AsetaYhteys(SimuloituSiru::Yhteys::EiSiruaCTSAlhaalla);
 }
@@ -136,13 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     {"puuttuu laitetunniste", "valitse kontrolleriksi 16F84",
                      "Kontrolleriin ei kirjoitettu mitään."}},
-        SirunTapaus{"628ARyhmassa870",
+        // A protected chip of a size no option has is refused before the
+        // question about its size.
+        SirunTapaus{"Suojattu628A",
                     Malli::PIC16F628A,
-                    1,
+                    0,
                     false,
-                    Tyhjä,
+                    Suojattu628A,
                     nullptr,
-                    {"Ohjelmointilaitteessa on 16F628A", "sirutin-cli kirjoita"}},
+                    {"koodisuojaus on päällä", "sirutin-cli tyhjennä"}},
         SirunTapaus{"Suojattu877",
                     Malli::PIC16F877,
                     3,
@@ -181,6 +186,120 @@ INSTANTIATE_TEST_SUITE_P(
                     {"koodisuojaus on päällä", "--tallenna-suojattu"}},
         SirunTapaus{"Luku877ARyhmassa876", Malli::PIC16F877A, 3, true, Ohjelmoitu, nullptr, {}}),
     [](const ::testing::TestParamInfo<SirunTapaus>& info) { return Testinimi({info.param.nimi}); });
+
+// A chip of a size no option has: the window asks whether to write or read
+// it as that chip, names it and its sizes, and on a yes does exactly what
+// sirutin-cli does with it; on a no nothing is written or read.
+class OmanKokoinenSiru : public IkkunaTesti {
+ protected:
+  Form1& Käynnistä(Malli sirunMalli) {
+    malli = sirunMalli;
+    Tallenna("Sarjaportti", QStringLiteral("3"));
+    Tallenna("OletusMCU", QStringLiteral("0"));  // 16F84
+    return IkkunaTesti::Käynnistä();
+  }
+  bool Valmis() const {
+    for (const auto& i : dialogit.ilmoitukset) {
+      if (i.otsikko == QStringLiteral("Valmis")) return true;
+    }
+    return false;
+  }
+};
+
+class OmanKokoisenKirjoitus : public OmanKokoinenSiru,
+                              public ::testing::WithParamInterface<Dialogit::Vastaus> {};
+
+TEST_P(OmanKokoisenKirjoitus, KirjoitetaanVainKunVastataanKyllä) {
+  const Dialogit::Vastaus vastaus = GetParam();
+  {
+    Form1& f = Käynnistä(Malli::PIC16F628A);
+    dialogit.avattavat.push_back(QStringLiteral(SIRUTIN_TEST_DATA "/hex/vilkku_16f628a.hex"));
+    Nappi("cmdTiedosto")->click();
+    ASSERT_TRUE(Nappi("cmdOhjelmoi")->isEnabled());
+    dialogit.vastaukset.push_back(vastaus);
+    Nappi("cmdOhjelmoi")->click();
+
+    ASSERT_EQ(dialogit.kylläTaiEiKysymykset.size(), 1u);
+    const std::string kysymys = dialogit.kylläTaiEiKysymykset[0].teksti.toStdString();
+    for (const char* osa : {"16F628A", "2048 ohjelmasanaa", "128 EEPROM-tavua",
+                            "Kirjoitetaanko tiedosto kontrolleriin 16F628A?"}) {
+      EXPECT_NE(kysymys.find(osa), std::string::npos) << kysymys;
+    }
+    EXPECT_TRUE(dialogit.Virheet().empty()) << dialogit.Virheet()[0].toStdString();
+    EXPECT_TRUE(portti->siru.Rikkeet().empty()) << portti->siru.Rikkeet().front();
+    if (vastaus == Dialogit::Vastaus::Kyllä) {
+      EXPECT_TRUE(Valmis());
+      const OhjelmoijaTila& kuva = f.tila();
+      for (int i = 0; i < 2048; ++i) {
+        if (kuva.OhjelmaMuisti[i].Asetettu) {
+          ASSERT_EQ(portti->siru.OhjelmaSana(i), kuva.OhjelmaMuisti[i].Arvo) << i;
+        }
+      }
+      const uint16_t maski = PiirinRivi(Malli::PIC16F628A).konfig[0].vertailu;
+      EXPECT_EQ(portti->siru.KonfigSana(0x2007) & maski, kuva.KonfigMuisti[7].Arvo & maski);
+      for (int h = 0; h < 128; ++h) {
+        if (kuva.DataMuisti[h].Asetettu) {
+          ASSERT_EQ(portti->siru.DataTavu(h), kuva.DataMuisti[h].Arvo & 0xFF) << h;
+        }
+      }
+    } else {
+      EXPECT_FALSE(Valmis());
+      EXPECT_EQ(portti->siru.OhjelmaSana(0), 0x3FFF);
+      // Only the identification's reads went to the chip.
+      for (const auto& k : portti->siru.Komennot()) {
+        EXPECT_TRUE(k.koodi == 0 || k.koodi == 4 || k.koodi == 5 || k.koodi == 6)
+            << "command " << k.koodi << " at " << k.pc;
+      }
+    }
+    EXPECT_TRUE(Nappi("cmdLue")->isEnabled());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Vastaukset, OmanKokoisenKirjoitus,
+                         ::testing::Values(Dialogit::Vastaus::Kyllä, Dialogit::Vastaus::Ei),
+                         [](const auto& info) {
+                           return std::string(info.param == Dialogit::Vastaus::Kyllä ? "Kylla"
+                                                                                     : "Ei");
+                         });
+
+TEST_F(OmanKokoinenSiru, LuetaanKokonaanKunVastataanKyllä) {
+  Käynnistä(Malli::PIC12F675);
+  const uint16_t oscCal = portti->siru.OhjelmaSana(0x3FF);
+  ASSERT_EQ(oscCal & 0x3F00, 0x3400) << "the simulated chip's calibration word";
+  portti->siru.AsetaOhjelmaSana(0, 0x2805);
+  portti->siru.AsetaDataTavu(0x50, 0xA5);
+  portti->siru.AsetaDataTavu(0x7F, 0x5A);
+  const QString nimi = Polku("luettu.hex");
+  dialogit.vastaukset.push_back(Dialogit::Vastaus::Kyllä);
+  dialogit.tallennettavat.push_back(nimi);
+  Nappi("cmdLue")->click();
+
+  ASSERT_EQ(dialogit.kylläTaiEiKysymykset.size(), 1u);
+  EXPECT_TRUE(dialogit.kylläTaiEiKysymykset[0].teksti.contains(
+      QStringLiteral("Luetaanko kontrolleri 12F675 kokonaan?")));
+  EXPECT_TRUE(dialogit.Virheet().empty()) << dialogit.Virheet()[0].toStdString();
+  OhjelmoijaTila luettu;
+  struct : Viestit {
+    void Virheviesti(const std::string& viesti) override { ADD_FAILURE() << viesti; }
+  } viestit;
+  ASSERT_TRUE(LataaTiedosto(luettu, viestit, nimi.toStdString()));
+  EXPECT_EQ(luettu.OhjelmaMuisti[0].Arvo, 0x2805);
+  EXPECT_EQ(luettu.OhjelmaMuisti[0x3FF].Arvo, oscCal);
+  EXPECT_EQ(luettu.DataMuisti[0x50].Arvo & 0xFF, 0xA5);
+  EXPECT_EQ(luettu.DataMuisti[0x7F].Arvo & 0xFF, 0x5A);
+  EXPECT_FALSE(luettu.OhjelmaMuisti[0x400].Asetettu);
+  EXPECT_TRUE(Nappi("cmdOhjelmoi")->isEnabled());
+
+  // "Ei": nothing is read, and the images stay as they were.
+  const int16_t ennen = luettu.OhjelmaMuisti[0].Arvo;
+  dialogit.vastaukset.push_back(Dialogit::Vastaus::Ei);
+  portti->siru.AsetaOhjelmaSana(0, 0x0123);
+  Nappi("cmdLue")->click();
+  EXPECT_EQ(dialogit.kylläTaiEiKysymykset.size(), 2u);
+  EXPECT_EQ(dialogit.tallennusDialogit.size(), 1u);
+  EXPECT_EQ(ikkuna->tila().OhjelmaMuisti[0].Arvo, ennen);
+  EXPECT_EQ(portti->siru.OhjelmaSana(0), 0x0123);
+}
 
 }  // namespace
 }  // namespace sirutin::testi

@@ -45,6 +45,7 @@ class TestiDialogit : public Dialogit {
   std::vector<Ajettu> tallennusDialogit;
   std::vector<Ilmoitettu> ilmoitukset;
   std::vector<Kysytty> kysymykset;
+  std::vector<Kysytty> kylläTaiEiKysymykset;  // the questions with Yes and No only
   int piippauksia = 0;
 
   std::optional<QString> AvaaTiedosto(QWidget*, const QString& kansio,
@@ -71,6 +72,12 @@ class TestiDialogit : public Dialogit {
     const Vastaus v = vastaukset.front();
     vastaukset.pop_front();
     return v;
+  }
+  Vastaus KylläTaiEi(QWidget* omistaja, const QString& otsikko, const QString& teksti) override {
+    kylläTaiEiKysymykset.push_back({otsikko, teksti});
+    const Vastaus v = Kysymys(omistaja, otsikko, teksti);
+    kysymykset.pop_back();
+    return v == Vastaus::Kyllä ? Vastaus::Kyllä : Vastaus::Ei;
   }
   void Piippaa() override { ++piippauksia; }
 
