@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command sets of the newer chip families (16F87xA, 627A/628A/648A,
 // 818/819 and 87/88, 629/675 and 630/676), driven by the chip's row. The
-// 16F84/84A and 16F87x keep their own decoding in simuloitu_siru.cpp.
+// 16F84/84A and 16F87x have theirs in simuloitu_sana84.cpp.
 
 #include <algorithm>
 #include <cstdio>
@@ -72,12 +72,9 @@ void SiruYdin::PuraPerhe(int koodi, uint32_t nyt) {
   }
   switch (koodi) {
     case kLataaKonfig:
-      pc_ = kKonfigAlku;
-      [[fallthrough]];
     case kLataaOhjelma:
     case kLataaData:
-      vaihe_ = Vaihe::Lataus;
-      latausKoodi_ = koodi;
+      AloitaLataus(koodi);
       return;
     case kLueOhjelma:
     case kLueData:
@@ -114,38 +111,6 @@ void SiruYdin::PuraPerhe(int koodi, uint32_t nyt) {
   std::snprintf(teksti, sizeof teksti, "komento 0x%02X, jota %s ei tunne, ohitettu",
                 static_cast<unsigned>(koodi), rivi_.nimi);
   Rike(nyt, teksti);
-}
-
-// The memories before a step, put back if it is cut short.
-void SiruYdin::Tallenna() {
-  ennenPoistoa_.ohjelma = ohjelma_;
-  std::copy(std::begin(tunnukset_), std::end(tunnukset_), std::begin(ennenPoistoa_.tunnukset));
-  ennenPoistoa_.konfig = konfig_;
-  ennenPoistoa_.konfig2 = konfig2_;
-  ennenPoistoa_.suojaKonfig = suojaKonfig_;
-  ennenPoistoa_.data = data_;
-}
-
-void SiruYdin::Palauta() {
-  ohjelma_ = ennenPoistoa_.ohjelma;
-  std::copy(std::begin(ennenPoistoa_.tunnukset), std::end(ennenPoistoa_.tunnukset),
-            std::begin(tunnukset_));
-  konfig_ = ennenPoistoa_.konfig;
-  konfig2_ = ennenPoistoa_.konfig2;
-  suojaKonfig_ = ennenPoistoa_.suojaKonfig;
-  data_ = ennenPoistoa_.data;
-}
-
-// A self-timed step (a newer family's write or erase, a bulk erase): the
-// chip takes no clock until it ends.
-void SiruYdin::AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde kohde) {
-  Jakso jakso;
-  jakso.olemassa = true;
-  jakso.alku = nyt;
-  jakso.kesto = kesto;
-  jakso.kohde = kohde;
-  jakso_ = jakso;
-  ++jaksojaAloitettu_;
 }
 
 // An externally timed step: it runs until End Programming, which must not

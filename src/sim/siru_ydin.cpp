@@ -2,7 +2,6 @@
 #include "sim/siru_ydin.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "sim/sirun_koodit.h"
 
@@ -270,37 +269,15 @@ void SiruYdin::Pura(int koodi, uint32_t nyt) {
   kirjanpito_.KomentoAlkaa(koodi, pc_);
   if (UusiPerhe()) {
     PuraPerhe(koodi, nyt);
-    return;
+  } else {
+    Pura84(koodi, nyt);
   }
-  if (PoistoAskel(koodi, nyt)) return;
-  switch (koodi) {
-    case kLataaKonfig:
-      pc_ = kKonfigAlku;
-      [[fallthrough]];
-    case kLataaOhjelma:
-    case kLataaData:
-      vaihe_ = Vaihe::Lataus;
-      latausKoodi_ = koodi;
-      break;
-    case kLueOhjelma:
-    case kLueData:
-      AloitaLuku(koodi, nyt);
-      break;
-    case kSeuraavaOsoite:
-      // Bit 13 is sticky: configuration space wraps within itself.
-      pc_ = (pc_ & kKonfigAlku) | ((pc_ + 1) & 0x1FFF);
-      break;
-    case kAloitaOhjelmointi:
-      AloitaJakso(nyt);
-      break;
-    default: {
-      char teksti[64];
-      std::snprintf(teksti, sizeof teksti, "komento 0x%02X, jota ohjelmoija ei lähetä, ohitettu",
-                    static_cast<unsigned>(koodi));
-      Rike(nyt, teksti);
-      break;
-    }
-  }
+}
+
+void SiruYdin::AloitaLataus(int koodi) {
+  if (koodi == kLataaKonfig) pc_ = kKonfigAlku;
+  vaihe_ = Vaihe::Lataus;
+  latausKoodi_ = koodi;
 }
 
 void SiruYdin::AloitaLuku(int koodi, uint32_t nyt) {
@@ -330,50 +307,34 @@ bool SiruYdin::JaksoKäynnissä(uint32_t nyt) const {
   return jakso_.olemassa && Kulunut(nyt, jakso_.alku) < static_cast<int32_t>(jakso_.kesto);
 }
 
-// Erase and write happen at once in the model; a cycle cut short erases the
-// cell again, as if the write half never ran.
-void SiruYdin::AloitaJakso(uint32_t nyt) {
+// The memories before a step, put back if it is cut short.
+void SiruYdin::Tallenna() {
+  ennenPoistoa_.ohjelma = ohjelma_;
+  std::copy(std::begin(tunnukset_), std::end(tunnukset_), std::begin(ennenPoistoa_.tunnukset));
+  ennenPoistoa_.konfig = konfig_;
+  ennenPoistoa_.konfig2 = konfig2_;
+  ennenPoistoa_.suojaKonfig = suojaKonfig_;
+  ennenPoistoa_.data = data_;
+}
+
+void SiruYdin::Palauta() {
+  ohjelma_ = ennenPoistoa_.ohjelma;
+  std::copy(std::begin(ennenPoistoa_.tunnukset), std::end(ennenPoistoa_.tunnukset),
+            std::begin(tunnukset_));
+  konfig_ = ennenPoistoa_.konfig;
+  konfig2_ = ennenPoistoa_.konfig2;
+  suojaKonfig_ = ennenPoistoa_.suojaKonfig;
+  data_ = ennenPoistoa_.data;
+}
+
+// A self-timed step (a newer family's write or erase, a bulk erase): the
+// chip takes no clock until it ends.
+void SiruYdin::AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde kohde) {
   Jakso jakso;
   jakso.olemassa = true;
   jakso.alku = nyt;
-  jakso.kesto = ohjelmointiaika_;
-  // A protected location keeps its contents: the cycle runs with no target.
-  if (salpaData_) {
-    if (!DataSuojattuNyt()) {
-      jakso.kohde = Kohde::Data;
-      jakso.indeksi = pc_ & (DataKoko() - 1);
-      data_[jakso.indeksi] =
-          viallisetTavut_[jakso.indeksi] ? kTyhjäTavu : static_cast<uint8_t>(salpa_);
-    }
-  } else if (const int k = KonfigIndeksi(pc_); k >= 0) {
-    jakso.indeksi = k;
-    if (k < 4) {
-      jakso.kohde = Kohde::Konfig;
-      tunnukset_[k] = salpa_;
-    } else if (k == 7) {
-      jakso.kohde = Kohde::Konfig;
-      if (Suojattu() && suojatunKonfig_ != SuojatunKonfig::Vapaa) {
-        // No erase on a protected chip: a write cut short keeps the old word.
-        jakso.rikottuna = konfig_;
-        if (suojatunKonfig_ == SuojatunKonfig::BititNolliksi) konfig_ &= salpa_;
-      } else {
-        konfig_ = salpa_;
-      }
-      if (suojausHeti_) suojaKonfig_ = konfig_;
-    }  // reserved and device ID: the write goes nowhere
-  } else if (OhjelmaSuojattuNyt(pc_)) {
-    // Protected program word: nothing changes.
-  } else {
-    jakso.kohde = Kohde::Ohjelma;
-    jakso.indeksi = OhjelmaSolu(pc_);
-    int& epäonnistuu = epäonnistumisia_[jakso.indeksi];
-    if (epäonnistuu > 0) {
-      --epäonnistuu;
-      ohjelma_[jakso.indeksi] = kSana;
-    } else {
-      ohjelma_[jakso.indeksi] = salpa_;
-    }
-  }
+  jakso.kesto = kesto;
+  jakso.kohde = kohde;
   jakso_ = jakso;
   ++jaksojaAloitettu_;
 }
@@ -402,57 +363,10 @@ void SiruYdin::RikoJakso(uint32_t nyt, const char* syy) {
       data_[jakso_.indeksi] = kTyhjäTavu;
       break;
     case Kohde::Poisto:
-      ohjelma_ = ennenPoistoa_.ohjelma;
-      std::copy(std::begin(ennenPoistoa_.tunnukset), std::end(ennenPoistoa_.tunnukset),
-                std::begin(tunnukset_));
-      konfig_ = ennenPoistoa_.konfig;
-      suojaKonfig_ = ennenPoistoa_.suojaKonfig;
-      data_ = ennenPoistoa_.data;
-      break;
     case Kohde::Perhe:
       Palauta();
       break;
     case Kohde::Ei:
-      break;
-  }
-}
-
-// ---------------------------------------------------------------------------
-// The 16F84/87x bulk erases: the procedure decides, the chip erases.
-
-bool SiruYdin::PoistoAskel(int koodi, uint32_t nyt) {
-  const Poistomenettely::Askel askel = poisto_.Seuraava(koodi, {salpaData_, salpa_, pc_});
-  if (!askel.rike.empty()) Rike(nyt, askel.rike);
-  if (askel.poista) AloitaPoisto(nyt, *askel.poista);
-  return askel.otettu;
-}
-
-void SiruYdin::AloitaPoisto(uint32_t nyt, Poistomenettely::Poistettava mitä) {
-  ennenPoistoa_.ohjelma = ohjelma_;
-  std::copy(std::begin(tunnukset_), std::end(tunnukset_), std::begin(ennenPoistoa_.tunnukset));
-  ennenPoistoa_.konfig = konfig_;
-  ennenPoistoa_.suojaKonfig = suojaKonfig_;
-  ennenPoistoa_.data = data_;
-  Poista(mitä);
-  AloitaAjastettuJakso(nyt, poistoaika_, Kohde::Poisto);
-}
-
-// Protected locations keep their contents except in an erase of the whole
-// chip, which also lifts the protection at once.
-void SiruYdin::Poista(Poistomenettely::Poistettava mitä) {
-  switch (mitä) {
-    case Poistomenettely::Poistettava::Ohjelma:
-      for (int solu = 0; solu < OhjelmaKoko(); ++solu)
-        if (!OhjelmaSuojattuNyt(solu)) ohjelma_[solu] = kSana;
-      break;
-    case Poistomenettely::Poistettava::Data:
-      if (!DataSuojattuNyt()) std::fill(data_.begin(), data_.end(), kTyhjäTavu);
-      break;
-    case Poistomenettely::Poistettava::Kaikki:
-      std::fill(ohjelma_.begin(), ohjelma_.end(), kSana);
-      std::fill(data_.begin(), data_.end(), kTyhjäTavu);
-      std::fill(std::begin(tunnukset_), std::end(tunnukset_), kSana);
-      konfig_ = suojaKonfig_ = kSana;
       break;
   }
 }

@@ -116,7 +116,6 @@
 #include <vector>
 
 #include "link/kello.h"
-#include "link/portti.h"
 #include "piirit/malli.h"
 #include "sim/simuloitu_poisto.h"
 #include "sim/sirun_kirjanpito.h"
@@ -260,7 +259,8 @@ class SiruYdin {
 
  private:
   enum class Vaihe { Komento, Lataus, Luku };
-  // Perhe: a write or erase of a newer family, undone from ennenPoistoa_ if cut short.
+  // Poisto (a 16F84/87x bulk erase) and Perhe (a write or erase of a newer
+  // family) are undone from ennenPoistoa_ if cut short.
   enum class Kohde { Ei, Ohjelma, Konfig, Data, Poisto, Perhe };
 
   // Brings the chip up to `nyt` before a pin event.
@@ -276,28 +276,35 @@ class SiruYdin {
   void NousevaReuna(uint32_t nyt);
   void LaskevaReuna(uint32_t nyt);
   void TarkistaKiista(uint32_t nyt);
+  // A decoded command goes to the command set of the chip's family.
   void Pura(int koodi, uint32_t nyt);
-  // Steps the 16F84/87x bulk erase procedure with command `koodi`; true when
-  // the command was taken (as a step, or as the stray 7 or 8 of a broken
+  // What the command sets share: a load's data phase, a read's, the cycles.
+  void AloitaLataus(int koodi);
+  void AloitaLuku(int koodi, uint32_t nyt);
+  void ViimeisteleLataus();
+  bool JaksoKäynnissä(uint32_t nyt) const;
+  void RikoJakso(uint32_t nyt, const char* syy);
+  void AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde kohde = Kohde::Perhe);
+  // The memories before a step, and put back.
+  void Tallenna();
+  void Palauta();
+  void UnohdaTila();
+
+  // The 16F84/84A and 16F87x (simuloitu_sana84.cpp).
+  void Pura84(int koodi, uint32_t nyt);
+  void AloitaJakso(uint32_t nyt);
+  // Steps the bulk erase procedure with command `koodi`; true when the
+  // command was taken (as a step, or as the stray 7 or 8 of a broken
   // procedure).
   bool PoistoAskel(int koodi, uint32_t nyt);
   void AloitaPoisto(uint32_t nyt, Poistomenettely::Poistettava mitä);
   void Poista(Poistomenettely::Poistettava mitä);
-  void ViimeisteleLataus();
-  bool JaksoKäynnissä(uint32_t nyt) const;
-  void RikoJakso(uint32_t nyt, const char* syy);
-  void AloitaJakso(uint32_t nyt);
-  void UnohdaTila();
 
   // The newer families (simuloitu_perheet.cpp).
   bool UusiPerhe() const { return rivi_.kirjoitus != Kirjoitustapa::Sana84; }
   void PuraPerhe(int koodi, uint32_t nyt);
-  void AloitaLuku(int koodi, uint32_t nyt);
   void SeuraavaOsoite();
   int Salpoja() const;
-  void Tallenna();
-  void Palauta();
-  void AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde kohde = Kohde::Perhe);
   void OdotaLoppua(uint32_t nyt, uint32_t kesto, int koodi);
   void Lopeta(int koodi, uint32_t nyt);
   void AloitaOhjelmointi8(uint32_t nyt);

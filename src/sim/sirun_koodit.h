@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the simulated chip's three parts (the decoding in simuloitu_siru.cpp,
-// the newer families in simuloitu_perheet.cpp, the 16F84/87x bulk erases in
-// simuloitu_poisto.cpp) share: the command codes as the chip knows them (its
-// own copy, an independent check of the programmer's), the erased values and
-// the configuration addresses. Only those files include it.
+// What the simulated chip's parts (the core in siru_ydin.cpp, the command
+// sets in simuloitu_sana84.cpp and simuloitu_perheet.cpp, the 16F84/87x bulk
+// erases in simuloitu_poisto.cpp, the serial port in simuloitu_siru.cpp)
+// share: the command codes as the chip knows them (its own copy, an
+// independent check of the programmer's), the erased values, the
+// configuration addresses and the time between two moments. Only those
+// files include it.
 
 #include <cstdint>
 
