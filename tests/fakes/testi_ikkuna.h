@@ -23,6 +23,7 @@ class TestiIkkuna : public Ikkuna {
 
   // Recorded calls.
   std::vector<std::string> virheet;
+  std::vector<Virhekoodi> koodit;
   std::vector<std::string> valmiit;
   std::vector<std::string> prosentit;
   std::vector<std::string> painikkeet;
@@ -48,6 +49,11 @@ class TestiIkkuna : public Ikkuna {
   int chkWatchDog() const override { return watchdog; }
 
   void Virheviesti(const std::string& viesti) override { virheet.push_back(viesti); }
+  // The codes of the failures shown by code; their texts land in `virheet`.
+  void Virheilmoitus(const Virhe& virhe) override {
+    koodit.push_back(virhe.koodi);
+    Ikkuna::Virheilmoitus(virhe);
+  }
   void ValmisViesti(const std::string& teksti) override { valmiit.push_back(teksti); }
 
   void AsetaPalkinMaksimi(int maksimi) override { palkinMaksimi = maksimi; }
