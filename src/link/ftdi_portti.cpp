@@ -80,45 +80,49 @@ FtdiPortti::FtdiPortti(FtdiLaite& laite, std::string sarjanumero, long tahti, Ke
 
 std::string FtdiPortti::NopeusTeksti(long mitattu, long odotettu) {
   if (mitattu <= 0) {
-    return "FTDI-sovittimen linjanopeutta ei voi mitata. Sirua ei ole kosketettu.";
+    return "FTDI-sovittimen linjanopeutta ei voi mitata. Sirua ei ole muutettu.";
   }
   return "FTDI-sovittimen linjanopeus on " + std::to_string(mitattu) +
          " tavua sekunnissa, odotettu enintään " + std::to_string(odotettu) +
-         ", eikä sitä saa korjattua. Sirua ei ole kosketettu.";
+         ", eikä sitä saa korjattua. Sirua ei ole muutettu.";
 }
 
 std::string FtdiPortti::KatkosTeksti(bool tiedossa) {
   if (!tiedossa) {
     return "FTDI-sovittimen linjanopeutta ei voi mitata luotettavasti: USB-taustaosa ei kerro, "
-           "jäikö sovittimen lukupuskuri välillä lukematta. Sirua ei ole kosketettu.";
+           "jäikö sovittimen lukupuskuri välillä lukematta. Sirua ei ole muutettu.";
   }
   return "FTDI-sovittimen linjanopeutta ei voi mitata luotettavasti: USB-väylä jätti sovittimen "
-         "lukupuskurin lukematta jokaisella mittauskierroksella. Sirua ei ole kosketettu.";
+         "lukupuskurin lukematta jokaisella mittauskierroksella. Sirua ei ole muutettu.";
 }
 
 std::string FtdiPortti::RistiriitaTeksti(long pienin, long suurin) {
   return "FTDI-sovittimen linjanopeuden mittaukset eivät täsmää (" + std::to_string(pienin) +
          " ja " + std::to_string(suurin) +
-         " tavua sekunnissa): USB-väylä on liian epätasainen. Sirua ei ole kosketettu.";
+         " tavua sekunnissa): USB-väylä on liian epätasainen. Sirua ei ole muutettu.";
 }
 
 namespace {
 // The measurement's exchanges for a rate expected to be `odotettu` bytes a
-// second; the long one fits one transfer, so that each is one round trip.
-long PitkäMittaus(long odotettu) {
-  return std::min<long>(FtdiPortti::kSuurinSiirto, odotettu * FtdiPortti::kPitkäMittausMs / 1000);
+// second, the long one `pitkäMs` long; the long one fits one transfer, so
+// that each is one round trip.
+long PitkäMittaus(long odotettu, long pitkäMs) {
+  return std::min<long>(FtdiPortti::kSuurinSiirto, odotettu * pitkäMs / 1000);
 }
+// The short one is the same whatever the long one: a longer long one only
+// widens the difference.
 long LyhytMittaus(long odotettu) {
-  return std::max<long>(
-      1, PitkäMittaus(odotettu) * FtdiPortti::kLyhytMittausMs / FtdiPortti::kPitkäMittausMs);
+  return std::max<long>(1, PitkäMittaus(odotettu, FtdiPortti::kPitkäMittausMs) *
+                               FtdiPortti::kLyhytMittausMs / FtdiPortti::kPitkäMittausMs);
 }
 }  // namespace
 
-long FtdiPortti::MittauksenTavut(long odotettu) {
-  return kMittauksia * (PitkäMittaus(odotettu) + LyhytMittaus(odotettu));
+long FtdiPortti::MittauksenTavut(long odotettu, long pitkäMs) {
+  return kMittauksia * (PitkäMittaus(odotettu, pitkäMs) + LyhytMittaus(odotettu));
 }
 
-FtdiPortti::Mittaus FtdiPortti::Mittaa(int arvo, long odotettu, long& keski, long& yläraja) {
+FtdiPortti::Mittaus FtdiPortti::Mittaa(int arvo, long odotettu, long pitkäMs, long& keski,
+                                       long& yläraja) {
   if (laite_.AsetaNopeus(arvo) < 0) {
     mittausLaiteVika_ = true;
     return Mittaus::Vika;
@@ -128,7 +132,7 @@ FtdiPortti::Mittaus FtdiPortti::Mittaa(int arvo, long odotettu, long& keski, lon
     syy_ = KatkosTeksti(false);
     return Mittaus::Vika;
   }
-  const long pitkä = PitkäMittaus(odotettu);
+  const long pitkä = PitkäMittaus(odotettu, pitkäMs);
   const long lyhyt = LyhytMittaus(odotettu);
   const double ero = static_cast<double>(pitkä - lyhyt) * 1000;
   std::vector<uint8_t> tavut(static_cast<size_t>(pitkä), tila_);
@@ -199,16 +203,8 @@ FtdiPortti::Mittaus FtdiPortti::Mittaa(int arvo, long odotettu, long& keski, lon
   return Mittaus::Onnistui;
 }
 
-bool FtdiPortti::AsetaTahti() {
-  arvo_ = NopeusArvo(tahti_);
-  mitattu_ = 0;
-  uudelleenAsetuksia_ = 0;
+bool FtdiPortti::AsetaTahti(long pitkäMs) {
   mittausLaiteVika_ = false;
-  odotusTahti_ = TodellinenTahti(tahti_);
-  if (kello_ == nullptr) {
-    mittausLaiteVika_ = laite_.AsetaNopeus(arvo_) < 0;
-    return !mittausLaiteVika_;
-  }
 
   // The first measurement at the documented multiple. When the rate is off,
   // the baud value again from the highest multiple the measurement allows
@@ -231,7 +227,7 @@ bool FtdiPortti::AsetaTahti() {
   long keski = 0, yläraja = 0;
   int hidastuksia = 0;
   for (int korjaus = 0;;) {
-    const Mittaus tulos = Mittaa(arvo_, odotettu, keski, yläraja);
+    const Mittaus tulos = Mittaa(arvo_, odotettu, pitkäMs, keski, yläraja);
     if (tulos == Mittaus::Katkos && hyvä.arvo != 0 && hyvä.mitattu <= tahti_) {
       arvo_ = hyvä.arvo;
       mitattu_ = hyvä.mitattu;
@@ -313,16 +309,29 @@ bool FtdiPortti::Avaa() {
   // that it reaches the output latch without ever driving a line: switching
   // straight to outputs would drive whatever the latch held (on some chips
   // all low, which asserts RTS, DTR and the reset at once).
-  // The rate is measured in the same state, with resting bytes that drive
-  // nothing.
+  // The rate is measured here, with resting bytes that drive nothing, or
+  // later (Mittaushetki); a backend that could never rule out a stall in it
+  // is refused now, before the chip sees anything.
   uint8_t näyte = 0;
   const uint8_t lepo = kLepo;
   syy_.clear();
+  arvo_ = NopeusArvo(tahti_);
+  mitattu_ = 0;
+  odotusTahti_ = TodellinenTahti(tahti_);
+  uudelleenAsetuksia_ = 0;
+  mitattava_ = false;
+  matkalla_.clear();
+  if (kello_ != nullptr && laite_.LukuKatkoja() < 0) {
+    AvausEpäonnistui();
+    return Epäonnistui(Vika::Muu, KatkosTeksti(false));
+  }
   // Each step only when no stop has been asked for since the last one.
   const auto jatka = [this] { return !laite_.Pysäytetty(); };
   bool kunnossa = jatka() && laite_.AsetaLatenssi(1) >= 0 && jatka() &&
-                  laite_.AsetaBittitila(0x00, ftdi_tila::kSynkroninen) >= 0 && jatka();
-  if (kunnossa && !AsetaTahti()) {
+                  laite_.AsetaBittitila(0x00, ftdi_tila::kSynkroninen) >= 0 && jatka() &&
+                  laite_.AsetaNopeus(arvo_) >= 0;
+  const bool nyt = kello_ != nullptr && mittaushetki_ == Mittaushetki::Avatessa;
+  if (kunnossa && nyt && !AsetaTahti(kPitkäMittausMs)) {
     if (!mittausLaiteVika_ && jatka()) {
       std::string syy = syy_.empty() ? NopeusTeksti(0, 0) : syy_;
       AvausEpäonnistui();
@@ -337,6 +346,7 @@ bool FtdiPortti::Avaa() {
     ++siirtoja_;
     auki_ = true;
     tila_ = kLepo;
+    mitattava_ = kello_ != nullptr && !nyt;
     return true;
   }
   return AvausEpäonnistui();
@@ -412,7 +422,37 @@ bool FtdiPortti::Siirrä(const std::vector<uint8_t>& tavut, std::vector<uint8_t>
   return true;
 }
 
+void FtdiPortti::Joutoaika(uint32_t ms) {
+  // A write's start wait holds a measurement longer, and so closer, than the
+  // one a program that waits would have to spend its own time on: every
+  // wait after it is that much shorter.
+  const long pitkäMs = std::min<long>(ms / 3, kPisinMittausMs);
+  if (auki_ && !linjaVika_ && mitattava_ && pitkäMs >= kPitkäMittausMs) MittaaTahti(pitkäMs);
+}
+
+bool FtdiPortti::MittaaTahti(long pitkäMs) {
+  mitattava_ = false;
+  // The programs in flight are finished first, their samples kept for
+  // Vastaanota: the measurement's exchanges go alone, with its own settings.
+  for (Matkalla& matka : matkalla_) {
+    if (!matka.noudettu) Nouda(matka);
+  }
+  if (linjaVika_) return false;
+  if (AsetaTahti(pitkäMs)) return true;
+  // No wait can be counted: the job stops before the program that waits,
+  // with the reason.
+  if (mittausLaiteVika_) {
+    SiirtoVika();
+  } else {
+    linjaVika_ = true;
+    if (syy_.empty()) syy_ = NopeusTeksti(0, 0);
+  }
+  return false;
+}
+
 void FtdiPortti::Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) {
+  // Waits are counted in bytes: the rate is measured before the first.
+  if (auki_ && !linjaVika_ && mitattava_ && ohjelma.Odotusta() > 0) MittaaTahti(kPitkäMittausMs);
   Matkalla& matka = matkalla_.emplace_back();
   matka.näytteitä = ohjelma.Näytteitä();
   if (!auki_) {
@@ -471,11 +511,15 @@ void FtdiPortti::Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) {
 
 void FtdiPortti::Vastaanota(std::vector<bool>& näytteet) {
   if (matkalla_.empty()) throw std::logic_error("no line program in flight");
+  if (!matkalla_.front().noudettu) Nouda(matkalla_.front());
   const Matkalla matka = std::move(matkalla_.front());
   matkalla_.pop_front();
-  const size_t ensimmäinen = näytteet.size();
-  näytteet.resize(ensimmäinen + static_cast<size_t>(matka.näytteitä), false);
+  näytteet.insert(näytteet.end(), matka.tulos.begin(), matka.tulos.end());
+}
 
+void FtdiPortti::Nouda(Matkalla& matka) {
+  matka.noudettu = true;
+  matka.tulos.assign(static_cast<size_t>(matka.näytteitä), false);
   // Every exchange begun is finished, whatever became of the ones before it.
   size_t tavuja = 0;
   for (int määrä : matka.siirrot) tavuja += static_cast<size_t>(määrä);
@@ -489,7 +533,7 @@ void FtdiPortti::Vastaanota(std::vector<bool>& näytteet) {
   if (!kunnossa && !linjaVika_) SiirtoVika();
   if (linjaVika_ || matka.siirrot.empty()) return;
   for (size_t i = 0; i < matka.kohdat.size(); ++i) {
-    näytteet[ensimmäinen + i] = (näytteet_[matka.kohdat[i]] & kCts) == 0;
+    matka.tulos[i] = (näytteet_[matka.kohdat[i]] & kCts) == 0;
   }
 }
 
@@ -546,6 +590,7 @@ bool FtdiPortti::Output() {
   if (linjaVika_) return false;
   // Clock and data must be low when the chip leaves reset.
   const uint8_t reset = static_cast<uint8_t>((tila_ | kRts | kDtr) & ~kTxd);
+  if (mitattava_) return KellonNollaus(reset);
   tavut_.assign(static_cast<size_t>(OdotusTavuja(kResetinPituus)), reset);
   tavut_.push_back(kLepo);
   const uint32_t alku = kello_ != nullptr ? kello_->GetTickCount() : 0;
@@ -559,6 +604,25 @@ bool FtdiPortti::Output() {
            " millisekunnissa: sovitin on mitattua nopeampi. Sirua ei ole ohjelmoitu.";
     return false;
   }
+  return true;
+}
+
+bool FtdiPortti::KellonNollaus(uint8_t reset) {
+  // The samples of TXD's fall have come back: it has been low since before
+  // this moment, and the output latch holds it low while the adapter idles.
+  // It is released only once the clock has moved more than the pulse's
+  // length past this moment: at least that long, at any rate.
+  tavut_.assign(2, reset);
+  if (!Siirrä(tavut_, näytteet_)) return false;
+  const uint32_t alku = kello_->GetTickCount();
+  for (;;) {
+    const uint32_t kulunut = kello_->GetTickCount() - alku;
+    if (kulunut > kResetinPituus) break;
+    kello_->Torku(kResetinPituus + 1 - kulunut);
+  }
+  tavut_.assign(1, kLepo);
+  if (!Siirrä(tavut_, näytteet_)) return false;
+  tila_ = kLepo;
   return true;
 }
 

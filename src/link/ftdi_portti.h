@@ -22,7 +22,7 @@
 //
 // Waits inside a program are bytes that repeat the current line state:
 // exact to one byte time, with no USB round trip. They are counted at the
-// rate measured at the opening (MitattuTahti), never at an assumed one.
+// rate measured after the opening (MitattuTahti), never at an assumed one.
 
 #include <cstdint>
 #include <deque>
@@ -80,9 +80,14 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // at rest (RTS and DTR not asserted, TXD high). Fails on CommPort 0 like
   // any port; the number selects nothing else.
   //
-  // Before any line is driven (every pin still an input) it measures the
-  // byte rate: kMittauksia rounds of two exchanges, a short and a long one,
-  // timed on the clock. The rate comes from the difference of the two, which
+  // With a clock the byte rate is measured here, before any line is driven
+  // (every pin still an input), or, with Mittaushetki::Tarvittaessa, only
+  // when the first wait needs it (Joutoaika, Aloita), holding the lines as
+  // they are: a read, which has no wait, never spends the time, and a write
+  // measures in the second after its reset. A backend that cannot tell
+  // whether its IN transfers ran dry is refused here either way, before any
+  // line is driven. The measurement: kMittauksia rounds of two exchanges, a
+  // short and a long one, timed on the clock. The rate comes from the difference of the two, which
   // cancels the round trip and the flush. Time without clocks (a full read
   // buffer, a late transfer) only makes a stream look slower, so a reading
   // is far more easily low than high, and a low one would make the waits
@@ -93,13 +98,20 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // from the highest multiple the reading allows and measures again (at
   // most kKorjauksia times); a rate still above it then, or one that cannot
   // be measured, fails the opening with the reason in Syy() before the chip
-  // has seen a line move. A rate still below it is kept: it only makes
-  // every wait longer.
+  // has seen a line move (measured later: a line fault with the reason,
+  // before the program that waits has moved a line; the chip has been reset,
+  // not changed). A rate still below it is kept: it only makes every wait
+  // longer.
   // The device's stop request (FtdiLaite::AsetaPysäytys) is looked at
   // between the steps, and the device looks at it in its own waits: a stop
-  // ends the opening (Vika::Keskeytetty). Whatever fails after the bit-bang
+  // ends the opening (Vika::Keskeytetty) or the job. Whatever fails after the bit-bang
   // mode was set, the adapter is put back into UART mode unless it is gone.
   bool Avaa() override;
+  // When the rate is measured: at the opening (the default), or when the
+  // first wait needs it, so that a read never spends the time on it and a
+  // write spends its start wait on it. Takes effect at the next opening.
+  enum class Mittaushetki { Avatessa, Tarvittaessa };
+  void AsetaMittaushetki(Mittaushetki hetki) { mittaushetki_ = hetki; }
   // Back to the ordinary UART and to the serial driver. Also after a failed
   // transfer, a time-out or a stop: only an adapter that was unplugged is
   // not asked.
@@ -123,16 +135,25 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // packet filling with the next one's samples.
   // After a failed transfer every later one fails at once without touching
   // the device: nothing waits on an adapter that is gone.
+  // Before the first program with a wait after an opening, the rate is
+  // measured (kPitkäMittausMs), the programs in flight finished first.
   void Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) override;
   void Vastaanota(std::vector<bool>& näytteet) override;
+  // A host wait long enough to hold it measures the rate now (with a long
+  // exchange of up to kPisinMittausMs, a third of the wait), when it has
+  // not been since the opening: a write's second after its reset.
+  void Joutoaika(uint32_t ms) override;
   LinjaVirta* Virta() override { return this; }
 
   // The reset: TXD held low for 34 ms, longer than the whole zero byte at
   // 300 bit/s, with RTS and DTR not asserted, then released. Unlike the
-  // serial port's byte it has gone out when Output returns. With a clock it
-  // also checks the rate for free: an exchange of 34 ms of bytes that ends
-  // sooner than 34 ms means the waits are too short, and the reset fails
-  // (a line fault with its reason) before the first Begin Programming.
+  // serial port's byte it has gone out when Output returns. Before the rate
+  // is measured the pulse is timed on the clock: TXD falls, and it rises
+  // only after the clock has run the pulse's length since the fall's samples
+  // came back, whatever the rate. After the measurement it is counted in
+  // bytes, which also checks the rate for free: an exchange of 34 ms of
+  // bytes that ends sooner than 34 ms means the waits are too short, and
+  // the reset fails (a line fault with its reason) before the next Begin.
   bool Output() override;
   bool OdotaLähetys() override { return auki_ && !linjaVika_; }
 
@@ -144,7 +165,7 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // byte is one).
   long Siirtoja() const { return siirtoja_; }
   long Tahti() const { return tahti_; }
-  // The byte rate measured at the last opening (0: not measured), and the
+  // The byte rate measured since the last opening (0: not measured), and the
   // rate every wait (the reset pulse included) is counted at: the upper
   // bound of the last measurement, and after a change of the baud value at
   // least the rate the new value gives at the highest multiple measured
@@ -164,19 +185,24 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // wait is at most that much longer than it needs to be. Two rounds, so
   // that a long exchange made longer by a late host (which would make the
   // rate look slower and the waits shorter) is not the only one; the whole
-  // measurement takes about 0.3 s of each opening.
+  // measurement takes about 0.3 s, or 0.6 s hidden in a write's start wait
+  // (kPisinMittausMs).
   static constexpr int kMittauksia = 2;
   // Rounds thrown away for a read buffer that may have filled, beyond
   // kMittauksia, before the measurement gives up.
   static constexpr int kUusintoja = 2;
   static constexpr long kLyhytMittausMs = 10;
   static constexpr long kPitkäMittausMs = 130;
+  // The longest exchange of a measurement made in a host wait (Joutoaika): a
+  // difference of 250 ms bounds the rate within 0.8 %, and a round trip of
+  // 20 ms still fits the measurement in a second.
+  static constexpr long kPisinMittausMs = 260;
   static constexpr double kSallittuPoikkeama = 0.05;
   static constexpr int kKorjauksia = 2;
   static constexpr int kHidastuksia = 3;
   // The bytes of one measurement of a rate expected to be `odotettu` bytes a
   // second: the short and the long exchange, kMittauksia times.
-  static long MittauksenTavut(long odotettu);
+  static long MittauksenTavut(long odotettu, long pitkäMs = kPitkäMittausMs);
 
   static constexpr int kSuurinSiirto = 1 << 16;
   // Samples in one USB read packet: 64 bytes less the two status bytes.
@@ -215,10 +241,15 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // Katkos: every round may have stalled; Vika: the device failed (then
   // mittausLaiteVika_), the rounds disagreed or the rate was lost in the
   // clock's resolution (the reason, if any, in syy_).
-  Mittaus Mittaa(int arvo, long odotettu, long& keski, long& yläraja);
+  Mittaus Mittaa(int arvo, long odotettu, long pitkäMs, long& keski, long& yläraja);
   // The rate measured and the baud value set from it; false (with the
   // reason) when it cannot be made right.
-  bool AsetaTahti();
+  bool AsetaTahti(long pitkäMs);
+  // The measurement after an opening, with nothing of it in flight; false,
+  // with the line fault and its reason, when no wait can be counted.
+  bool MittaaTahti(long pitkäMs);
+  // The reset pulse before the rate is measured, timed on the clock.
+  bool KellonNollaus(uint8_t reset);
 
   FtdiLaite& laite_;
   std::string sarjanumero_;
@@ -229,6 +260,8 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   long odotusTahti_ = 0;
   int uudelleenAsetuksia_ = 0;
   bool mittausLaiteVika_ = false;  // the measurement failed on the device, not on the rate
+  bool mitattava_ = false;         // opened with a clock, the rate not measured yet
+  Mittaushetki mittaushetki_ = Mittaushetki::Avatessa;
   int16_t numero_ = 0;
   bool auki_ = false;
   bool linjaVika_ = false;
@@ -243,11 +276,16 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // A program begun and not yet received: its exchanges' lengths (one per
   // kSuurinSiirto bytes; none when it failed or had no bytes), its samples'
   // places among its bytes, its CTS steps.
+  // Finished ahead of its Vastaanota (MittaaTahti): its samples in `tulos`.
   struct Matkalla {
     std::vector<int> siirrot;
     std::vector<size_t> kohdat;
     long näytteitä = 0;
+    bool noudettu = false;
+    std::vector<bool> tulos;
   };
+  // Finishes the exchanges of `matka`: its samples, or the line fault.
+  void Nouda(Matkalla& matka);
   std::deque<Matkalla> matkalla_;
 };
 

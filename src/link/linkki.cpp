@@ -142,6 +142,7 @@ bool Linkki::Resetoi() {
 void Linkki::Viive(int32_t Odota) {
   Lähetä();
   const uint32_t alku = kello_.GetTickCount();
+  Joutoaika(Odota);
   for (;;) {
     // Unsigned difference: correct across the counter's wrap after 49.7 days.
     const int64_t kulunut = static_cast<uint32_t>(kello_.GetTickCount() - alku);
@@ -154,6 +155,7 @@ bool Linkki::KeskeytettäväViive(int32_t Odota) {
   Lähetä();
   if (tila_.Keskeytys) return false;
   const uint32_t alku = kello_.GetTickCount();
+  Joutoaika(Odota);
   int64_t kysely = kPollausväli;  // the next look at the window events
   for (;;) {
     const int64_t kulunut = static_cast<uint32_t>(kello_.GetTickCount() - alku);
@@ -165,6 +167,12 @@ bool Linkki::KeskeytettäväViive(int32_t Odota) {
     }
     const int64_t jäljellä = Odota - kulunut + 1;
     kello_.Torku(static_cast<uint32_t>(std::min(jäljellä, kysely - kulunut)));
+  }
+}
+
+void Linkki::Joutoaika(int32_t Odota) {
+  if (LinjaVirta* virta = portti_.Virta(); virta != nullptr && Odota > 0 && portti_.PortOpen()) {
+    virta->Joutoaika(static_cast<uint32_t>(Odota));
   }
 }
 

@@ -88,7 +88,8 @@ class Linkki {
   // zero byte. On any failure shows the port message and returns false.
   bool Resetoi();
   // Sends what is pending, then busy waits until more than `Odota`
-  // milliseconds have passed, wrap-safe.
+  // milliseconds have passed, wrap-safe. A streaming port may do work of its
+  // own in the wait (LinjaVirta::Joutoaika); the wait then ends no sooner.
   void Viive(int32_t Odota);
   // Viive that lets the window events run every kPollausväli ms of it (not
   // at its start) and ends early, false, when the job has been asked to stop
@@ -179,6 +180,8 @@ class Linkki {
   static constexpr int kLukujaVioinOhi = kEnimmäisLukuOperaatiot / 83 + 1;
 
  private:
+  // The wait about to begin, offered to a streaming port that is open.
+  void Joutoaika(int32_t Odota);
   void RTS(bool päällä) {
     if (portti_.Virta() != nullptr) {
       odottava_.RTS(päällä);

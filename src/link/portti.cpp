@@ -21,4 +21,8 @@ void VälittäväPortti::Vastaanota(std::vector<bool>& näytteet) {
   VirtaTaiVika(*kohde_).Vastaanota(näytteet);
 }
 
+void VälittäväPortti::Joutoaika(uint32_t ms) {
+  VirtaTaiVika(*kohde_).Joutoaika(ms);
+}
+
 }  // namespace sirutin

@@ -85,6 +85,12 @@ class LinjaVirta {
   // sooner), and the samples of a failed program read false.
   virtual void Vastaanota(std::vector<bool>& näytteet) = 0;
 
+  // The host is about to wait `ms` milliseconds on its own clock with nothing
+  // in flight, and counts the wait from before this call: a stream may spend
+  // up to that long on work of its own that moves no line (FtdiPortti
+  // measures its byte rate here, before the first program that waits), and
+  // time it spends beyond it only lengthens the wait.
+  virtual void Joutoaika(uint32_t ms) { (void)ms; }
   // A whole program, begun and received, with nothing else in flight.
   void Aja(const LinjaOhjelma& ohjelma, std::vector<bool>& näytteet) {
     Aloita(ohjelma, false);
@@ -166,6 +172,7 @@ class VälittäväPortti : public Portti, public LinjaVirta {
   // caller, which throws rather than drop the program's waits.
   void Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) override;
   void Vastaanota(std::vector<bool>& näytteet) override;
+  void Joutoaika(uint32_t ms) override;
   bool Output() override { return kohde_->Output(); }
   bool OdotaLähetys() override { return kohde_->OdotaLähetys(); }
   bool LinjaVika() const override { return kohde_->LinjaVika(); }

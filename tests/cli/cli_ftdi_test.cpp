@@ -355,7 +355,7 @@ TEST(SimFtdi, HidasVäyläEiLyhennäOdotuksia) {
     const int koodi = Suorita(*j.asetukset, ympäristö);
     if (koodi != paluu::kValmis && lukuja == 1) {
       EXPECT_EQ(aloituksia, 0) << virheet.str();
-      EXPECT_THAT(virheet.str(), HasSubstr("Sirua ei ole kosketettu")) << virheet.str();
+      EXPECT_THAT(virheet.str(), HasSubstr("Sirua ei ole muutettu")) << virheet.str();
       continue;
     }
     ASSERT_EQ(koodi, paluu::kValmis) << virheet.str();

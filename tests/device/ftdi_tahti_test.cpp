@@ -211,8 +211,14 @@ std::string TyönNimi(Työ työ) {
   return {};
 }
 
-TEST(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
+// Either way the rate is measured: at the opening, or when the first wait
+// needs it (a read never measures, and its reset pulse is timed on the
+// clock).
+class EpätasainenVäylä : public ::testing::TestWithParam<FtdiPortti::Mittaushetki> {};
+
+TEST_P(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
   const long kertoimet[] = {32, 64, 128, 256};
+  const bool tarvittaessa = GetParam() == FtdiPortti::Mittaushetki::Tarvittaessa;
   for (const Väylä& v : kVäylät) {
     for (long kerroin : kertoimet) {
       for (Työ työ : kTyöt) {
@@ -228,6 +234,7 @@ TEST(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
                           : työ == Työ::Korjaava    ? Tapa::Korjaava
                                                     : Tapa::Varmistettu;
         FtdiTahti t(kerroin, tapa, a);
+        t.ftdi->AsetaMittaushetki(GetParam());
         t.siru.Nauhoita(false);
         bool valmis = false;
         uint32_t odotusMs = MallinPolttoviive(Malli::PIC16F877);
@@ -237,6 +244,9 @@ TEST(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
           valmis = LueKontrolleri(t.tila, *t.linkki, t.ikkuna) == LuvunTulos::Valmis;
           if (valmis) {
             for (int i = 0; i <= 60; ++i) ASSERT_EQ(t.tila.OhjelmaMuisti[i].Arvo, 0x2800 + i) << i;
+          }
+          if (tarvittaessa) {
+            EXPECT_EQ(t.ftdi->MitattuTahti(), 0);  // nothing to count in bytes
           }
         } else if (työ == Työ::Poisto) {
           for (int i = 0; i <= 60; ++i)
@@ -252,6 +262,10 @@ TEST(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
         } else {
           valmis = Ohjelmoi(t.tila, *t.linkki, t.ikkuna) == KirjoituksenTulos::Valmis;
           if (valmis) t.TäsmääKuvaan();
+          // Measured in the start wait, and the waits counted at its bound.
+          if (valmis) {
+            EXPECT_GE(t.ftdi->OdotusTahti(), t.sovitin->Tahti());
+          }
         }
         // The one thing a bus that leaves the read buffer unread does to the
         // chip: the adapter stops mid-program and a line stays up for the
@@ -267,6 +281,9 @@ TEST(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
           EXPECT_FALSE(t.ikkuna.virheet.empty());
         }
         // Every reset pulse at least 34 ms at the adapter's real rate.
+        if (valmis) {
+          EXPECT_FALSE(t.sovitin->Nollaukset().empty());
+        }
         for (double nollaus : t.sovitin->Nollaukset()) EXPECT_GE(nollaus, 34000.0);
         // The time from each Begin to the next clock, against the job's wait.
         const auto& odotukset = t.sovitin->AloitustenOdotukset();
@@ -277,6 +294,15 @@ TEST(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Mittaushetket, EpätasainenVäylä,
+                         ::testing::Values(FtdiPortti::Mittaushetki::Avatessa,
+                                           FtdiPortti::Mittaushetki::Tarvittaessa),
+                         [](const ::testing::TestParamInfo<FtdiPortti::Mittaushetki>& info) {
+                           return info.param == FtdiPortti::Mittaushetki::Avatessa
+                                      ? std::string("Avatessa")
+                                      : std::string("Tarvittaessa");
+                         });
 
 }  // namespace
 }  // namespace sirutin
