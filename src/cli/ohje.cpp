@@ -106,7 +106,8 @@ std::string OhjeTeksti() {
 )" + Rivitetty(Esittely()) + "\n" + Rivitetty(kMclrVaroitus) + R"(
 Komennot:
   tiedot     lataa HEX-tiedoston ja kertoo sen sisällön riveinä "nimi: arvo";
-             konfiguraatiosanan bitit tulkitaan --kontrollerin mukaan
+             konfiguraatiosanan bitit tulkitaan valitsimen --kontrolleri
+             kontrollerin mukaan
   kirjoita   kirjoittaa HEX-tiedoston kontrolleriin
   lue        lukee kontrollerin ja tallentaa sen HEX-tiedostoon
   tunnista   lukee kontrollerin tunnisteet ja konfiguraatiosanan ja kertoo,

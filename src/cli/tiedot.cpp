@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/tiedot.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
-#include "piirit/konfigbitit.h"
+#include "device/konfiguraatio.h"
 
 namespace sirutin::cli {
 
@@ -43,6 +45,34 @@ std::string Alueet(const std::array<MuistiPaikka, N>& kuva, int numeroita) {
   return tulos.empty() ? "-" : tulos;
 }
 
+// The oscillator and watchdog lines of the word decoded for `piiri`.
+std::vector<Tieto> OskillaattoriJaVahtikoira(const Piiri& piiri, uint16_t sana) {
+  std::vector<Tieto> tiedot;
+  for (Tieto& t : KonfiguraationTiedot(piiri.malli, sana)) {
+    if (t.nimi == "oskillaattori" || t.nimi == "watchdog") tiedot.push_back(std::move(t));
+  }
+  return tiedot;
+}
+
+// The families whose oscillator and watchdog bits read as the 16F84's: every
+// setting of the low five bits (where FOSC2 and the watchdog move on the
+// other families) decodes alike. Read from the one decoder, so the list
+// follows the table.
+std::vector<std::string> PerheetSamoinBitein() {
+  std::vector<std::string> perheet;
+  for (const Piiri& p : kPiirit) {
+    bool samat = true;
+    for (uint16_t alaosa = 0; alaosa < 32 && samat; ++alaosa) {
+      const uint16_t sana = static_cast<uint16_t>(0x3FE0 | alaosa);
+      samat = OskillaattoriJaVahtikoira(p, sana) == OskillaattoriJaVahtikoira(kPiirit.front(), sana);
+    }
+    if (samat && std::find(perheet.begin(), perheet.end(), p.perhe) == perheet.end()) {
+      perheet.emplace_back(p.perhe);
+    }
+  }
+  return perheet;
+}
+
 }  // namespace
 
 std::vector<std::string> KuvanTiedot(const OhjelmoijaTila& tila, const Piiri* piiri) {
@@ -74,20 +104,23 @@ std::vector<std::string> KuvanTiedot(const OhjelmoijaTila& tila, const Piiri* pi
   rivit.push_back("data-alueet: " + Alueet(tila.DataMuisti, 2));
 
   if (konfig.Asetettu) {
-    // The file does not say which chip it is for, and the bits mean different
-    // things on different families: without a chip named, read them as the
-    // families that share the 16F84's layout would, and say which those are.
     const uint16_t sana = static_cast<uint16_t>(konfig.Arvo);
-    const Piiri& tulkinta = piiri != nullptr ? *piiri : kPiirit.front();
-    for (auto& rivi : KonfiguraationMerkitys(tulkinta, sana)) rivit.push_back(std::move(rivi));
-    std::string kenen;
     if (piiri != nullptr) {
-      kenen = piiri->nimi;
+      for (const Tieto& t : KonfiguraationTiedot(piiri->malli, sana)) {
+        rivit.push_back(t.nimi + ": " + t.arvo);
+      }
+      rivit.push_back(std::string("bittien merkitys: ") + piiri->nimi);
     } else {
-      for (const auto& perhe : PerheetSamoinBitein()) kenen += (kenen.empty() ? "" : ", ") + perhe;
-      kenen += " (muille anna --kontrolleri)";
+      // The file does not say which chip it is for, and the bits mean
+      // different things on different families: read the oscillator and the
+      // watchdog as the families that share the 16F84's layout would.
+      for (const Tieto& t : OskillaattoriJaVahtikoira(kPiirit.front(), sana)) {
+        rivit.push_back(t.nimi + ": " + t.arvo);
+      }
+      std::string perheet;
+      for (const auto& perhe : PerheetSamoinBitein()) perheet += (perheet.empty() ? "" : ", ") + perhe;
+      rivit.push_back("bittien merkitys: " + perheet + " (muille anna --kontrolleri)");
     }
-    rivit.push_back("bittien merkitys: " + kenen);
   }
   return rivit;
 }

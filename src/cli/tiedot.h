@@ -14,9 +14,10 @@ namespace sirutin::cli {
 // decimal; id (four words, "-" for one the file does not give) and
 // konfiguraatio in upper-case hexadecimal, "konfiguraatio 2" only when the
 // file gives an 87/88's second word; then the used ranges and, when the
-// file gives a configuration word, what it means for `piiri` (oscillator,
-// watchdog, MCLR pin) and whose bit meanings were used: `piiri`'s, or with
-// none named the families that share the 16F84's layout.
+// file gives a configuration word, the word decoded for `piiri` as
+// `tunnista` decodes it, or with none named its oscillator and watchdog as
+// the families that share the 16F84's layout read them; last, whose bit
+// meanings were used.
 std::vector<std::string> KuvanTiedot(const OhjelmoijaTila& tila, const Piiri* piiri = nullptr);
 
 }  // namespace sirutin::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/simuloitu_siru.h"
 
 #include "sim/sirun_koodit.h"

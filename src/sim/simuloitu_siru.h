@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated chip (siru_ydin.h) behind a serial port: the port interface
 // of the real programmer with the port's own states (open, busy, unplugged)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the simulated chip keeps for the tests to look at, apart from the chip
 // itself: the recording of every port operation, the commands as the chip

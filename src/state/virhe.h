@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A job's failures as codes with their parameters. A front end shows a code
 // through Viestit::Virheilmoitus, whose text comes from VirheTeksti, the one

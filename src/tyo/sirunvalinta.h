@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which chip a job is for, decided in one place: the chip the user named
 // (sirutin-cli's --kontrolleri), the controller option chosen (the window's,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tyo/tyon_vaiheet.h"
 
 #include <vector>
@@ -11,9 +12,9 @@
 namespace sirutin {
 
 bool SanaValinnoista(Malli malli) {
-  // The write of this family forms the word itself (ohjelmoi.cpp); the other
+  // A row with a base word forms the word from the selections; the other
   // families' writes leave a word the file does not give erased.
-  return PiirinRivi(malli).kirjoitus == Kirjoitustapa::Sana84;
+  return PiirinRivi(malli).konfigPohja >= 0;
 }
 
 std::optional<uint16_t> KirjoitettavaSana(const OhjelmoijaTila& kuva, const Valinnat& valinnat,
@@ -21,7 +22,7 @@ std::optional<uint16_t> KirjoitettavaSana(const OhjelmoijaTila& kuva, const Vali
   if (!kuva.KonfigMuisti[osoite::kKonfigSana].Asetettu && !SanaValinnoista(valinta.malli)) {
     return std::nullopt;
   }
-  return static_cast<uint16_t>(KirjoitettavaKonfiguraatio(kuva, valinnat));
+  return static_cast<uint16_t>(KirjoitettavaKonfiguraatio(kuva, valinnat, PiirinRivi(valinta.malli)));
 }
 
 std::optional<std::string> TyhjäSanaHuomio(const OhjelmoijaTila& kuva,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The steps of a write and a read that the window and sirutin-cli share once
 // the chip is decided (Sirunvalinta): the configuration word the write sends

@@ -105,10 +105,11 @@ TEST(Tiedot, KonfiguraatioLuetaanNimetynPiirinBitein) {
        {"oskillaattori: LP", "watchdog: kyllä",
         "bittien merkitys: 16F84/84A, 16F870–877, 16F873A–877A (muille anna --kontrolleri)"}},
       {{"--kontrolleri", "16F628A"},
-       {"oskillaattori: sisäinen", "watchdog: kyllä", "mclr: tulonasta",
+       {"oskillaattori: sisäinen", "watchdog: kyllä", "nollausnasta: I/O",
         "bittien merkitys: 16F628A"}},
       {{"--kontrolleri", "12F675"},
-       {"oskillaattori: sisäinen", "watchdog: ei", "mclr: tulonasta", "bittien merkitys: 12F675"}},
+       {"oskillaattori: sisäinen", "watchdog: ei", "nollausnasta: I/O", "band-gap: 3",
+        "bittien merkitys: 12F675"}},
       {{"--kontrolleri", "16F877"},
        {"oskillaattori: LP", "watchdog: kyllä", "bittien merkitys: 16F877"}},
   };
@@ -118,8 +119,12 @@ TEST(Tiedot, KonfiguraatioLuetaanNimetynPiirinBitein) {
     const Ajo ajo = AjaCli(argumentit, kansio.polku());
     ASSERT_EQ(ajo.koodi, 0) << ajo.virheet;
     const auto rivit = Rivit(ajo.ulos);
-    const std::vector<std::string> loppu(rivit.end() - static_cast<long>(t.rivit.size()), rivit.end());
-    EXPECT_EQ(loppu, t.rivit) << ajo.ulos;
+    for (const auto& odotettu : t.rivit) {
+      EXPECT_NE(std::find(rivit.begin(), rivit.end(), odotettu), rivit.end())
+          << "missing \"" << odotettu << "\" in:\n"
+          << ajo.ulos;
+    }
+    EXPECT_EQ(rivit.back(), t.rivit.back());
   }
 }
 

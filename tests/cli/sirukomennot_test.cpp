@@ -218,7 +218,9 @@ TEST(KirjoitaTodellisessa, SuojaavastaSanastaVaroitetaanJokaisessaPortissa) {
               "lukea eikä kirjoittaa ennen kuin koko kontrolleri on tyhjennetty (sirutin-cli "
               "tyhjennä).\n");
   }
-  // The word formed from the options for the 16F870/1/2 group protects a 16F84.
+  // The word formed from the options is built on the base of the chip that is
+  // written (0x3FF1 on a 16F84), not on the 16F870/1/2 group's 0x3F31, which
+  // would protect it: nothing to warn of.
   testi::TilapäinenKansio kansio;
   testi::KirjoitaTiedosto(kansio / "kuva.hex",
                           testi::Kuva{{{0, 0x2805}}, {}, std::nullopt, {}}.Hex());
@@ -226,8 +228,8 @@ TEST(KirjoitaTodellisessa, SuojaavastaSanastaVaroitetaanJokaisessaPortissa) {
                               "--kontrolleri", "16F870", "--ei-varmistusta"});
   std::ostringstream ulos, virheet;
   Ympäristö ympäristö{ulos, virheet, false};
-  Suorita(*j.asetukset, ympäristö);
-  EXPECT_THAT(virheet.str(), HasSubstr("konfiguraatiosana 3F31 kytkee 16F84:n"));
+  EXPECT_EQ(Suorita(*j.asetukset, ympäristö), paluu::kValmis) << virheet.str();
+  EXPECT_THAT(virheet.str(), Not(HasSubstr("kytkee")));
 
   // No warning for a word that protects nothing on the chip in the socket.
   const Jäsennys iso = Jäsennä(

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "piirit/konfigbitit.h"
 #include "piirit/malli.h"
 #include "piirit/piirit.h"
 #include "state/ohjelmoija_tila.h"
@@ -305,26 +304,6 @@ TEST(Piirit, MaximumTimesCoverTheTypical) {
     EXPECT_GE(p.maksimi.bulkPoisto, p.tyypillinen.bulkPoisto) << p.nimi;
     EXPECT_GE(p.maksimi.piiriPoisto, p.tyypillinen.piiriPoisto) << p.nimi;
     EXPECT_GT(p.maksimi.ohjelma, 0u) << p.nimi;
-  }
-}
-
-// The bit layout read by `tiedot` and the lock-out check read by the write
-// describe the same bits: every row whose word can select the internal
-// oscillator names it so, and the erased word (every bit 1) is RC + CLKOUT
-// or plain RC with the watchdog on, as the documents give it.
-TEST(KonfigBitit, LayoutAgreesWithTheLockOutFields) {
-  for (const Piiri& p : kPiirit) {
-    SCOPED_TRACE(p.nimi);
-    if (p.mclreBitti >= 0) {
-      const uint16_t sisäinen = static_cast<uint16_t>((p.konfig[0].tyhjä & ~(p.sisäOskMaski | 1u)) |
-                                                      p.sisäOskArvo);
-      EXPECT_EQ(OskillaattorinNimi(p, sisäinen), "sisäinen");
-      EXPECT_EQ(OskillaattorinNimi(p, sisäinen | 1), "sisäinen + CLKOUT");
-      EXPECT_EQ(OskillaattorinNimi(p, static_cast<uint16_t>(sisäinen & ~p.sisäOskMaski)), "LP");
-    }
-    const uint16_t tyhjä = p.konfig[0].tyhjä;
-    EXPECT_EQ(OskillaattorinNimi(p, tyhjä), p.mclreBitti < 0 ? "RC" : "RC + CLKOUT");
-    EXPECT_TRUE(VahtikoiraPäällä(p, tyhjä));
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip's core driven by its pin events alone, with no port in front of
 // it, and the FTDI adapter on the core's pins with no serial port between.
 

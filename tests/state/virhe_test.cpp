@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one Finnish text of each failure code, and which codes are the port's.
 
 #include <gtest/gtest.h>
