@@ -306,11 +306,10 @@ std::string DataVirheTeksti(int osoite) {
 
 KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
                                 const Piiri& piiri, const KalibroinninValinnat& valinnat) {
-  const KirjoituksenTulos tulos =
-      piiri.poisto == Poistotapa::Sanoittain
-          ? KirjoitaSanoittain84(tila, linkki, ikkuna, piiri)
-          : PerheenKirjoitus(tila, linkki, ikkuna, piiri, valinnat).Aja();
-  linkki.Lähetä();
+  if (piiri.poisto == Poistotapa::Sanoittain) return KirjoitaSanoittain84(tila, linkki, ikkuna, piiri);
+  PerheenKirjoitus kirjoitus(tila, linkki, ikkuna, piiri, valinnat);
+  const KirjoituksenTulos tulos = kirjoitus.Aja();
+  linkki.Lähetä();  // before the write, whose entries the reads in flight fill, goes
   return tulos;
 }
 

@@ -344,7 +344,12 @@ class SanoittainKirjoitus {
 
 KirjoituksenTulos KirjoitaSanoittain84(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
                                        const Piiri& piiri) {
-  return SanoittainKirjoitus(tila, linkki, ikkuna, piiri).Aja();
+  SanoittainKirjoitus kirjoitus(tila, linkki, ikkuna, piiri);
+  const KirjoituksenTulos tulos = kirjoitus.Aja();
+  // A stop can leave read-backs in flight, and their results land in this
+  // write's own entries: collect them while it still exists.
+  linkki.Lähetä();
+  return tulos;
 }
 
 }  // namespace sirutin

@@ -40,7 +40,7 @@ Tunnistus TulkitseTunnisteet(const Tunnisteet& sanat) {
       t.tulos = Tunnistustulos::EiVoiTietää;
     } else {
       t.tulos = Tunnistustulos::IlmanTunnistetta;
-      t.malli = Malli::PIC16F84;
+      t.malli = MalliIlmanLaiteTunnusta();
     }
   } else {
     t.tulos = Tunnistustulos::Tuntematon;
@@ -142,7 +142,7 @@ Malli RyhmänMalli(int ryhmä) {
 Malli TyönMalli(const Tunnistus& tunnistus, std::optional<int> ryhmä) {
   if (tunnistus.malli) return *tunnistus.malli;
   if (ryhmä) return RyhmänMalli(*ryhmä);
-  if (tunnistus.sanat.laiteTunnus == kTyhjä) return Malli::PIC16F84;
+  if (tunnistus.sanat.laiteTunnus == kTyhjä) return MalliIlmanLaiteTunnusta();
   return Malli::PIC16F877;
 }
 

@@ -103,6 +103,13 @@ std::optional<Malli> MalliLaiteTunnuksesta(uint16_t sana) {
   return std::nullopt;
 }
 
+Malli MalliIlmanLaiteTunnusta() {
+  for (const auto& p : kPiirit) {
+    if (!p.onLaiteTunnus) return p.malli;
+  }
+  return kPiirit.front().malli;  // unreachable while the 16F84 has its row
+}
+
 uint32_t MallinPoistoaika(Malli malli) {
   return Millisekunteina(PiirinRivi(malli).maksimi.bulkPoisto);
 }

@@ -50,6 +50,9 @@ uint16_t LaiteTunnusRevisiolla(Malli malli, int revisio);
 // bit 4 clear). None for 0x3FFF, 0 and every word no model has: a blank 16F84,
 // a missing chip and an unknown one cannot be told apart by this word.
 std::optional<Malli> MalliLaiteTunnuksesta(uint16_t sana);
+// The table's chip without a device ID (the 16F84): the one a chip that reads
+// 0x3FFF there, but holds other non-blank words, is taken for.
+Malli MalliIlmanLaiteTunnusta();
 // The wait after the Begin Erase/Programming Cycle of a bulk erase, in
 // milliseconds, the documents' longest: 10 on the 16F84/84A, 8 on the 16F87x.
 uint32_t MallinPoistoaika(Malli malli);
