@@ -98,14 +98,22 @@ std::unique_ptr<QMessageBox> TeeIlmoitus(QWidget* omistaja, Dialogit::Kuvake kuv
   return laatikko;
 }
 
+namespace {
+
+// Finnish whatever the system's language, with or without Qt's translations.
+void KylläJaEiSuomeksi(QMessageBox& laatikko) {
+  laatikko.button(QMessageBox::Yes)->setText(QStringLiteral("&Kyllä"));
+  laatikko.button(QMessageBox::No)->setText(QStringLiteral("&Ei"));
+}
+
+}  // namespace
+
 std::unique_ptr<QMessageBox> TeeKysymys(QWidget* omistaja, const QString& otsikko,
                                         const QString& teksti) {
   auto laatikko = std::make_unique<QMessageBox>(
       QMessageBox::NoIcon, otsikko, teksti,
       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, omistaja);
-  // Finnish whatever the system's language, with or without Qt's translations.
-  laatikko->button(QMessageBox::Yes)->setText(QStringLiteral("&Kyllä"));
-  laatikko->button(QMessageBox::No)->setText(QStringLiteral("&Ei"));
+  KylläJaEiSuomeksi(*laatikko);
   laatikko->button(QMessageBox::Cancel)->setText(QStringLiteral("Peruuta"));
   laatikko->setDefaultButton(QMessageBox::Yes);
   laatikko->setEscapeButton(QMessageBox::Cancel);
@@ -117,8 +125,7 @@ std::unique_ptr<QMessageBox> TeeKylläTaiEi(QWidget* omistaja, const QString& ot
                                            const QString& teksti) {
   auto laatikko = std::make_unique<QMessageBox>(QMessageBox::NoIcon, otsikko, teksti,
                                                 QMessageBox::Yes | QMessageBox::No, omistaja);
-  laatikko->button(QMessageBox::Yes)->setText(QStringLiteral("&Kyllä"));
-  laatikko->button(QMessageBox::No)->setText(QStringLiteral("&Ei"));
+  KylläJaEiSuomeksi(*laatikko);
   laatikko->setDefaultButton(QMessageBox::No);
   laatikko->setEscapeButton(QMessageBox::No);
   IkkunoidenFontti(*laatikko);
