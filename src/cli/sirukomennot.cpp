@@ -71,8 +71,7 @@ std::vector<Ero> EiTyhjätPiirissä(const OhjelmoijaTila& siru, Malli malli) {
   for (const Ero& e : EiTyhjät(siru)) {
     if (e.osoite == piiri.oscCal) continue;
     const KonfigKuvaus* k = KonfigSanaRivillä(piiri, e.osoite);
-    if (k && piiri.kirjoitus != Kirjoitustapa::Sana84 &&
-        ((e.luettu ^ k->tyhjä) & k->vertailu) == 0) {
+    if (k && ((e.luettu ^ k->tyhjä) & k->vertailu) == 0) {
       continue;
     }
     paikat.push_back(e);
@@ -297,8 +296,7 @@ int Vertaa(const Asetukset& asetukset, Ympäristö& ympäristö) {
   std::erase_if(erot, [&piiri](const Ero& e) {
     if (e.osoite == piiri.oscCal) return true;
     const KonfigKuvaus* k = KonfigSanaRivillä(piiri, e.osoite);
-    return k && piiri.kirjoitus != Kirjoitustapa::Sana84 &&
-           ((e.odotettu ^ e.luettu) & k->vertailu) == 0;
+    return k && ((e.odotettu ^ e.luettu) & k->vertailu) == 0;
   });
   std::ostream& ulos = ympäristö.ulos;
   Rivi(ulos, "eroja", std::to_string(erot.size()));
@@ -349,15 +347,8 @@ int Tyhjennä(const Asetukset& asetukset, Ympäristö& ympäristö) {
     ikkuna.Virheviesti(*viesti);
     return Päätä(paluu::kVääräKäyttö, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
-  bool tyhjennetty;
-  if (rivi.kirjoitus == Kirjoitustapa::Sana84) {
-    const uint32_t poistoaika = oma ? MallinPoistoaika(*oma) : PisinPoistoaika();
-    tyhjennetty = TyhjennäSiru(linkki, ikkuna, static_cast<int32_t>(poistoaika));
-  } else {
-    tyhjennetty =
-        TyhjennäPerhe(*tila, linkki, ikkuna, rivi, Kalibrointivalinnat(asetukset, rivi, ikkuna));
-  }
-  if (!tyhjennetty) {
+  if (!TyhjennäPerhe(*tila, linkki, ikkuna, rivi, Kalibrointivalinnat(asetukset, rivi, ikkuna),
+                     oma.has_value())) {
     return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
   }
 

@@ -11,7 +11,9 @@
 #include "device/palkki.h"
 #include "device/perhe.h"
 #include "device/sirun_luku.h"
+#include "device/tyhjennys.h"
 #include "device/viestit_laitteelle.h"
+#include "piirit/malli.h"
 #include "state/luvut.h"
 
 namespace sirutin {
@@ -314,7 +316,11 @@ KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ik
 }
 
 bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri,
-                   const KalibroinninValinnat& valinnat) {
+                   const KalibroinninValinnat& valinnat, bool omaRivi) {
+  if (piiri.poisto == Poistotapa::Sanoittain) {
+    const uint32_t poistoaika = omaRivi ? MallinPoistoaika(piiri.malli) : PisinPoistoaika();
+    return TyhjennäSiru(linkki, ikkuna, static_cast<int32_t>(poistoaika));
+  }
   PerheLinkki p(linkki, tila, piiri);
   std::optional<Kalibrointi> kalibrointi;
   if (piiri.oscCal >= 0) {

@@ -53,7 +53,10 @@ KirjoituksenTulos KirjoitaSanoittain84(OhjelmoijaTila& tila, Linkki& linkki, Ikk
 // the erase may leave the ID words (Piiri::tunnuksetAina) they are written
 // erased after it. False when the port failed, OSCCAL is not a RETLW or the
 // calibration could not be written back (the message has been shown).
+// The 16F84/87x, which have no erase of their own, take TyhjennäSiru with
+// the row's erase time, or the longest of any chip when the row is only a
+// guess (`omaRivi` false: the chip did not name itself).
 bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri,
-                   const KalibroinninValinnat& valinnat = {});
+                   const KalibroinninValinnat& valinnat = {}, bool omaRivi = true);
 
 }  // namespace sirutin

@@ -200,6 +200,27 @@ TEST(UudetPiirit, VertailuKattaaSirunOmanDatamuistin) {
   }
 }
 
+// The configuration word is compared through the chip's verify mask on every
+// family: a bit the chip does not store (bit 10 of a 16F87x reads 1) is no
+// difference, a stored one is.
+TEST(Vertaa, KonfiguraatioVerrataanSirunMaskinLäpi) {
+  struct Tapaus {
+    int tiedostossa;
+    int eroja;
+  };
+  for (const Tapaus t : {Tapaus{0x3B31, 0}, Tapaus{0x3F31, 0}, Tapaus{0x3F32, 1}}) {
+    SCOPED_TRACE(t.tiedostossa);
+    testi::TilapäinenKansio kansio;
+    Siru(kansio, testi::Kuva{{{1, 0x0123}}, {}, 0x3F31, {}});
+    testi::KirjoitaTiedosto(kansio / "kuva.hex",
+                            testi::Kuva{{{1, 0x0123}}, {}, t.tiedostossa, {}}.Hex());
+    const Ajettu ajo = AjaTodellisena(
+        {"vertaa", kansio / "kuva.hex", "--portti", "sim:16F877:" + (kansio / "siru.hex")});
+    EXPECT_THAT(ajo.ulos, HasSubstr("eroja: " + std::to_string(t.eroja) + "\n")) << ajo.virheet;
+    EXPECT_EQ(ajo.koodi, t.eroja == 0 ? paluu::kValmis : paluu::kEpäonnistui);
+  }
+}
+
 TEST(KirjoitaTodellisessa, SuojaavastaSanastaVaroitetaanJokaisessaPortissa) {
   for (bool todellisena : {false, true}) {
     SCOPED_TRACE(todellisena);
