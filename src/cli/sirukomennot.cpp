@@ -16,7 +16,6 @@
 #include "device/ohjelmoi.h"
 #include "device/sirun_luku.h"
 #include "device/tunnistus.h"
-#include "device/tyhjennys.h"
 #include "device/vertailu.h"
 #include "device/viestit_laitteelle.h"
 #include "link/linkki.h"
