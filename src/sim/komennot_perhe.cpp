@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the newer families' command sets share: the decoder, the write
 // latches, program-only writes and End Programming.
 

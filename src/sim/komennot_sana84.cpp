@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command set of the 16F84/84A and 16F87x: the loads, reads and
 // increments, Begin Erase/Programming's self-timed erase+write of one
 // location, and the bulk erases, whose order Poistomenettely
