@@ -45,8 +45,8 @@ class PerheenKomennot : public Komentosarja {
   // A data byte is erased before it is programmed (else programmed only,
   // its bits going from 1 to 0).
   virtual bool DatatavuPoistetaanEnsin() const { return false; }
-  // Configuration word `indeksi` (7 or 8) written from the latch: programmed
-  // only, as the bits of a word whose chip was erased first.
+  // Configuration word `indeksi` (7 or 8) written from the latch; here
+  // programmed only (bits go from 1 to 0), whatever `poistaEnsin`.
   virtual void KirjoitaKonfig(int indeksi, bool poistaEnsin, uint32_t nyt);
 
   // The write at the PC: the data byte, the ID words or configuration
