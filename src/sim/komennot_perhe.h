@@ -70,8 +70,7 @@ class PerheenKomennot : public Komentosarja {
   void Lopeta(int koodi, uint32_t nyt);
 
   // The write latches (Piiri::salpoja of them).
-  std::array<uint16_t, 8> salvat_{0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF,
-                                  0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF};
+  std::array<uint16_t, 8> salvat_{0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF};
   // An externally timed step waiting for End Programming.
   struct Odotus {
     bool päällä = false;

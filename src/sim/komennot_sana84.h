@@ -42,8 +42,7 @@ namespace sirutin {
 
 class Sana84Komennot final : public Komentosarja {
  public:
-  explicit Sana84Komennot(SiruYdin& siru)
-      : Komentosarja(siru), poisto_(Rivi().omatMassapoistot) {}
+  explicit Sana84Komennot(SiruYdin& siru) : Komentosarja(siru), poisto_(Rivi().omatMassapoistot) {}
 
   void Pura(int koodi, uint32_t nyt) override;
   std::string ResetinRike() const override { return poisto_.ResetinRike(); }

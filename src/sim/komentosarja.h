@@ -48,7 +48,6 @@ class Komentosarja {
   int OhjelmaKoko() const { return siru_.OhjelmaKoko(); }
   int DataKoko() const { return siru_.DataKoko(); }
   int& Pc() { return siru_.pc_; }
-  int Pc() const { return siru_.pc_; }
   // The last load: its word (a data byte in the low bits) and whether it
   // was Load Data for Data Memory.
   uint16_t Salpa() const { return siru_.salpa_; }

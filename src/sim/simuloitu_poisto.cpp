@@ -79,7 +79,7 @@ Poistomenettely::Askel Poistomenettely::Seuraava(int koodi, const Salpa& salpa) 
       break;
     case kPoistaOhjelma:
     case kPoistaData:
-      if (!omat_) break;  // not a command of the 16F87x
+      if (!omat_) break;  // not a command of the 16F87x, whose only procedure is 1 7
       vaihe_ = koodi == kPoistaOhjelma ? Vaihe::Ohjelma9 : Vaihe::Data0B;
       askel.otettu = true;
       break;

@@ -404,8 +404,7 @@ uint16_t SiruYdin::LueSolu(int solu) const {
 
 uint16_t SiruYdin::VoimassaOlevaKonfig() const {
   // A reset that has just ended reads the word even before the next operation.
-  const uint16_t sana =
-      resetissä_ && Ohjelmointitilassa() ? muisti_.konfig : muisti_.suojaKonfig;
+  const uint16_t sana = resetissä_ && Ohjelmointitilassa() ? muisti_.konfig : muisti_.suojaKonfig;
   const KonfigKuvaus& k = rivi_.konfig[0];
   return static_cast<uint16_t>((sana & k.toteutetut) | (k.tyhjä & ~k.toteutetut));
 }
