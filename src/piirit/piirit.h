@@ -154,6 +154,12 @@ struct Piiri {
   int salpoja = 1;      // write latches a Begin writes together
   int16_t lopetus = 0;  // the End Programming command; 0: the family has none
   Poistotapa poisto;
+  // Poistotapa::Sanoittain: the program memory and the data EEPROM are bulk
+  // erased each with its own command (Bulk Erase Program 0x09, Bulk Erase
+  // Data 0x0B, then Begin), and the procedure 1 7 Begin erases only the whole
+  // chip (16F84/84A). False: that procedure is the only bulk erase and erases
+  // what the latch and the counter say (16F87x).
+  bool omatMassapoistot = false;
   Ajat maksimi;      // the documents' longest times: what the programmer waits
   Ajat tyypillinen;  // typical times (the simulated chip's default)
   // The wait in milliseconds after each Begin Erase/Programming of a word
@@ -246,6 +252,7 @@ constexpr Piiri Rivi84(Malli m, const char* n, uint16_t id, bool tunnus, uint16_
           .datasuojaus = datasuojaus,
           .kirjoitus = Kirjoitustapa::Sana84,
           .poisto = Poistotapa::Sanoittain,
+          .omatMassapoistot = true,
           .maksimi = maksimi,
           .tyypillinen = tyypillinen,
           // Twice the 16F84's typical 10 ms: the 84A, whose maximum is 8,

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The bulk erase procedures of the 16F84/84A and 16F87x: the command order
-// each needs and what the latch and the counter say is erased. The newer
-// families erase in simuloitu_perheet.cpp.
+// each needs and what the latch and the counter say is erased.
 
 #include "sim/simuloitu_poisto.h"
 
@@ -80,7 +79,7 @@ Poistomenettely::Askel Poistomenettely::Seuraava(int koodi, const Salpa& salpa) 
       break;
     case kPoistaOhjelma:
     case kPoistaData:
-      if (!f84_) break;  // not a command of the 16F87x
+      if (!omat_) break;  // not a command of the 16F87x, whose only procedure is 1 7
       vaihe_ = koodi == kPoistaOhjelma ? Vaihe::Ohjelma9 : Vaihe::Data0B;
       askel.otettu = true;
       break;
@@ -106,8 +105,8 @@ std::optional<Poistomenettely::Poistettava> Poistomenettely::MitäPoistetaan(
   switch (vaihe) {
     case Vaihe::Alku7:
       if (ohjelmaSalpa && salpa.pc == kKonfigSana) return Poistettava::Kaikki;
-      if (!f84_ && dataSalpa) return Poistettava::Data;
-      if (!f84_ && ohjelmaSalpa && salpa.pc < kKonfigAlku) return Poistettava::Ohjelma;
+      if (!omat_ && dataSalpa) return Poistettava::Data;
+      if (!omat_ && ohjelmaSalpa && salpa.pc < kKonfigAlku) return Poistettava::Ohjelma;
       break;
     case Vaihe::Ohjelma9:
       if (ohjelmaSalpa) return Poistettava::Ohjelma;

@@ -4,8 +4,8 @@
 // chip that runs them: the command order each needs (one step per decoded
 // command) and what the latch and the counter at Begin Erase/Programming say
 // is erased. The chip does the erasing, runs the cycle and records the
-// violations this class words; the newer families erase in
-// simuloitu_perheet.cpp.
+// violations this class words (komennot_sana84.h); the newer families erase
+// in their own command sets.
 
 #include <cstdint>
 #include <optional>
@@ -36,9 +36,10 @@ class Poistomenettely {
     std::string rike;
   };
 
-  // `f84`: the 16F84/84A, which also have the program-only (9) and
-  // data-only (0x0B) procedures.
-  explicit Poistomenettely(bool f84) : f84_(f84) {}
+  // `omatMassapoistot` (Piiri::omatMassapoistot, the 16F84/84A): the chip
+  // also has the program-only (9) and data-only (0x0B) procedures, and 1 7
+  // erases only the whole chip.
+  explicit Poistomenettely(bool omatMassapoistot) : omat_(omatMassapoistot) {}
 
   Askel Seuraava(int koodi, const Salpa& salpa);
   // The violation a reset makes now (a procedure under way); empty if none.
@@ -54,7 +55,7 @@ class Poistomenettely {
   std::string Rike(const char* mitä, int koodi) const;
   std::optional<Poistettava> MitäPoistetaan(Vaihe vaihe, const Salpa& salpa) const;
 
-  bool f84_;
+  bool omat_;
   Vaihe vaihe_ = Vaihe::Ei;
   int koodi_ = 0;  // the last step taken, for the record
 };

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/siru_ydin.h"
 
-#include <algorithm>
-
+#include "sim/komentosarja.h"
 #include "sim/sirun_koodit.h"
 
 namespace sirutin {
@@ -21,29 +20,25 @@ SiruYdin::SiruYdin(Malli malli, Kello& kello)
     : kello_(kello),
       malli_(malli),
       rivi_(PiirinRivi(malli)),
-      ohjelma_(MallinOhjelmaKoko(malli), kSana),
-      tunnukset_{kSana, kSana, kSana, kSana},
-      konfig_(kSana),
-      data_(MallinDataKoko(malli), kTyhjäTavu),
-      suojaKonfig_(kSana),
+      muisti_{.ohjelma = std::vector<uint16_t>(MallinOhjelmaKoko(malli), kSana),
+              .tunnukset = {kSana, kSana, kSana, kSana},
+              .konfig = rivi_.konfig[0].tyhjä,
+              .konfig2 = rivi_.konfig[1].tyhjä,
+              .data = std::vector<uint8_t>(MallinDataKoko(malli), kTyhjäTavu),
+              .suojaKonfig = kSana},
       ohjelmointiaika_(MallinOhjelmointiaika(malli)),
       poistoaika_(MallinPoistoaika(malli)),
       ajat_(rivi_.tyypillinen),
-      jumiMaski_(ohjelma_.size(), 0),
-      jumiArvo_(ohjelma_.size(), 0),
-      epäonnistumisia_(ohjelma_.size(), 0),
-      viallisetTavut_(data_.size(), false),
-      poisto_(MallinRyhmä(malli) == 0) {
-  salvat_.fill(kSana);
-  if (!UusiPerhe()) return;
-  konfig_ = rivi_.konfig[0].tyhjä;
-  konfig2_ = rivi_.konfig[1].tyhjä;
-  if (rivi_.oscCal >= 0) {
-    ohjelma_[rivi_.oscCal] = kTehtaanOscCal;
-    konfig_ = static_cast<uint16_t>((konfig_ & ~rivi_.bandGap) | kTehtaanBandGap);
-  }
-  suojaKonfig_ = konfig_;
+      jumiMaski_(muisti_.ohjelma.size(), 0),
+      jumiArvo_(muisti_.ohjelma.size(), 0),
+      epäonnistumisia_(muisti_.ohjelma.size(), 0),
+      viallisetTavut_(muisti_.data.size(), false),
+      komennot_(ValitseKomentosarja(rivi_, *this)) {
+  komennot_->Tehtaalta(muisti_);
+  muisti_.suojaKonfig = muisti_.konfig;
 }
+
+SiruYdin::~SiruYdin() = default;
 
 // ---------------------------------------------------------------------------
 // The pins.
@@ -94,11 +89,8 @@ void SiruYdin::Nollaa(uint32_t nyt, uint32_t alku) {
   resetissä_ = true;
   resetinAlku_ = alku;
   resetinKelloKirjattu_ = false;
-  if (yhteys_ == Yhteys::Siru && odotus_.päällä) {
-    Rike(nyt, "reset ennen ohjelmoinnin lopetuskomentoa");
-  }
   if (yhteys_ == Yhteys::Siru) {
-    if (const std::string rike = poisto_.ResetinRike(); !rike.empty()) Rike(nyt, rike);
+    if (const std::string rike = komennot_->ResetinRike(); !rike.empty()) Rike(nyt, rike);
   }
   UnohdaTila();
 }
@@ -148,7 +140,7 @@ void SiruYdin::PäätäReset(uint32_t nyt) {
     omaKoodi_ = true;
   } else {
     ohjelmointitila_ = true;
-    suojaKonfig_ = konfig_;  // read on entry, as at power-up
+    muisti_.suojaKonfig = muisti_.konfig;  // read on entry, as at power-up
   }
 }
 
@@ -177,11 +169,8 @@ void SiruYdin::UnohdaTila() {
   laskevia_ = nousevia_ = 0;
   kerätty_ = 0;
   ajaa_ = false;
-  poisto_.Unohda();
   jakso_ = Jakso{};
-  salvat_.fill(kSana);
-  bulkKomento_ = 0;
-  odotus_ = Odotus{};
+  komennot_->Unohda();
 }
 
 void SiruYdin::Reuna(bool nouseva, uint32_t nyt) {
@@ -267,11 +256,7 @@ void SiruYdin::TarkistaKiista(uint32_t nyt) {
 
 void SiruYdin::Pura(int koodi, uint32_t nyt) {
   kirjanpito_.KomentoAlkaa(koodi, pc_);
-  if (UusiPerhe()) {
-    PuraPerhe(koodi, nyt);
-  } else {
-    Pura84(koodi, nyt);
-  }
+  komennot_->Pura(koodi, nyt);
 }
 
 void SiruYdin::AloitaLataus(int koodi) {
@@ -286,7 +271,7 @@ void SiruYdin::AloitaLuku(int koodi, uint32_t nyt) {
   } else if (koodi == kLueOhjelma) {
     luettava_ = LueOhjelmaPC(pc_);
   } else {
-    const uint8_t tavu = DataSuojattuNyt() ? 0 : data_[pc_ & (DataKoko() - 1)];
+    const uint8_t tavu = DataSuojattuNyt() ? 0 : muisti_.data[pc_ & (DataKoko() - 1)];
     luettava_ = static_cast<uint16_t>(tavu | datanYläbitit_);
   }
   kirjanpito_.Data(luettava_);
@@ -299,47 +284,56 @@ void SiruYdin::ViimeisteleLataus() {
   const uint16_t sana = kerätty_ & kSana;
   salpaData_ = latausKoodi_ == kLataaData;
   salpa_ = salpaData_ ? (sana & 0xFF) : sana;
-  if (!salpaData_ && Salpoja() > 1) salvat_[pc_ & (Salpoja() - 1)] = sana;
+  if (!salpaData_) komennot_->OhjelmaLadattu(sana);
   kirjanpito_.Data(sana);
+}
+
+// Where Increment Address takes the counter: the row's wrap.
+void SiruYdin::SeuraavaOsoite() {
+  switch (rivi_.kierto) {
+    case PcKierto::Nollaan:
+      // Bit 13 is sticky: configuration space wraps within itself.
+      pc_ = (pc_ & kKonfigAlku) | ((pc_ + 1) & 0x1FFF);
+      break;
+    case PcKierto::MuistinLopussa:
+      pc_ = pc_ >= kKonfigAlku ? (kKonfigAlku | ((pc_ + 1) & 0x1FFF)) : (pc_ + 1) % OhjelmaKoko();
+      break;
+    case PcKierto::Konfigiin:
+      pc_ = pc_ + 1 > 0x3FFF ? kKonfigAlku : pc_ + 1;
+      break;
+  }
 }
 
 bool SiruYdin::JaksoKäynnissä(uint32_t nyt) const {
   return jakso_.olemassa && Kulunut(nyt, jakso_.alku) < static_cast<int32_t>(jakso_.kesto);
 }
 
-// The memories before a step, put back if it is cut short.
-void SiruYdin::Tallenna() {
-  ennenPoistoa_.ohjelma = ohjelma_;
-  std::copy(std::begin(tunnukset_), std::end(tunnukset_), std::begin(ennenPoistoa_.tunnukset));
-  ennenPoistoa_.konfig = konfig_;
-  ennenPoistoa_.konfig2 = konfig2_;
-  ennenPoistoa_.suojaKonfig = suojaKonfig_;
-  ennenPoistoa_.data = data_;
-}
-
-void SiruYdin::Palauta() {
-  ohjelma_ = ennenPoistoa_.ohjelma;
-  std::copy(std::begin(ennenPoistoa_.tunnukset), std::end(ennenPoistoa_.tunnukset),
-            std::begin(tunnukset_));
-  konfig_ = ennenPoistoa_.konfig;
-  konfig2_ = ennenPoistoa_.konfig2;
-  suojaKonfig_ = ennenPoistoa_.suojaKonfig;
-  data_ = ennenPoistoa_.data;
-}
-
-// A self-timed step (a newer family's write or erase, a bulk erase): the
-// chip takes no clock until it ends.
-void SiruYdin::AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde kohde) {
+void SiruYdin::AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde kohde, int indeksi,
+                                    uint16_t rikottuna) {
   Jakso jakso;
   jakso.olemassa = true;
   jakso.alku = nyt;
   jakso.kesto = kesto;
   jakso.kohde = kohde;
+  jakso.indeksi = indeksi;
+  jakso.rikottuna = rikottuna;
   jakso_ = jakso;
   ++jaksojaAloitettu_;
 }
 
-// A bulk erase cut short leaves every memory as it was.
+void SiruYdin::KonfigKirjoitettu() {
+  if (suojausHeti_) muisti_.suojaKonfig = muisti_.konfig;
+}
+
+bool SiruYdin::KirjoitusEpäonnistuu(int solu) {
+  int& epäonnistuu = epäonnistumisia_[solu];
+  if (epäonnistuu <= 0) return false;
+  --epäonnistuu;
+  return true;
+}
+
+// A write cut short leaves its cell erased; an erase or a newer family's
+// step cut short leaves every memory as it was.
 void SiruYdin::RikoJakso(uint32_t nyt, const char* syy) {
   const bool poisto = jakso_.kohde == Kohde::Poisto;
   Rike(nyt, std::string(syy) + (poisto ? ": poisto jäi kesken, muistit ennallaan"
@@ -349,18 +343,18 @@ void SiruYdin::RikoJakso(uint32_t nyt, const char* syy) {
   jakso_.rikottu = true;
   switch (jakso_.kohde) {
     case Kohde::Ohjelma:
-      ohjelma_[jakso_.indeksi] = kSana;
+      muisti_.ohjelma[jakso_.indeksi] = kSana;
       break;
     case Kohde::Konfig:
       if (jakso_.indeksi < 4) {
-        tunnukset_[jakso_.indeksi] = kSana;
+        muisti_.tunnukset[jakso_.indeksi] = kSana;
       } else {
-        konfig_ = jakso_.rikottuna;
-        if (suojausHeti_) suojaKonfig_ = konfig_;
+        muisti_.konfig = jakso_.rikottuna;
+        KonfigKirjoitettu();
       }
       break;
     case Kohde::Data:
-      data_[jakso_.indeksi] = kTyhjäTavu;
+      muisti_.data[jakso_.indeksi] = kTyhjäTavu;
       break;
     case Kohde::Poisto:
     case Kohde::Perhe:
@@ -391,20 +385,26 @@ uint16_t SiruYdin::LueOhjelmaPC(int pc) const {
 }
 
 uint16_t SiruYdin::LueKonfig(int indeksi) const {
-  if (indeksi < 4) return tunnukset_[indeksi];
+  if (indeksi < 4) return muisti_.tunnukset[indeksi];
   if (indeksi == 6) return LaiteTunnusRevisiolla(malli_, revisio_);
   if (indeksi == 7 || (indeksi == 8 && rivi_.konfigMäärä == 2)) return KonfigLuettuna(indeksi);
   return kSana;  // reserved
 }
 
+uint16_t SiruYdin::KonfigLuettuna(int indeksi) const {
+  const KonfigKuvaus& k = rivi_.konfig[indeksi == 8 ? 1 : 0];
+  const uint16_t sana = indeksi == 8 ? muisti_.konfig2 : muisti_.konfig;
+  return static_cast<uint16_t>((sana & k.toteutetut) | (k.tyhjä & ~k.toteutetut));
+}
+
 uint16_t SiruYdin::LueSolu(int solu) const {
   const uint16_t maski = jumiMaski_[solu];
-  return static_cast<uint16_t>((ohjelma_[solu] & ~maski) | (jumiArvo_[solu] & maski));
+  return static_cast<uint16_t>((muisti_.ohjelma[solu] & ~maski) | (jumiArvo_[solu] & maski));
 }
 
 uint16_t SiruYdin::VoimassaOlevaKonfig() const {
   // A reset that has just ended reads the word even before the next operation.
-  const uint16_t sana = resetissä_ && Ohjelmointitilassa() ? konfig_ : suojaKonfig_;
+  const uint16_t sana = resetissä_ && Ohjelmointitilassa() ? muisti_.konfig : muisti_.suojaKonfig;
   const KonfigKuvaus& k = rivi_.konfig[0];
   return static_cast<uint16_t>((sana & k.toteutetut) | (k.tyhjä & ~k.toteutetut));
 }
@@ -426,7 +426,7 @@ uint16_t SiruYdin::OhjelmaSana(int osoite) const {
 }
 
 void SiruYdin::AsetaOhjelmaSana(int osoite, uint16_t sana) {
-  ohjelma_[osoite & (OhjelmaKoko() - 1)] = sana & kSana;
+  muisti_.ohjelma[osoite & (OhjelmaKoko() - 1)] = sana & kSana;
 }
 
 uint16_t SiruYdin::KonfigSana(int osoite) const {
@@ -436,17 +436,17 @@ uint16_t SiruYdin::KonfigSana(int osoite) const {
 
 void SiruYdin::AsetaKonfigSana(int osoite, uint16_t sana) {
   const int k = KonfigIndeksi(osoite);
-  if (k >= 0 && k < 4) tunnukset_[k] = sana & kSana;
-  if (k == 7) suojaKonfig_ = konfig_ = sana & kSana;
-  if (k == 8 && rivi_.konfigMäärä == 2) konfig2_ = sana & kSana;
+  if (k >= 0 && k < 4) muisti_.tunnukset[k] = sana & kSana;
+  if (k == 7) muisti_.suojaKonfig = muisti_.konfig = sana & kSana;
+  if (k == 8 && rivi_.konfigMäärä == 2) muisti_.konfig2 = sana & kSana;
 }
 
 uint8_t SiruYdin::DataTavu(int osoite) const {
-  return data_[osoite & (DataKoko() - 1)];
+  return muisti_.data[osoite & (DataKoko() - 1)];
 }
 
 void SiruYdin::AsetaDataTavu(int osoite, uint8_t tavu) {
-  data_[osoite & (DataKoko() - 1)] = tavu;
+  muisti_.data[osoite & (DataKoko() - 1)] = tavu;
 }
 
 void SiruYdin::JumitaBitit(int osoite, uint16_t maski, uint16_t arvo) {

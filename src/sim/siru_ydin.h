@@ -45,38 +45,17 @@
 //    0 (the new word is the old AND the written one), so protection once on
 //    is left only by a bulk erase of the whole chip. AsetaSuojatunKonfig
 //    switches to a freely writable or a locked word.
-//  - Bulk erase: the procedures of each family, by the command order (any
-//    other command between their steps is out of order) and by the state the
-//    chip sees at Begin Erase/Programming: the latch (0x3FFF after a program
-//    or configuration load, 0xFF after a data load) and the counter.
-//     16F87x: [load] 1 7 8 <wait> 1 7. With the counter at 0x2007 after a
-//       program or configuration load: the whole chip (program memory, data
-//       EEPROM, ID words, configuration word), protected or not. After a
-//       data load: the data EEPROM. After a program load with the counter in
-//       program memory: the program memory.
-//     16F84/84A: program load, 9 8 <wait>: the program memory; data load,
-//       0x0B 8 <wait>: the data EEPROM; the whole chip as on the 16F87x.
-//    The program-only and data-only erases leave protected locations as they
-//    are (like a write) and never lift protection: only the whole-chip erase
-//    does. The erase's cycle lasts AsetaPoistoaika (default the documented
-//    wait, MallinPoistoaika); a clock or reset during it is a violation as
-//    during a write, and the erase cut short leaves every memory as it was.
-//    A step out of order (a 7 without a 1 before it included), a reset
-//    between the steps, a latch that is not erased or a counter elsewhere is
-//    recorded and the procedure does nothing. The command that broke it is
-//    then decoded as usual (1, and 9 or 0x0B on a 16F84/84A, begin a new
-//    procedure), except a stray 7 or 8, which does nothing. The final 1 7
-//    finish the procedure: if another command or a reset comes first, that
-//    is recorded, but the erase has been done. A new entry into programming
-//    mode is not needed before writing a blank chip.
+//  - The command set is the family's (komentosarja.h), chosen from the
+//    chip's row: komennot_sana84.h for the 16F84/84A and 16F87x, whose bulk
+//    erase procedures are simuloitu_poisto.h, and komennot_perhe.h with its
+//    parts for the newer families. The core decodes the clock and data into
+//    commands and data words; the command set says what each does.
 //  - The device ID reads MallinLaiteTunnus with the revision of AsetaRevisio
 //    (default 0) in bits 4-0; a 16F84 reads 0x3FFF.
-//  - Codes no chip of the family knows (0x18 and 0x1F, which are
-//    programming-only cycles this programmer never sends; 9 and 0x0B on the
-//    16F87x) and undefined codes are recorded as violations and ignored, with
-//    no data phase.
-//  - Begin Erase/Programming after a reset with no load since writes the
-//    erased latch (0x3FFF) to program memory.
+//  - A chip whose configuration word has MCLRE = 0 with the internal
+//    oscillator runs its own code from the end of the next reset on: it never
+//    enters programming mode again and its data pin reads 0 (the write that
+//    put the word there still reads it back in the same session).
 //  - "Lines high across a wait" is a gap of 2 ms or more between two pin
 //    events with RTS or DTR high: on the real clock the counter may step
 //    by one between any two operations. On a busy machine the real clock
@@ -85,46 +64,38 @@
 //    limit or switch it off with AsetaLepoRaja.
 //  - Clocks that reach the chip while it is held in reset are a violation too
 //    (once per reset): the programmer must wait for the reset byte to go out.
-//
-// The newer families (every row whose write family is not Kirjoitustapa::
-// Sana84; simuloitu_perheet.cpp) follow their own command sets, driven by the
-// row: write latches (8 on the 87xA, the block fixed by the PC at Begin; 4 on
-// the 818/819 and 87/88), program-only writes where a bit can only go from 1
-// to 0 (a write that needs a 0 -> 1 is recorded), the 818/88 row erase and
-// every externally timed step waiting for End Programming (0x17, or 0x0A on
-// the 629/675; any other command first is recorded, an end sooner than the
-// row's typical time is recorded and undoes the step), bulk and chip erase,
-// both configuration words of the 87/88, the factory OSCCAL word and band-gap
-// bits of a new 629/675, the PC's wrap and the implemented configuration
-// space of the row. Commands the family does not have are recorded and
-// ignored. A chip whose configuration word has MCLRE = 0 with the internal
-// oscillator runs its own code from the end of the next reset on: it never
-// enters programming mode again and its data pin reads 0 (the write that put
-// the word there still reads it back in the same session). Where the
-// documents are silent the model chooses: a data byte of the 628A family is
-// programmed without an erase (as its program words are); Load Configuration
-// data of the 818/88 goes to the latches like any load; Bulk Erase while CP
-// (or CPD for the data) is on is recorded and erases nothing on the 87xA and
-// 818/88; Chip Erase with the PC in configuration space erases the ID words
-// too, except on the 87xA, whose document contradicts itself there: by
-// default its Chip Erase leaves them (AsetaPiiriPoistoTunnukset).
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "link/kello.h"
 #include "piirit/malli.h"
-#include "sim/simuloitu_poisto.h"
 #include "sim/sirun_kirjanpito.h"
 
 namespace sirutin {
 
+class Komentosarja;
+
+// The chip's memories as the cells hold them.
+struct SirunMuistit {
+  std::vector<uint16_t> ohjelma;  // 14-bit program words
+  std::array<uint16_t, 4> tunnukset{0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF};
+  // Configuration words 0x2007 and (87/88) 0x2008, stored as written;
+  // unimplemented bits are added on reading.
+  uint16_t konfig = 0x3FFF;
+  uint16_t konfig2 = 0x3FFF;
+  std::vector<uint8_t> data;  // EEPROM bytes
+  // The configuration word the chip acts on (protection); see the notes.
+  uint16_t suojaKonfig = 0x3FFF;
+};
+
 class SiruYdin {
  public:
   SiruYdin(Malli malli, Kello& kello);
+  ~SiruYdin();
   SiruYdin(const SiruYdin&) = delete;
   SiruYdin& operator=(const SiruYdin&) = delete;
 
@@ -166,8 +137,8 @@ class SiruYdin {
   // decoding: only the low bits count. The setters store directly; setting
   // the configuration word makes the chip act on it at once (protection
   // included).
-  int OhjelmaKoko() const { return static_cast<int>(ohjelma_.size()); }
-  int DataKoko() const { return static_cast<int>(data_.size()); }
+  int OhjelmaKoko() const { return static_cast<int>(muisti_.ohjelma.size()); }
+  int DataKoko() const { return static_cast<int>(muisti_.data.size()); }
   uint16_t OhjelmaSana(int osoite) const;
   void AsetaOhjelmaSana(int osoite, uint16_t sana);
   // 0x2000 to the row's last implemented configuration address (0x200F or
@@ -258,9 +229,13 @@ class SiruYdin {
   long JaksojaAloitettu() const { return jaksojaAloitettu_; }
 
  private:
+  // The command sets reach the core through their base (komentosarja.h).
+  friend class Komentosarja;
+
   enum class Vaihe { Komento, Lataus, Luku };
-  // Poisto (a 16F84/87x bulk erase) and Perhe (a write or erase of a newer
-  // family) are undone from ennenPoistoa_ if cut short.
+  // What a self-timed cycle works on. Poisto (a 16F84/87x bulk erase) and
+  // Perhe (a write or erase of a newer family) are undone from the memories
+  // saved before them if cut short.
   enum class Kohde { Ei, Ohjelma, Konfig, Data, Poisto, Perhe };
 
   // Brings the chip up to `nyt` before a pin event.
@@ -276,46 +251,31 @@ class SiruYdin {
   void NousevaReuna(uint32_t nyt);
   void LaskevaReuna(uint32_t nyt);
   void TarkistaKiista(uint32_t nyt);
-  // A decoded command goes to the command set of the chip's family.
+  // A decoded command goes to the family's command set.
   void Pura(int koodi, uint32_t nyt);
-  // What the command sets share: a load's data phase, a read's, the cycles.
+  // What the command sets share: a load's data phase, a read's, Increment
+  // Address, the cycles.
   void AloitaLataus(int koodi);
   void AloitaLuku(int koodi, uint32_t nyt);
   void ViimeisteleLataus();
+  void SeuraavaOsoite();
   bool JaksoKäynnissä(uint32_t nyt) const;
   void RikoJakso(uint32_t nyt, const char* syy);
-  void AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde kohde = Kohde::Perhe);
+  // A self-timed cycle from `nyt`: the chip takes no clock until it ends.
+  // `indeksi` is the cell (Ohjelma, Data) or configuration index (Konfig)
+  // written, `rikottuna` the configuration word a write cut short leaves.
+  void AloitaAjastettuJakso(uint32_t nyt, uint32_t kesto, Kohde kohde = Kohde::Perhe,
+                            int indeksi = 0, uint16_t rikottuna = 0x3FFF);
   // The memories before a step, and put back.
-  void Tallenna();
-  void Palauta();
+  void Tallenna() { ennen_ = muisti_; }
+  void Palauta() { muisti_ = ennen_; }
   void UnohdaTila();
-
-  // The 16F84/84A and 16F87x (simuloitu_sana84.cpp).
-  void Pura84(int koodi, uint32_t nyt);
-  void AloitaJakso(uint32_t nyt);
-  // Steps the bulk erase procedure with command `koodi`; true when the
-  // command was taken (as a step, or as the stray 7 or 8 of a broken
-  // procedure).
-  bool PoistoAskel(int koodi, uint32_t nyt);
-  void AloitaPoisto(uint32_t nyt, Poistomenettely::Poistettava mitä);
-  void Poista(Poistomenettely::Poistettava mitä);
-
-  // The newer families (simuloitu_perheet.cpp).
-  bool UusiPerhe() const { return rivi_.kirjoitus != Kirjoitustapa::Sana84; }
-  void PuraPerhe(int koodi, uint32_t nyt);
-  void SeuraavaOsoite();
-  int Salpoja() const;
-  void OdotaLoppua(uint32_t nyt, uint32_t kesto, int koodi);
-  void Lopeta(int koodi, uint32_t nyt);
-  void AloitaOhjelmointi8(uint32_t nyt);
-  void AloitaOhjelmointi18(uint32_t nyt);
-  void KirjoitaPerhe(bool poistaEnsin, uint32_t nyt);
-  uint16_t Ohjelmoi(uint16_t vanha, uint16_t uusi, uint32_t nyt, const char* mitä);
-  void BulkPoisto(int koodi, uint32_t nyt);
-  void PiiriPoisto(uint32_t nyt);
-  void RiviPoisto(uint32_t nyt);
-  uint16_t& KonfigViite(int indeksi);
-  uint16_t KonfigLuettuna(int indeksi) const;
+  // The configuration word was written over the protocol: with
+  // AsetaSuojausHeti(true) the chip acts on it at once.
+  void KonfigKirjoitettu();
+  // Whether the next erase+write of program cell `solu` fails
+  // (EpäonnistuKertaa); counts the failure.
+  bool KirjoitusEpäonnistuu(int solu);
 
   // Where the counter points in configuration space (0x2000 to the row's
   // last implemented address), else -1.
@@ -323,6 +283,9 @@ class SiruYdin {
   int OhjelmaSolu(int pc) const;
   uint16_t LueOhjelmaPC(int pc) const;
   uint16_t LueKonfig(int indeksi) const;
+  // Configuration word 0x2007 (indeksi 7) or 0x2008 (8): stored bits as
+  // written, unimplemented bits as the chip reads them.
+  uint16_t KonfigLuettuna(int indeksi) const;
   uint16_t LueSolu(int solu) const;
   bool Suojattu() const;
 
@@ -330,16 +293,9 @@ class SiruYdin {
   Malli malli_;
   const Piiri& rivi_;
 
-  // Memories: 14-bit program words, the ID words, the configuration word
-  // (stored as written, unimplemented bits added on reading), EEPROM bytes.
-  std::vector<uint16_t> ohjelma_;
-  uint16_t tunnukset_[4];
-  uint16_t konfig_;
-  uint16_t konfig2_ = 0x3FFF;  // 0x2008 of the 87/88
-  std::vector<uint8_t> data_;
-
-  // The configuration word the chip acts on (protection); see the notes.
-  uint16_t suojaKonfig_;
+  // The memories, and a copy taken before a step that can be undone.
+  SirunMuistit muisti_;
+  SirunMuistit ennen_;
 
   // Settings and faults.
   uint32_t ohjelmointiaika_;
@@ -375,7 +331,8 @@ class SiruYdin {
   // (OmaKoodiKäy): it ignores the lines and drives its data pin low.
   bool omaKoodi_ = false;
 
-  // The chip's programming-mode state; lost on every reset.
+  // The chip's programming-mode state; lost on every reset (the command
+  // set's own part with it).
   bool ohjelmointitila_ = false;
   int pc_ = 0;
   uint16_t salpa_ = 0x3FFF;
@@ -389,19 +346,8 @@ class SiruYdin {
   bool ajaa_ = false;  // the chip drives the data line
   bool ctsBitti_ = false;
   bool kiistaKirjattu_ = false;
-  Poistomenettely poisto_;
-  // Newer families: the write latches, a bulk erase command waiting for its
-  // Begin, and an externally timed step waiting for End Programming.
-  std::array<uint16_t, 8> salvat_{};
-  int bulkKomento_ = 0;
-  struct Odotus {
-    bool päällä = false;
-    uint32_t alku = 0;
-    uint32_t kesto = 0;
-    int koodi = 0;
-  } odotus_;
 
-  // The running (or last) erase+write cycle.
+  // The running (or last) self-timed cycle.
   struct Jakso {
     bool olemassa = false;
     uint32_t alku = 0;
@@ -412,17 +358,10 @@ class SiruYdin {
     uint16_t rikottuna = 0x3FFF;  // the configuration word if the write is cut short
   } jakso_;
   long jaksojaAloitettu_ = 0;
-  // The memories before a bulk erase, put back if the erase is cut short.
-  struct Ennen {
-    std::vector<uint16_t> ohjelma;
-    uint16_t tunnukset[4] = {};
-    uint16_t konfig = 0;
-    uint16_t konfig2 = 0;
-    uint16_t suojaKonfig = 0;
-    std::vector<uint8_t> data;
-  } ennenPoistoa_;
 
   SirunKirjanpito kirjanpito_;
+  // The family's commands; built last, from the finished core.
+  std::unique_ptr<Komentosarja> komennot_;
 };
 
 }  // namespace sirutin

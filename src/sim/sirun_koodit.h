@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the simulated chip's parts (the core in siru_ydin.cpp, the command
-// sets in simuloitu_sana84.cpp and simuloitu_perheet.cpp, the 16F84/87x bulk
-// erases in simuloitu_poisto.cpp, the serial port in simuloitu_siru.cpp)
-// share: the command codes as the chip knows them (its own copy, an
-// independent check of the programmer's), the erased values, the
-// configuration addresses and the time between two moments. Only those
-// files include it.
+// sets in komennot_*.cpp, the 16F84/87x bulk erases in simuloitu_poisto.cpp,
+// the serial port in simuloitu_siru.cpp) share: the command codes as the chip
+// knows them (its own copy, an independent check of the programmer's), the
+// erased values, the configuration addresses and the times. Only those files
+// include it.
 
 #include <cstdint>
 
@@ -34,6 +33,11 @@ constexpr int kPoistaData = 0x0B;       // Bulk Erase Data Memory
 constexpr int kLopeta = 0x17;           // End Programming
 constexpr int kVainOhjelmointi = 0x18;  // Begin Programming Only, externally timed
 constexpr int kPiiriPoisto = 0x1F;      // Chip Erase
+
+// A time in microseconds (Ajat) as whole milliseconds, rounded up.
+inline uint32_t Ms(uint32_t mikrot) {
+  return (mikrot + 999) / 1000;
+}
 
 // Milliseconds from `alku` to `nyt` on the wrapping 32-bit counter; negative
 // when `alku` lies ahead (a reset byte queued behind another).

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The newer chip families of the simulated chip: their writes, erases,
-// calibration words, PC wrap, lock-out and the orders they refuse.
+// calibration words, PC wrap, lock-out and the orders they refuse; and the
+// command set every row of the table gets.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "testinimet.h"
 #include "testipenkki.h"
 
 namespace sirutin {
@@ -367,6 +369,72 @@ INSTANTIATE_TEST_SUITE_P(
                       LukitusTapaus{"F675_IntOscMclrOn", Malli::PIC12F675, 0x31FC, true},
                       LukitusTapaus{"F877A_AllZero", Malli::PIC16F877A, 0x0000, true}),
     [](const auto& info) { return std::string(info.param.nimi); });
+
+// Every row of the table gets the command set its fields describe: the
+// factory calibration (oscCal), its End Programming (lopetus), Chip Erase
+// where the erase is one (poisto), and the bulk erase commands 9 and 0x0B on
+// every chip but those whose only bulk erase is the 1 7 procedure
+// (omatMassapoistot).
+class Rivi : public ::testing::TestWithParam<Malli> {};
+
+std::vector<Malli> KaikkiMallit() {
+  std::vector<Malli> mallit;
+  for (const Piiri& rivi : kPiirit) mallit.push_back(rivi.malli);
+  return mallit;
+}
+
+TEST_P(Rivi, HoldsTheFactoryCalibrationOfItsRow) {
+  const Piiri& rivi = PiirinRivi(GetParam());
+  Penkki p(rivi.malli);
+  const int ylin = rivi.ohjelmaKoko - 1;
+  EXPECT_EQ(p.siru.OhjelmaSana(ylin), rivi.oscCal == ylin ? SimuloituSiru::kTehtaanOscCal : 0x3FFF);
+  const uint16_t bandGap = rivi.oscCal >= 0 ? SimuloituSiru::kTehtaanBandGap : rivi.bandGap;
+  EXPECT_EQ(p.siru.KonfigSana(0x2007) & rivi.bandGap, bandGap);
+}
+
+TEST_P(Rivi, TakesOnlyItsOwnEndProgramming) {
+  const Piiri& rivi = PiirinRivi(GetParam());
+  Penkki p(rivi.malli);
+  ASSERT_TRUE(p.Käynnistä());
+  // The latch and word 0 are erased: Begin Programming Only changes nothing.
+  p.Komento(kVainOhjelmointi);
+  p.Odota(12);
+  EXPECT_EQ(p.Rike("0x18"), rivi.lopetus == 0) << Rikkeet(p.siru);
+  p.Komento(kLopeta675);
+  EXPECT_EQ(p.Rike("0x0A"), rivi.lopetus != kLopeta675) << Rikkeet(p.siru);
+  EXPECT_EQ(p.siru.OhjelmaSana(0), 0x3FFF);
+}
+
+TEST_P(Rivi, ChipEraseOnlyWhereTheRowErasesWithIt) {
+  const Piiri& rivi = PiirinRivi(GetParam());
+  Penkki p(rivi.malli);
+  p.siru.AsetaOhjelmaSana(0, 0x0123);
+  ASSERT_TRUE(p.Käynnistä());
+  p.Komento(kPiiriPoisto);
+  p.Odota(12);
+  const bool poistaa = rivi.poisto == Poistotapa::PiiriPoisto;
+  EXPECT_EQ(p.siru.OhjelmaSana(0), poistaa ? 0x3FFF : 0x0123);
+  EXPECT_EQ(p.siru.Rikkeet().empty(), poistaa) << Rikkeet(p.siru);
+}
+
+TEST_P(Rivi, BulkEraseProgramWhereTheRowHasIt) {
+  const Piiri& rivi = PiirinRivi(GetParam());
+  Penkki p(rivi.malli);
+  p.siru.AsetaOhjelmaSana(1, 0x0123);
+  ASSERT_TRUE(p.Käynnistä());
+  p.Lataa(0x3FFF);
+  p.Komento(kPoistaOhjelma);
+  p.Odota(12);
+  p.Komento(kAloita);  // Begin: of the erase, or a write of the erased latch at 0
+  p.Odota(12);
+  if (rivi.lopetus != 0) p.Komento(rivi.lopetus);
+  const bool poistaa = rivi.kirjoitus != Kirjoitustapa::Sana84 || rivi.omatMassapoistot;
+  EXPECT_EQ(p.siru.OhjelmaSana(1), poistaa ? 0x3FFF : 0x0123);
+  EXPECT_EQ(p.siru.Rikkeet().empty(), poistaa) << Rikkeet(p.siru);
+}
+
+INSTANTIATE_TEST_SUITE_P(Piirit, Rivi, ::testing::ValuesIn(KaikkiMallit()),
+                         [](const auto& info) { return testi::Piiri(info.param); });
 
 }  // namespace
 }  // namespace sirutin

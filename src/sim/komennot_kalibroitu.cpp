@@ -1,0 +1,14 @@
+// The 629/675 family's factory calibration words.
+
+#include "sim/komennot_kalibroitu.h"
+
+namespace sirutin {
+
+void KalibroidutKomennot::Tehtaalta(SirunMuistit& muisti) {
+  const Piiri& rivi = Rivi();
+  muisti.ohjelma[rivi.oscCal] = SiruYdin::kTehtaanOscCal;
+  muisti.konfig =
+      static_cast<uint16_t>((muisti.konfig & ~rivi.bandGap) | SiruYdin::kTehtaanBandGap);
+}
+
+}  // namespace sirutin
