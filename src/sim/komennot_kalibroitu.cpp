@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 629/675 family's factory calibration words.
 
 #include "sim/komennot_kalibroitu.h"

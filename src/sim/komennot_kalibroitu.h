@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 629/675 and 630/676's commands: those of the 628A family
 // (komennot_vain_ohjelmointi.h), with Begin Programming Only 0x18 ended by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 818/819 and 87/88's row erase and configuration words.
 
 #include "sim/komennot_lohko4.h"

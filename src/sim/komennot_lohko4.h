@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 818/819 and 87/88's commands: 4 write latches, Begin Programming Only
 // 0x18 ended by End Programming 0x17; Begin Erase 0x08 erases the 32-word row

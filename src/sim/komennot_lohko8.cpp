@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 16F87xA's configuration word under Begin Programming 0x08.
 
 #include "sim/komennot_lohko8.h"

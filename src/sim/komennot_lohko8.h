@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 16F87xA's commands: 8 write latches; Begin Programming 0x08 erases and
 // writes the block of 8 words the PC is in (PC<2:0> ignored), self-timed,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the command sets of the newer families (16F87xA, 627A/628A/648A,
 // 818/819 and 87/88, 629/675 and 630/676) share, driven by the chip's row:

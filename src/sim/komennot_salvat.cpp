@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The latch families' bulk erases at Begin, and Chip Erase.
 
 #include "sim/komennot_salvat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the families with write latches (16F87xA: 8, 818/819 and 87/88: 4)
 // share: Bulk Erase Program 0x09 and Bulk Erase Data 0x0B erase at the Begin

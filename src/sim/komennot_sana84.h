@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command set of the 16F84/84A and 16F87x (Kirjoitustapa::Sana84): the
 // loads, reads and increments, Begin Erase/Programming's self-timed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 628A family's program-only write and self-timed bulk erases.
 
 #include "sim/komennot_vain_ohjelmointi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 627A/628A/648A's commands: no write latches; Begin Programming 0x08
 // programs one word or byte without erase, self-timed (DS41196G §2.4.4), so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of a chip's command set from its row.
 
 #include "sim/komentosarja.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One family's command set in the simulated chip: what each command the
 // core decodes does to the chip's memories, with the family's own state
