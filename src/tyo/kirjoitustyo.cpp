@@ -7,22 +7,6 @@
 
 namespace sirutin {
 
-namespace {
-
-Työntulos Tulos(KirjoituksenTulos tulos) {
-  switch (tulos) {
-    case KirjoituksenTulos::Valmis:
-      return Työntulos::Valmis;
-    case KirjoituksenTulos::Keskeytetty:
-      return Työntulos::Keskeytetty;
-    case KirjoituksenTulos::Epäonnistui:
-      break;
-  }
-  return Työntulos::Epäonnistui;
-}
-
-}  // namespace
-
 std::optional<std::string> TiedostoEiKelpaa(const OhjelmoijaTila& kuva, const Sirunvalinta& valinta,
                                             const char* seuraus) {
   // A file that sets nothing would write only a configuration word.
@@ -83,7 +67,7 @@ Työntulos Kirjoitustyö(OhjelmoijaTila& kuva, Sirunvalinta valinta, const Latau
   const KirjoituksenTulos tulos =
       Ohjelmoi(kuva, osapuoli.linkki(), ikkuna, valinta.malli, osapuoli.Kalibrointi(piiri));
   osapuoli.Lopeta();
-  return Tulos(tulos);
+  return TyönTulos(tulos);
 }
 
 }  // namespace sirutin

@@ -20,15 +20,7 @@ Työntulos Lukutyö(OhjelmoijaTila& tila, Sirunvalinta& valinta, LuvunOsapuoli& 
   if (auto tulos = osapuoli.AvaaPortti(valinta)) return *tulos;
   if (auto tulos = osapuoli.Tunnista(valinta)) return *tulos;
   osapuoli.Aloitetaan();
-  switch (LueSiru(tila, osapuoli.linkki(), osapuoli.ikkuna(), valinta.malli)) {
-    case LuvunTulos::Valmis:
-      return Työntulos::Valmis;
-    case LuvunTulos::Keskeytetty:
-      return Työntulos::Keskeytetty;
-    case LuvunTulos::Epäonnistui:
-      break;
-  }
-  return Työntulos::Epäonnistui;
+  return TyönTulos(LueSiru(tila, osapuoli.linkki(), osapuoli.ikkuna(), valinta.malli));
 }
 
 }  // namespace sirutin

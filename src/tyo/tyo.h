@@ -19,6 +19,14 @@ enum class Työntulos {
   VääräKäyttö,  // refused for the options given (sirutin-cli's exit 2)
 };
 
+// How a job ended, from how its write or read sequence ended
+// (KirjoituksenTulos, LuvunTulos: Valmis, Keskeytetty, Epäonnistui).
+template <class Tulos>
+Työntulos TyönTulos(Tulos tulos) {
+  if (tulos == Tulos::Valmis) return Työntulos::Valmis;
+  return tulos == Tulos::Keskeytetty ? Työntulos::Keskeytetty : Työntulos::Epäonnistui;
+}
+
 // The front end's side of a job.
 class Työnosapuoli {
  public:
