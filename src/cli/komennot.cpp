@@ -17,7 +17,6 @@
 #include "cli/yhteys.h"
 #include "device/kuvan_rajat.h"
 #include "device/lue.h"
-#include "device/ohjelmoi.h"
 #include "device/sirun_luku.h"
 #include "device/tunnistus.h"
 #include "device/vertailu.h"
@@ -41,16 +40,16 @@ int Tiedot(const Asetukset& asetukset, Ympäristö& ympäristö) {
   VirheVirta viestit(ympäristö.virheet);
   if (!LataaHexTiedosto(*tila, viestit, asetukset.tiedosto)) return paluu::kEpäonnistui;
   // A chip named by its option group is read as the group's first model.
-  const Piiri* piiri = asetukset.piiri ? &PiirinRivi(*asetukset.piiri)
-                       : asetukset.kontrolleri
-                           ? &PiirinRivi(RyhmänRivi(*asetukset.kontrolleri).ensimmäinen)
-                           : nullptr;
+  const Piiri* piiri = asetukset.piiri          ? &PiirinRivi(*asetukset.piiri)
+                       : asetukset.kontrolleri ? &PiirinRivi(RyhmänRivi(*asetukset.kontrolleri).ensimmäinen)
+                                               : nullptr;
   for (const auto& rivi : KuvanTiedot(*tila, piiri)) ympäristö.ulos << rivi << '\n';
   ympäristö.ulos << std::flush;
   return paluu::kValmis;
 }
 
-int Koodi(Työntulos tulos) {
+// The exit status of a job that ended with `tulos`.
+int Paluukoodi(Työntulos tulos) {
   switch (tulos) {
     case Työntulos::Valmis:
       return paluu::kValmis;
@@ -64,8 +63,10 @@ int Koodi(Työntulos tulos) {
   return paluu::kEpäonnistui;
 }
 
-Työntulos Tulos(int koodi) {
-  return koodi == paluu::kKeskeytetty ? Työntulos::Keskeytetty : Työntulos::Epäonnistui;
+// How a job ended when a check refused it with exit status `koodi`.
+Työntulos TulosKoodista(int koodi) {
+  if (koodi == paluu::kKeskeytetty) return Työntulos::Keskeytetty;
+  return koodi == paluu::kVääräKäyttö ? Työntulos::VääräKäyttö : Työntulos::Epäonnistui;
 }
 
 // The parts of a job that are sirutin-cli's own: the port of --portti,
@@ -93,8 +94,8 @@ class PäätteenTyö {
 
   // The exit status of the job that ended with `tulos`; `valmis` runs on success.
   int Päätä(Työntulos tulos, const char* keskeytetty, const std::function<void()>& valmis = {}) {
-    if (!linkki_) return Koodi(tulos);
-    return cli::Päätä(Koodi(tulos), keskeytetty, *yhteys_, asetukset_, ympäristö_, valmis);
+    if (!linkki_) return Paluukoodi(tulos);
+    return cli::Päätä(Paluukoodi(tulos), keskeytetty, *yhteys_, asetukset_, ympäristö_, valmis);
   }
 
   Linkki& linkki() { return *linkki_; }
@@ -149,7 +150,7 @@ class PäätteenKirjoitus final : public KirjoituksenOsapuoli {
     if (työ_.todellinen()) {
       if (auto koodi =
               TarkistaSiru(työ_.yhteys(), tila_.PorttiNumero, ikkuna_, asetukset_, valinta)) {
-        return Tulos(*koodi);
+        return TulosKoodista(*koodi);
       }
       return std::nullopt;
     }
@@ -287,7 +288,7 @@ class PäätteenLuku final : public LuvunOsapuoli {
     uint16_t konfig = 0;
     if (auto koodi = TunnistaLuettava(työ_.yhteys(), tila_.PorttiNumero, ikkuna_, valinta, konfig,
                                       &tunnistettu_)) {
-      return Koodi(*koodi);
+      return TulosKoodista(*koodi);
     }
     ikkuna_.AsetaKontrolleri(MallinRyhmä(valinta.malli));
     // Known before the read: a protected chip's zeros are not worth its time.
@@ -301,10 +302,6 @@ class PäätteenLuku final : public LuvunOsapuoli {
   void Aloitetaan() override { ikkuna_.AsetaOtsikko("Luetaan"); }
 
  private:
-  static Työntulos Koodi(int koodi) {
-    return koodi == paluu::kVääräKäyttö ? Työntulos::VääräKäyttö : Tulos(koodi);
-  }
-
   const Asetukset& asetukset_;
   OhjelmoijaTila& tila_;
   PääteIkkuna& ikkuna_;

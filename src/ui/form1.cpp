@@ -28,9 +28,7 @@
 
 #include "device/ikkunan_tarkistus.h"
 #include "device/konfiguraatio.h"
-#include "device/kuvan_rajat.h"
 #include "device/lue.h"
-#include "device/ohjelmoi.h"
 #include "device/tunnistus.h"
 #include "hex/lataa.h"
 #include "hex/tallenna.h"
@@ -372,8 +370,8 @@ void Form1::MerkitsePortit() {
 void Form1::PalautaPorttiteksti() {
   const int valittu = cmbPortti_->currentIndex();
   if (valittu < 0) return;
-  cmbPortti_->setEditText(
-      SuljettuTeksti(Teksti(Laite(static_cast<int16_t>(valittu))), cmbPortti_->itemText(valittu)));
+  cmbPortti_->setEditText(SuljettuTeksti(Teksti(Laite(static_cast<int16_t>(valittu))),
+                                         cmbPortti_->itemText(valittu)));
   // The start of an entry too long for the field, not its end.
   cmbPortti_->lineEdit()->setCursorPosition(0);
 }
