@@ -23,19 +23,17 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// A front end that records every step as a word, and answers as told.
-class Osapuoli final : public KirjoituksenOsapuoli {
+// The front end's part every job has, recording each step as a word: the
+// port opens, and the identification refuses or names `siru`.
+template <class Osa>
+class Kirjaava : public Osa {
  public:
-  explicit Osapuoli(testi::LaiteTesti& t) : t_(t) {}
+  explicit Kirjaava(testi::LaiteTesti& t) : t_(t) {}
 
   std::vector<std::string> askeleet;
-  std::vector<std::string> huomiot;
   // The chip that names itself when identified; none: it does not.
   std::optional<Malli> siru;
   bool tunnistusHylkää = false;
-  bool jatketaan = true;
-  std::optional<std::string> valinnatEivätKäy;
-  uint16_t nimettömänViive = 77;
 
   Ikkuna& ikkuna() override { return t_.ikkuna; }
   Linkki& linkki() override { return t_.linkki; }
@@ -50,6 +48,21 @@ class Osapuoli final : public KirjoituksenOsapuoli {
     if (siru) valinta.malli = *siru;
     return std::nullopt;
   }
+
+ private:
+  testi::LaiteTesti& t_;
+};
+
+// A write's front end that answers as told.
+class Osapuoli final : public Kirjaava<KirjoituksenOsapuoli> {
+ public:
+  using Kirjaava::Kirjaava;
+
+  std::vector<std::string> huomiot;
+  bool jatketaan = true;
+  std::optional<std::string> valinnatEivätKäy;
+  uint16_t nimettömänViive = 77;
+
   bool Jatketaanko(Kirjoitusvaroitus laji, const std::string&) override {
     askeleet.push_back(laji == Kirjoitusvaroitus::Tiedosto ? "kysy-tiedosto" : "kysy-lukitus");
     return jatketaan;
@@ -66,9 +79,6 @@ class Osapuoli final : public KirjoituksenOsapuoli {
     askeleet.push_back("kirjoita");
     KirjoituksenOsapuoli::Aloita();
   }
-
- private:
-  testi::LaiteTesti& t_;
 };
 
 // Word 0 = 2805 and, when given, the configuration word.
@@ -230,29 +240,11 @@ TEST(Kirjoitustyö, PolttoviiveTunnistetunSirunOmaTaiEtupään) {
   }
 }
 
-// A read front end that records the steps.
-class Lukija final : public LuvunOsapuoli {
+// A read's front end.
+class Lukija final : public Kirjaava<LuvunOsapuoli> {
  public:
-  explicit Lukija(testi::LaiteTesti& t) : t_(t) {}
-  bool hylkää = false;
-  std::vector<std::string> askeleet;
-
-  Ikkuna& ikkuna() override { return t_.ikkuna; }
-  Linkki& linkki() override { return t_.linkki; }
-  std::optional<Työntulos> AvaaPortti(const Sirunvalinta&) override {
-    askeleet.push_back("avaa");
-    return std::nullopt;
-  }
-  std::optional<Työntulos> Tunnista(Sirunvalinta& valinta) override {
-    askeleet.push_back("tunnista");
-    if (hylkää) return Työntulos::Epäonnistui;
-    valinta = ValitseSiru(std::nullopt, 0, t_.siru.malli());
-    return std::nullopt;
-  }
+  using Kirjaava::Kirjaava;
   void Aloitetaan() override { askeleet.push_back("lue"); }
-
- private:
-  testi::LaiteTesti& t_;
 };
 
 // A chip of a size no option has is read whole by its own sizes (its
@@ -263,13 +255,14 @@ TEST(Lukutyö, OmanKokoinenLuetaanKokonaanJaHylättyEiLainkaan) {
   laite.siru.AsetaOhjelmaSana(0, 0x2805);
   laite.siru.AsetaDataTavu(0x7F, 0x5A);
   Lukija lukija(laite);
-  lukija.hylkää = true;
+  lukija.siru = Malli::PIC12F675;
+  lukija.tunnistusHylkää = true;
   Sirunvalinta valinta = ValitseSiru(std::nullopt, 0);
   EXPECT_EQ(Lukutyö(laite.tila, valinta, lukija), Työntulos::Epäonnistui);
   EXPECT_THAT(lukija.askeleet, ElementsAre("avaa", "tunnista"));
   EXPECT_FALSE(laite.tila.OhjelmaMuisti[0].Asetettu);
 
-  lukija.hylkää = false;
+  lukija.tunnistusHylkää = false;
   lukija.askeleet.clear();
   EXPECT_EQ(Lukutyö(laite.tila, valinta, lukija), Työntulos::Valmis);
   EXPECT_THAT(lukija.askeleet, ElementsAre("avaa", "tunnista", "lue"));
