@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -16,7 +17,6 @@
 #include "cli/yhteys.h"
 #include "device/kuvan_rajat.h"
 #include "device/lue.h"
-#include "device/ohjelmoi.h"
 #include "device/sirun_luku.h"
 #include "device/tunnistus.h"
 #include "device/vertailu.h"
@@ -24,6 +24,8 @@
 #include "hex/tallenna.h"
 #include "link/linkki.h"
 #include "sim/simuloitu_siru.h"
+#include "tyo/kirjoitustyo.h"
+#include "tyo/lukutyo.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -46,6 +48,164 @@ int Tiedot(const Asetukset& asetukset, Ympäristö& ympäristö) {
   return paluu::kValmis;
 }
 
+// The exit status of a job that ended with `tulos`.
+int Paluukoodi(Työntulos tulos) {
+  switch (tulos) {
+    case Työntulos::Valmis:
+      return paluu::kValmis;
+    case Työntulos::Keskeytetty:
+      return paluu::kKeskeytetty;
+    case Työntulos::Epäonnistui:
+      return paluu::kEpäonnistui;
+    case Työntulos::VääräKäyttö:
+      return paluu::kVääräKäyttö;
+  }
+  return paluu::kEpäonnistui;
+}
+
+// How a job ended when a check refused it with exit status `koodi`.
+Työntulos TulosKoodista(int koodi) {
+  if (koodi == paluu::kKeskeytetty) return Työntulos::Keskeytetty;
+  return koodi == paluu::kVääräKäyttö ? Työntulos::VääräKäyttö : Työntulos::Epäonnistui;
+}
+
+// The parts of a job that are sirutin-cli's own: the port of --portti,
+// opened only after the option checks, and the identification of a real
+// chip. A job that opened the port ends through Päätä.
+class PäätteenTyö {
+ public:
+  PäätteenTyö(const Asetukset& asetukset, Ympäristö& ympäristö, OhjelmoijaTila& tila,
+              PääteIkkuna& ikkuna)
+      : asetukset_(asetukset), ympäristö_(ympäristö), tila_(tila), ikkuna_(ikkuna) {}
+
+  // Opens the port, `vainLuku` for a job that only reads the chip.
+  std::optional<Työntulos> Avaa(bool vainLuku, Virhekoodi porttivirhe,
+                                const std::function<std::optional<Työntulos>()>& ennen = {}) {
+    yhteys_ = std::make_unique<Yhteys>(*asetukset_.portti, ympäristö_);
+    if (vainLuku) yhteys_->VainLuku();
+    todellinen_ = TodellinenSiru(*yhteys_, ympäristö_);
+    if (ennen) {
+      if (auto tulos = ennen()) return tulos;
+    }
+    if (!Valmistele(*yhteys_, tila_, ikkuna_, porttivirhe)) return Työntulos::Epäonnistui;
+    linkki_ = std::make_unique<Linkki>(yhteys_->portti(), yhteys_->kello(), tila_, ikkuna_);
+    return std::nullopt;
+  }
+
+  // The exit status of the job that ended with `tulos`; `valmis` runs on success.
+  int Päätä(Työntulos tulos, const char* keskeytetty, const std::function<void()>& valmis = {}) {
+    if (!linkki_) return Paluukoodi(tulos);
+    return cli::Päätä(Paluukoodi(tulos), keskeytetty, *yhteys_, asetukset_, ympäristö_, valmis);
+  }
+
+  Linkki& linkki() { return *linkki_; }
+  Yhteys& yhteys() { return *yhteys_; }
+  bool todellinen() const { return todellinen_; }
+
+ private:
+  const Asetukset& asetukset_;
+  Ympäristö& ympäristö_;
+  OhjelmoijaTila& tila_;
+  PääteIkkuna& ikkuna_;
+  std::unique_ptr<Yhteys> yhteys_;
+  std::unique_ptr<Linkki> linkki_;
+  bool todellinen_ = false;
+};
+
+// kirjoita: asks nothing. The load's warnings and the notes are printed; the
+// lock-out warning refuses the write on a real chip without --salli-lukitus.
+class PäätteenKirjoitus final : public KirjoituksenOsapuoli {
+ public:
+  PäätteenKirjoitus(const Asetukset& asetukset, Ympäristö& ympäristö, OhjelmoijaTila& tila,
+                    PääteIkkuna& ikkuna)
+      : asetukset_(asetukset),
+        ympäristö_(ympäristö),
+        tila_(tila),
+        ikkuna_(ikkuna),
+        työ_(asetukset, ympäristö, tila, ikkuna) {}
+
+  PäätteenTyö& työ() { return työ_; }
+
+  Ikkuna& ikkuna() override { return ikkuna_; }
+  Linkki& linkki() override { return työ_.linkki(); }
+
+  std::optional<Työntulos> AvaaPortti(const Sirunvalinta& valinta) override {
+    // Options that cannot form the word of the chip known: before the port.
+    if (auto viesti = SanaValinnatEivätKäy(asetukset_, valinta)) {
+      ikkuna_.Virheviesti(*viesti);
+      return Työntulos::VääräKäyttö;
+    }
+    return työ_.Avaa(false, Virhekoodi::EiValittuaPorttia, [&]() -> std::optional<Työntulos> {
+      if (työ_.todellinen()) {
+        if (auto viesti = KontrolleriPuuttuu(tila_, valinta)) {
+          ikkuna_.Virheviesti(*viesti);
+          return Työntulos::VääräKäyttö;
+        }
+      }
+      return std::nullopt;
+    });
+  }
+
+  std::optional<Työntulos> Tunnista(Sirunvalinta& valinta) override {
+    if (työ_.todellinen()) {
+      if (auto koodi =
+              TarkistaSiru(työ_.yhteys(), tila_.PorttiNumero, ikkuna_, asetukset_, valinta)) {
+        return TulosKoodista(*koodi);
+      }
+      return std::nullopt;
+    }
+    // The simulated chip is known without asking: a chip named otherwise
+    // is refused as on a real port.
+    if (auto viesti = NimettyEriSiru(valinta, asetukset_.pakota)) {
+      ikkuna_.Virheviesti(*viesti + kValitseOikeaKontrolleri);
+      return Työntulos::Epäonnistui;
+    }
+    return std::nullopt;
+  }
+
+  bool Jatketaanko(Kirjoitusvaroitus laji, const std::string& teksti) override {
+    ympäristö_.virheet << teksti << '\n' << std::flush;
+    if (laji == Kirjoitusvaroitus::Lukitus && työ_.todellinen() && !asetukset_.salliLukitus) {
+      ikkuna_.Virheviesti(
+          "Kontrolleria ei kirjoitettu. Jos haluat silti kirjoittaa tämän "
+          "konfiguraatiosanan, anna valitsin --salli-lukitus (--pakota ei riitä).");
+      return false;
+    }
+    return true;
+  }
+
+  void Huomio(Kirjoitushuomio, const std::string& teksti) override {
+    ympäristö_.virheet << teksti << '\n' << std::flush;
+  }
+
+  std::optional<std::string> ValinnatEivätKäy(const Sirunvalinta& valinta) override {
+    if (auto viesti = SanaValinnatEivätKäy(asetukset_, valinta)) return viesti;
+    return KalibrointiEiKuulu(asetukset_, valinta.malli);
+  }
+
+  KalibroinninValinnat Kalibrointi(const Piiri& piiri) override {
+    return Kalibrointivalinnat(asetukset_, piiri, ikkuna_);
+  }
+
+  // The longest of any chip: a real chip that did not name itself could be
+  // any of them. (The simulated chip always names itself.)
+  uint16_t PolttoviiveNimettömälle() const override {
+    return static_cast<uint16_t>(PisinPolttoviive());
+  }
+
+  void Aloita() override {
+    ikkuna_.AsetaOtsikko("Kirjoitetaan");
+    ikkuna_.AloitaToiminto();
+  }
+
+ private:
+  const Asetukset& asetukset_;
+  Ympäristö& ympäristö_;
+  OhjelmoijaTila& tila_;
+  PääteIkkuna& ikkuna_;
+  PäätteenTyö työ_;
+};
+
 int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   if (auto viesti = TilaOnTyönTiedosto(asetukset)) {
     ympäristö.virheet << *viesti << '\n' << std::flush;
@@ -55,90 +215,17 @@ int Kirjoita(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  constexpr const char* kKeskeytetty = "Kirjoitus keskeytetty.";
   // The write always has an option: the one its sequences see.
   Sirunvalinta valinta = TyönSiru(asetukset, KysymättäTunnettu(asetukset, ympäristö));
   valinta.ryhmä = asetukset.ValittuKontrolleri();
-  // Refused before the port is opened: an empty file, one that no chip it
-  // may go to can hold, options that cannot form the known chip's word.
   Lataustiedot lataus;
-  if (!LataaTyönTiedosto(*tila, ikkuna, valinta, asetukset, ympäristö.virheet, kEiKirjoiteta,
-                         lataus)) {
-    return paluu::kEpäonnistui;
-  }
-  if (!lataus.loppuTietue) ympäristö.virheet << kLoppuTietuePuuttuu << '\n' << std::flush;
-  if (auto viesti = SanaValinnatEivätKäy(asetukset, valinta)) {
-    ikkuna.Virheviesti(*viesti);
-    return paluu::kVääräKäyttö;
-  }
+  if (!LataaHexTiedosto(*tila, ikkuna, asetukset.tiedosto, &lataus)) return paluu::kEpäonnistui;
 
-  Yhteys yhteys(*asetukset.portti, ympäristö);
-  const bool todellinen = TodellinenSiru(yhteys, ympäristö);
-  if (todellinen) {
-    if (auto viesti = KontrolleriPuuttuu(*tila, valinta)) {
-      ikkuna.Virheviesti(*viesti);
-      return paluu::kVääräKäyttö;
-    }
-  }
-  if (!Valmistele(yhteys, *tila, ikkuna, Virhekoodi::EiValittuaPorttia)) return paluu::kEpäonnistui;
-
-  Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
-  if (todellinen) {
-    if (auto koodi = TarkistaSiru(yhteys, tila->PorttiNumero, ikkuna, asetukset, valinta)) {
-      return Päätä(*koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
-    }
-  }
-  // Once the chip is decided: the file must fit it (a forced write onto
-  // another chip included), and the options must describe its word.
-  std::optional<std::string> eiKäy = TiedostoEiSovi(*tila, valinta, kEiKirjoiteta);
-  int eiKäyKoodi = paluu::kEpäonnistui;
-  if (!eiKäy) {
-    eiKäy = SanaValinnatEivätKäy(asetukset, valinta);
-    if (!eiKäy) eiKäy = KalibrointiEiKuulu(asetukset, valinta.malli);
-    eiKäyKoodi = paluu::kVääräKäyttö;
-  }
-  if (eiKäy) {
-    ikkuna.Virheviesti(*eiKäy);
-    return Päätä(eiKäyKoodi, kKeskeytetty, yhteys, asetukset, ympäristö);
-  }
-  const Piiri& piiri = PiirinRivi(valinta.malli);
-  for (const std::optional<std::string>& huomio :
-       {KalibrointisanaTiedostossa(*tila, piiri, "kirjoittamatta"), TyhjäSanaHuomio(*tila, valinta),
-        SuojausVaroitus(*tila, ikkuna, valinta)}) {
-    if (huomio) ympäristö.virheet << *huomio << '\n' << std::flush;
-  }
-  if (auto varoitus = LukitusVaroitus(*tila, ikkuna, valinta)) {
-    ympäristö.virheet << *varoitus << '\n' << std::flush;
-    if (todellinen && !asetukset.salliLukitus) {
-      ikkuna.Virheviesti(
-          "Kontrolleria ei kirjoitettu. Jos haluat silti kirjoittaa tämän "
-          "konfiguraatiosanan, anna valitsin --salli-lukitus (--pakota ei riitä).");
-      return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
-    }
-  }
-  // The chip's own burn delay, whatever the option chosen (--pakota, a
-  // wrong --kontrolleri); the longest of any chip when it did not name itself.
-  // The newer families take every time from their row.
-  if (valinta.tunnistettu) {
-    linkki.AsetaPolttoviive(static_cast<uint16_t>(MallinPolttoviive(*valinta.tunnistettu)));
-  } else if (todellinen) {
-    linkki.AsetaPolttoviive(static_cast<uint16_t>(PisinPolttoviive()));
-  }
-
-  ikkuna.AsetaOtsikko("Kirjoitetaan");
-  ikkuna.AloitaToiminto();
-  const KirjoituksenTulos tulos =
-      Ohjelmoi(*tila, linkki, ikkuna, valinta.malli, Kalibrointivalinnat(asetukset, piiri, ikkuna));
-  ikkuna.LopetaToiminto();
-
-  int koodi = paluu::kEpäonnistui;
-  if (tulos == KirjoituksenTulos::Valmis) {
-    koodi = paluu::kValmis;
-  } else if (tulos == KirjoituksenTulos::Keskeytetty) {
-    koodi = paluu::kKeskeytetty;
-  }
-  return Päätä(koodi, kKeskeytetty, yhteys, asetukset, ympäristö,
-               [&ikkuna] { ikkuna.NäytäValmisViesti(); });
+  PäätteenKirjoitus kirjoitus(asetukset, ympäristö, *tila, ikkuna);
+  const Työntulos tulos =
+      Kirjoitustyö(*tila, valinta, {!lataus.loppuTietue, lataus.tietueitaLopunJälkeen}, kirjoitus);
+  return kirjoitus.työ().Päätä(tulos, "Kirjoitus keskeytetty.",
+                               [&ikkuna] { ikkuna.NäytäValmisViesti(); });
 }
 
 // The checks made before the chip is touched: an existing file is replaced
@@ -172,6 +259,56 @@ std::string SuojattuEiTallenneta(const std::string& suojaus) {
          "--tallenna-suojattu, jos haluat tallentaa sen silti.";
 }
 
+// lue: a real chip is identified and its protection refused before the read.
+class PäätteenLuku final : public LuvunOsapuoli {
+ public:
+  PäätteenLuku(const Asetukset& asetukset, Ympäristö& ympäristö, OhjelmoijaTila& tila,
+               PääteIkkuna& ikkuna)
+      : asetukset_(asetukset),
+        tila_(tila),
+        ikkuna_(ikkuna),
+        työ_(asetukset, ympäristö, tila, ikkuna) {}
+
+  PäätteenTyö& työ() { return työ_; }
+  // What the chip's words told (Malli when it was not asked).
+  Tunnistustulos tunnistettu() const { return tunnistettu_; }
+
+  Ikkuna& ikkuna() override { return ikkuna_; }
+  Linkki& linkki() override { return työ_.linkki(); }
+
+  // The read command's own text: the window shows it (through Resetoi) when
+  // a read cannot open the port.
+  std::optional<Työntulos> AvaaPortti(const Sirunvalinta&) override {
+    return työ_.Avaa(true, Virhekoodi::EiPorttia);
+  }
+
+  // The chip's own model on a real port: the read takes its size.
+  std::optional<Työntulos> Tunnista(Sirunvalinta& valinta) override {
+    if (!työ_.todellinen()) return std::nullopt;
+    uint16_t konfig = 0;
+    if (auto koodi = TunnistaLuettava(työ_.yhteys(), tila_.PorttiNumero, ikkuna_, valinta, konfig,
+                                      &tunnistettu_)) {
+      return TulosKoodista(*koodi);
+    }
+    ikkuna_.AsetaKontrolleri(MallinRyhmä(valinta.malli));
+    // Known before the read: a protected chip's zeros are not worth its time.
+    if (auto suojaus = Suojaus(valinta.malli, konfig); suojaus && !asetukset_.tallennaSuojattu) {
+      ikkuna_.Virheviesti(SuojattuEiTallenneta(*suojaus));
+      return Työntulos::Epäonnistui;
+    }
+    return std::nullopt;
+  }
+
+  void Aloitetaan() override { ikkuna_.AsetaOtsikko("Luetaan"); }
+
+ private:
+  const Asetukset& asetukset_;
+  OhjelmoijaTila& tila_;
+  PääteIkkuna& ikkuna_;
+  PäätteenTyö työ_;
+  Tunnistustulos tunnistettu_ = Tunnistustulos::Malli;
+};
+
 int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   if (auto viesti = TilaOnTyönTiedosto(asetukset)) {
     ympäristö.virheet << *viesti << '\n' << std::flush;
@@ -185,61 +322,27 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   PääteIkkuna ikkuna(*tila, asetukset, ympäristö.ulos, ympäristö.virheet,
                      PalkkiKäyttöön(asetukset, ympäristö));
   CtrlC ctrlC;
-  Yhteys yhteys(*asetukset.portti, ympäristö);
-  yhteys.VainLuku();
-  // The read command's own text: the window shows it (through Resetoi) when
-  // a read cannot open the port.
-  if (!Valmistele(yhteys, *tila, ikkuna, Virhekoodi::EiPorttia)) return paluu::kEpäonnistui;
-
   constexpr const char* kKeskeytetty = "Luku keskeytetty.";
-  // The chip's own model on a real port: the read takes its size.
   Sirunvalinta valinta = TyönSiru(asetukset, KysymättäTunnettu(asetukset, ympäristö));
-  Tunnistustulos tunnistettu = Tunnistustulos::Malli;
-  if (TodellinenSiru(yhteys, ympäristö)) {
-    uint16_t konfig = 0;
-    if (auto koodi =
-            TunnistaLuettava(yhteys, tila->PorttiNumero, ikkuna, valinta, konfig, &tunnistettu)) {
-      return Päätä(*koodi, kKeskeytetty, yhteys, asetukset, ympäristö);
-    }
-    const Malli malli = valinta.malli;
-    ikkuna.AsetaKontrolleri(MallinRyhmä(malli));
-    // Known before the read: a protected chip's zeros are not worth its time.
-    if (auto suojaus = Suojaus(malli, konfig); suojaus && !asetukset.tallennaSuojattu) {
-      ikkuna.Virheviesti(SuojattuEiTallenneta(*suojaus));
-      return Päätä(paluu::kEpäonnistui, kKeskeytetty, yhteys, asetukset, ympäristö);
-    }
-  }
+  PäätteenLuku luku(asetukset, ympäristö, *tila, ikkuna);
+  const Työntulos tulos = Lukutyö(*tila, valinta, luku);
+  // Refused or failed before the chip's memories were read: nothing to save.
+  if (tulos != Työntulos::Valmis) return luku.työ().Päätä(tulos, kKeskeytetty);
 
   const Malli malli = valinta.malli;
-  ikkuna.AsetaOtsikko("Luetaan");
-  Linkki linkki(yhteys.portti(), yhteys.kello(), *tila, ikkuna);
-  // A chip of a size no controller option has is read by its own sizes,
-  // and the file holds the whole chip.
-  LuvunTulos tulos;
-  if (MallinRyhmä(malli) < 0) {
-    tulos = LueKokonaan(*tila, linkki, ikkuna, malli, false);
-    if (tulos == LuvunTulos::Valmis) KokoSiruLuettu(*tila, malli);
-  } else {
-    tulos = LueKontrolleri(*tila, linkki, ikkuna);
-  }
-
-  int koodi = paluu::kEpäonnistui;
-  std::optional<std::string> suojaus;
-  if (tulos == LuvunTulos::Valmis) {
-    suojaus = Suojaus(malli, static_cast<uint16_t>(tila->KonfigMuisti[osoite::kKonfigSana].Arvo));
-  }
+  const std::optional<std::string> suojaus =
+      Suojaus(malli, static_cast<uint16_t>(tila->KonfigMuisti[osoite::kKonfigSana].Arvo));
   // Zeros everywhere are no chip; a protected chip's zeros are saved only
   // when asked for.
-  if (tulos != LuvunTulos::Valmis) {
-    if (tulos == LuvunTulos::Keskeytetty) koodi = paluu::kKeskeytetty;
-  } else if (KaikkiNollia(*tila)) {
+  Työntulos tallennettu = Työntulos::Epäonnistui;
+  if (KaikkiNollia(*tila)) {
     ikkuna.Virheviesti(kEiVastaustaViesti);
   } else if (suojaus && !asetukset.tallennaSuojattu) {
     ikkuna.Virheviesti(SuojattuEiTallenneta(*suojaus));
   } else {
     std::string syy;
     if (TallennaTiedosto(*tila, asetukset.tiedosto, &syy)) {
-      koodi = paluu::kValmis;
+      tallennettu = Työntulos::Valmis;
     } else {
       ympäristö.virheet << "Tiedostoa " << asetukset.tiedosto << " ei voi tallentaa: " << syy
                         << '\n'
@@ -248,8 +351,9 @@ int Lue(const Asetukset& asetukset, Ympäristö& ympäristö) {
   }
   // A blank chip without a device ID (a 16F84) reads as the data line held
   // high does with no chip at all.
-  const bool epävarma = tunnistettu == Tunnistustulos::EiVoiTietää && EiTyhjät(*tila).empty();
-  return Päätä(koodi, kKeskeytetty, yhteys, asetukset, ympäristö, [&] {
+  const bool epävarma =
+      luku.tunnistettu() == Tunnistustulos::EiVoiTietää && EiTyhjät(*tila).empty();
+  return luku.työ().Päätä(tallennettu, kKeskeytetty, [&] {
     if (epävarma) {
       ympäristö.virheet << "Huomio: jokainen luettu paikka on tyhjä, eikä " << MallinNimi(malli)
                         << ":llä ole laitetunnistetta: ohjelmointilaite ilman kontrolleria "

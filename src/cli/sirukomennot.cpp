@@ -19,6 +19,7 @@
 #include "device/vertailu.h"
 #include "device/viestit_laitteelle.h"
 #include "link/linkki.h"
+#include "tyo/kirjoitustyo.h"
 
 namespace sirutin::cli {
 
@@ -415,11 +416,7 @@ bool LataaTyönTiedosto(OhjelmoijaTila& kuva, Viestit& viestit, const Sirunvalin
                        const Asetukset& asetukset, std::ostream& virheet, const char* seuraus,
                        Lataustiedot& lataus) {
   if (!LataaHexTiedosto(kuva, viestit, asetukset.tiedosto, &lataus)) return false;
-  if (KuvaTyhjä(kuva)) {
-    viestit.Virheviesti(kTyhjäTiedosto);
-    return false;
-  }
-  if (auto viesti = TiedostoEiSoviEnnenAvausta(kuva, valinta, seuraus)) {
+  if (auto viesti = TiedostoEiKelpaa(kuva, valinta, seuraus)) {
     viestit.Virheviesti(*viesti);
     return false;
   }
@@ -461,11 +458,8 @@ std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkk
     return paluu::kEpäonnistui;
   }
   Tunnistettu(valinta, tunnistus);
-  constexpr const char* kValitseOikea =
-      " Valitse oikea kontrolleri valitsimella --kontrolleri, tai ohita tarkistus valitsimella "
-      "--pakota.";
   if (auto viesti = NimettyEriSiru(valinta, asetukset.pakota)) {
-    ikkuna.Virheviesti(*viesti + kValitseOikea);
+    ikkuna.Virheviesti(*viesti + kValitseOikeaKontrolleri);
     return paluu::kEpäonnistui;
   }
   // A chip that names itself is matched by the model above; the option
@@ -478,7 +472,7 @@ std::optional<int> TarkistaSiru(Yhteys& yhteys, int16_t porttiNumero, PääteIkk
     case Kirjoituslupa::Sallittu:
       return std::nullopt;
     case Kirjoituslupa::VääräMalli:
-      ikkuna.Virheviesti(tarkistus.viesti + kValitseOikea);
+      ikkuna.Virheviesti(tarkistus.viesti + kValitseOikeaKontrolleri);
       break;
     case Kirjoituslupa::Suojattu:
       ikkuna.Virheviesti(tarkistus.viesti +

@@ -39,14 +39,19 @@ std::optional<Malli> KysymättäTunnettu(const Asetukset& asetukset, const Ympä
 // `tunnettu`.
 Sirunvalinta TyönSiru(const Asetukset& asetukset, std::optional<Malli> tunnettu = std::nullopt);
 
-// Kirjoita's and vertaa's file, loaded before the port is opened and
-// refused (the message shown through `viestit`, false returned) when it sets
-// nothing or no chip it may be written to can hold it (TiedostoEiSoviEnnenAvausta).
-// The refusal ends with `seuraus` (kEiKirjoiteta, kEiVerrata). Data records
+// Vertaa's file, loaded before the port is opened and refused (the message
+// shown through `viestit`, false returned) when it sets nothing or no chip it
+// may be written to can hold it (TiedostoEiKelpaa).
+// The refusal ends with `seuraus` (kEiVerrata). Data records
 // after the end-of-file record are warned of on `virheet`.
 bool LataaTyönTiedosto(OhjelmoijaTila& kuva, Viestit& viestit, const Sirunvalinta& valinta,
                        const Asetukset& asetukset, std::ostream& virheet, const char* seuraus,
                        Lataustiedot& lataus);
+
+// The advice after a refusal of the chip in the socket.
+inline constexpr const char* kValitseOikeaKontrolleri =
+    " Valitse oikea kontrolleri valitsimella --kontrolleri, tai ohita tarkistus valitsimella "
+    "--pakota.";
 
 // Kirjoita's checks, in its order.
 // A chip behind the port is to be treated as a real one: not the simulated

@@ -143,7 +143,18 @@ Malli TyönMalli(const Tunnistus& tunnistus, std::optional<int> ryhmä) {
   if (tunnistus.malli) return *tunnistus.malli;
   if (ryhmä) return RyhmänMalli(*ryhmä);
   if (tunnistus.sanat.laiteTunnus == kTyhjä) return MalliIlmanLaiteTunnusta();
-  return Malli::PIC16F877;
+  return SuurinMalli();
+}
+
+Malli SuurinMalli() {
+  const Piiri* suurin = &kPiirit[0];
+  for (const Piiri& p : kPiirit) {
+    if (p.ohjelmaKoko > suurin->ohjelmaKoko ||
+        (p.ohjelmaKoko == suurin->ohjelmaKoko && p.dataKoko > suurin->dataKoko)) {
+      suurin = &p;
+    }
+  }
+  return suurin->malli;
 }
 
 KirjoituksenTarkistus TarkistaKirjoitus(const Tunnistus& t, int ryhmä, bool pakota,

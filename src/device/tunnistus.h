@@ -80,8 +80,12 @@ Malli RyhmänMalli(int ryhmä);
 // word, the size of a blank check, the erase wait): the chip's own when the
 // words tell it; else the first of the controller option `ryhmä` when one is
 // known; else a 16F84 when 0x2006 reads 0x3FFF (the one model without a device
-// ID); else the largest, 16F877, whose walk covers every smaller chip.
+// ID); else the largest (SuurinMalli), whose walk covers every smaller chip.
 Malli TyönMalli(const Tunnistus& tunnistus, std::optional<int> ryhmä);
+
+// The largest chip of the table: the most program words, then the most
+// EEPROM bytes; of equal sizes the first row (16F876 today).
+Malli SuurinMalli();
 
 // Whether the write of an image for controller option `ryhmä` may go on.
 enum class Kirjoituslupa {

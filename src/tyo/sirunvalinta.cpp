@@ -32,8 +32,7 @@ Sirunvalinta ValitseSiru(std::optional<Malli> nimetty, std::optional<int> ryhmä
   valinta.nimetty = nimetty;
   valinta.ryhmä = ryhmä;
   valinta.tunnistettu = tunnettu;
-  valinta.malli =
-      tunnettu.value_or(nimetty.value_or(ryhmä ? RyhmänMalli(*ryhmä) : Malli::PIC16F877));
+  valinta.malli = tunnettu.value_or(nimetty.value_or(ryhmä ? RyhmänMalli(*ryhmä) : SuurinMalli()));
   return valinta;
 }
 
@@ -67,17 +66,11 @@ std::optional<std::string> TiedostoEiSoviEnnenAvausta(const OhjelmoijaTila& kuva
   }
   if (valinta.tunnistettu || valinta.nimetty) return std::nullopt;
   // Identification decides: only what no chip of the table holds is refused
-  // now, named by the largest chip (the same in both memories).
-  const Piiri* suurin = &kPiirit[0];
+  // now, named by the largest chip (the largest in both memories).
+  const Piiri& suurin = PiirinRivi(SuurinMalli());
   bool toinenKonfig = false;
-  for (const Piiri& p : kPiirit) {
-    if (p.ohjelmaKoko > suurin->ohjelmaKoko ||
-        (p.ohjelmaKoko == suurin->ohjelmaKoko && p.dataKoko > suurin->dataKoko)) {
-      suurin = &p;
-    }
-    toinenKonfig = toinenKonfig || p.konfigMäärä > 1;
-  }
-  return KuvaMuistinUlkopuolella(kuva, suurin->ohjelmaKoko, suurin->dataKoko, suurin->nimi,
+  for (const Piiri& p : kPiirit) toinenKonfig = toinenKonfig || p.konfigMäärä > 1;
+  return KuvaMuistinUlkopuolella(kuva, suurin.ohjelmaKoko, suurin.dataKoko, suurin.nimi,
                                  toinenKonfig, seuraus);
 }
 

@@ -28,15 +28,14 @@
 
 #include "device/ikkunan_tarkistus.h"
 #include "device/konfiguraatio.h"
-#include "device/kuvan_rajat.h"
 #include "device/lue.h"
-#include "device/ohjelmoi.h"
 #include "device/tunnistus.h"
 #include "hex/lataa.h"
 #include "hex/tallenna.h"
 #include "link/sarjaportti.h"
+#include "tyo/kirjoitustyo.h"
+#include "tyo/lukutyo.h"
 #include "tyo/sirunvalinta.h"
-#include "tyo/tyon_vaiheet.h"
 #include "ui/asetukset.h"
 #include "ui/dialogit.h"
 #include "ui/form2.h"
@@ -601,77 +600,83 @@ void Form1::cmdTiedostoClick() {
   cmdOhjelmoi_->setFocus();
 }
 
+// The window's write: its boxes ask, its port is the chosen entry, and its
+// look at the chip may refuse it or ask about it.
+class Form1::Kirjoitus final : public KirjoituksenOsapuoli {
+ public:
+  explicit Kirjoitus(Form1& f) : f_(f) {}
+
+  // The end of the job in the window, however it ended.
+  void Päättyi() {
+    if (!avattu_) return;
+    if (!lopetettu_) f_.portti_->VapautaFtdi();
+    f_.ToimintoPäättyi();
+  }
+
+  Ikkuna& ikkuna() override { return f_; }
+  Linkki& linkki() override { return *f_.linkki_; }
+
+  std::optional<Työntulos> AvaaPortti(const Sirunvalinta&) override {
+    // An open port was opened with PorttiNumero: choosing another entry closes it.
+    if (!f_.portti_->PortOpen()) {
+      f_.portti_->CommPort(f_.tila_.PorttiNumero);
+      if (!f_.portti_->Avaa()) {
+        f_.Virheilmoitus({Virhekoodi::EiValittuaPorttia});
+        f_.tila_.PorttiNumero = 0;
+        f_.cmbPortti_->setCurrentIndex(0);
+        f_.PalautaPorttiteksti();
+        return Työntulos::Epäonnistui;
+      }
+    }
+    avattu_ = true;
+    return std::nullopt;
+  }
+
+  std::optional<Työntulos> Tunnista(Sirunvalinta& valinta) override {
+    const std::optional<IkkunanSiru> siru = f_.TarkistaSiru(IkkunanTyö::Kirjoitus);
+    if (!siru) return Työntulos::Epäonnistui;
+    // The chip that named itself is the one written; a blank 16F84 goes by
+    // the option.
+    valinta = ValitseSiru(std::nullopt, f_.tila_.McuValinta, siru->malli);
+    return std::nullopt;
+  }
+
+  bool Jatketaanko(Kirjoitusvaroitus, const std::string& teksti) override {
+    return KirjoitetaankoSilti(f_.dialogit_, &f_, Teksti(teksti));
+  }
+
+  // The erased word is told in a box of its own before the write, while
+  // the user can still think again about the file; the other notes are
+  // sirutin-cli's, as they always were.
+  void Huomio(Kirjoitushuomio laji, const std::string& teksti) override {
+    if (laji != Kirjoitushuomio::TyhjäSana) return;
+    f_.dialogit_.Ilmoitus(&f_, Dialogit::Kuvake::Ei, QStringLiteral("Huomio"), Teksti(teksti));
+  }
+
+  // The option's: the window writes a chip that did not name itself (a
+  // blank 16F84) as the option says.
+  uint16_t PolttoviiveNimettömälle() const override { return 0; }
+
+  void Lopeta() override {
+    f_.portti_->VapautaFtdi();
+    f_.LopetaToiminto();
+    f_.cmdOhjelmoi_->setFocus();
+    lopetettu_ = true;
+  }
+
+ private:
+  Form1& f_;
+  bool avattu_ = false;     // the job went as far as the port
+  bool lopetettu_ = false;  // the write ran and its window has been closed
+};
+
 void Form1::cmdOhjelmoiClick() {
-  // A file that sets nothing would write only a configuration word made
-  // from the options.
-  if (KuvaTyhjä(tila_)) {
-    Virheviesti(kTyhjäTiedosto);
-    return;
-  }
-  // The chip must hold the whole image: a word beyond it would land on a
-  // lower address, an EEPROM byte beyond it would be left out. Before the
-  // chip is asked only what no chip could hold is refused; the chip in the
-  // socket decides the rest.
-  Sirunvalinta valinta = ValitseSiru(std::nullopt, tila_.McuValinta);
-  if (auto viesti = TiedostoEiSoviEnnenAvausta(tila_, valinta, kEiKirjoiteta)) {
-    Virheviesti(*viesti);
-    return;
-  }
-  if (loppuTietuePuuttuu_ &&
-      !KirjoitetaankoSilti(dialogit_, this, QString::fromUtf8(kLoppuTietuePuuttuu))) {
-    return;
-  }
-  if (tietueitaLopunJälkeen_ &&
-      !KirjoitetaankoSilti(dialogit_, this, QString::fromUtf8(kTietueitaLopunJälkeen))) {
-    return;
-  }
-  // An open port was opened with PorttiNumero: choosing another entry closes it.
-  if (!portti_->PortOpen()) {
-    portti_->CommPort(tila_.PorttiNumero);
-    if (!portti_->Avaa()) {
-      Virheilmoitus({Virhekoodi::EiValittuaPorttia});
-      tila_.PorttiNumero = 0;
-      cmbPortti_->setCurrentIndex(0);
-      PalautaPorttiteksti();
-      return;
-    }
-  }
-  const std::optional<IkkunanSiru> siru = TarkistaSiru(IkkunanTyö::Kirjoitus);
-  if (!siru) {
-    portti_->VapautaFtdi();
-    ToimintoPäättyi();
-    return;
-  }
-  // The chip that named itself is the one written; a blank 16F84 goes by
-  // the option.
-  valinta = ValitseSiru(std::nullopt, tila_.McuValinta, siru->malli);
-  std::optional<std::string> eiKirjoiteta = TiedostoEiSovi(tila_, valinta, kEiKirjoiteta);
-  if (eiKirjoiteta) Virheviesti(*eiKirjoiteta);
-  if (!eiKirjoiteta) {
-    if (auto varoitus = LukitusVaroitus(tila_, *this, valinta);
-        varoitus && !KirjoitetaankoSilti(dialogit_, this, Teksti(*varoitus))) {
-      eiKirjoiteta = *varoitus;
-    }
-  }
-  if (eiKirjoiteta) {
-    portti_->VapautaFtdi();
-    ToimintoPäättyi();
-    return;
-  }
-  // A chip that named itself is written by its own procedure with its own
-  // burn delay; one that did not (a blank 16F84) as the option says.
-  linkki_->AsetaPolttoviive(siru->malli ? static_cast<uint16_t>(MallinPolttoviive(*siru->malli))
-                                        : uint16_t{0});
-  AloitaToiminto();
-  if (siru->malli) {
-    Ohjelmoi(tila_, *linkki_, *this, *siru->malli);
-  } else {
-    Ohjelmoi(tila_, *linkki_, *this);
-  }
-  portti_->VapautaFtdi();
-  LopetaToiminto();
-  cmdOhjelmoi_->setFocus();
-  ToimintoPäättyi();
+  // Before the chip is asked only what no chip could hold is refused; the
+  // chip in the socket decides the rest.
+  Kirjoitus kirjoitus(*this);
+  Kirjoitustyö(tila_, ValitseSiru(std::nullopt, tila_.McuValinta),
+               {loppuTietuePuuttuu_, tietueitaLopunJälkeen_}, kirjoitus);
+  kirjoitus.Päättyi();
 }
 
 std::optional<IkkunanSiru> Form1::TarkistaSiru(IkkunanTyö työ) {
@@ -699,22 +704,47 @@ std::optional<IkkunanSiru> Form1::TarkistaSiru(IkkunanTyö työ) {
   return siru;
 }
 
-void Form1::cmdLueClick() {
+// The window's read: the port opens with the chip's reset, and its look at
+// the chip may refuse it or ask about it.
+class Form1::Luku final : public LuvunOsapuoli {
+ public:
+  explicit Luku(Form1& f) : f_(f) {}
+
+  Ikkuna& ikkuna() override { return f_; }
+  Linkki& linkki() override { return *f_.linkki_; }
+  std::optional<Työntulos> AvaaPortti(const Sirunvalinta&) override { return std::nullopt; }
+
+  std::optional<Työntulos> Tunnista(Sirunvalinta& valinta) override {
+    const std::optional<IkkunanSiru> siru = f_.TarkistaSiru(IkkunanTyö::Luku);
+    if (!siru) return Työntulos::Epäonnistui;
+    valinta = ValitseSiru(std::nullopt, f_.tila_.McuValinta, siru->malli);
+    return std::nullopt;
+  }
+
   // The read overwrites the images from its first word; a refused chip
   // leaves them as they are.
-  const std::optional<IkkunanSiru> siru = TarkistaSiru(IkkunanTyö::Luku);
-  if (!siru) {
-    portti_->VapautaFtdi();
+  void Aloitetaan() override {
+    f_.kuvaKokonainen_ = false;
+    luettu_ = true;
+  }
+
+  bool luettu() const { return luettu_; }
+
+ private:
+  Form1& f_;
+  bool luettu_ = false;
+};
+
+void Form1::cmdLueClick() {
+  Luku luku(*this);
+  Sirunvalinta valinta = ValitseSiru(std::nullopt, tila_.McuValinta);
+  const Työntulos tulos = Lukutyö(tila_, valinta, luku);
+  portti_->VapautaFtdi();
+  if (!luku.luettu()) {
     ToimintoPäättyi();
     return;
   }
-  kuvaKokonainen_ = false;
-  // A chip of a size no option has is read whole, by its own sizes.
-  const std::optional<Malli> oma =
-      siru->malli && MallinRyhmä(*siru->malli) < 0 ? siru->malli : std::nullopt;
-  const LuvunTulos tulos = oma ? LueKokonainenSiru(*oma) : LueKontrolleri(tila_, *linkki_, *this);
-  portti_->VapautaFtdi();
-  if (tulos == LuvunTulos::Valmis) {
+  if (tulos == Työntulos::Valmis) {
     kuvaKokonainen_ = true;
     loppuTietuePuuttuu_ = false;
     tietueitaLopunJälkeen_ = false;
@@ -722,7 +752,7 @@ void Form1::cmdLueClick() {
   } else {
     cmdOhjelmoi_->setEnabled(false);
   }
-  if (tulos == LuvunTulos::Valmis && !suljePyydetty_) {
+  if (tulos == Työntulos::Valmis && !suljePyydetty_) {
     // Asked until the images are saved or the user cancels: a long read is
     // never lost to a name that cannot be written.
     for (;;) {
@@ -740,15 +770,6 @@ void Form1::cmdLueClick() {
     }
   }
   ToimintoPäättyi();
-}
-
-LuvunTulos Form1::LueKokonainenSiru(Malli malli) {
-  const LuvunTulos tulos = LueKokonaan(tila_, *linkki_, *this, malli, false);
-  if (tulos != LuvunTulos::Valmis) return tulos;
-  KokoSiruLuettu(tila_, malli);
-  tila_.DataMaara = static_cast<int16_t>(tila_.DataLoppu + 1);
-  Piippaa();
-  return tulos;
 }
 
 void Form1::cmdLoppuClick() {

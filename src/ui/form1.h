@@ -36,7 +36,6 @@ class Dialogit;
 class Form2;
 struct IkkunanSiru;
 enum class IkkunanTyö;
-enum class LuvunTulos;
 
 class Form1 final : public QWidget, public Ikkuna {
   Q_OBJECT
@@ -180,15 +179,17 @@ class Form1 final : public QWidget, public Ikkuna {
   // The end of a write or read: a close asked for meanwhile is carried out.
   void ToimintoPäättyi();
 
+  // The window's parts of the write and the read jobs (tyo/kirjoitustyo.h,
+  // tyo/lukutyo.h): its boxes, its port and its look at the chip.
+  class Kirjoitus;
+  class Luku;
+
   // Before a write or a read, with the port open: the chip in the socket is
   // identified and checked against the selected option (device/ikkunan_tarkistus.h).
   // Nothing when the job must not go on: the refusal or the port's message
   // has been shown, the user stopped it, or answered no when asked about a
   // chip of a size no option has.
   std::optional<IkkunanSiru> TarkistaSiru(IkkunanTyö työ);
-  // The read of a chip of a size no option has: every program word (its
-  // calibration word included) and every EEPROM byte, by its own sizes.
-  LuvunTulos LueKokonainenSiru(Malli malli);
 
   OhjelmoijaTila tila_;
   Kello& kello_;

@@ -241,12 +241,13 @@ TEST(KirjoitaTodellisessa, SuojaavastaSanastaVaroitetaanJokaisessaPortissa) {
   }
   // The word formed from the options is built on the base of the chip that is
   // written (0x3FF1 on a 16F84), not on the 16F870/1/2 group's 0x3F31, which
-  // would protect it: nothing to warn of.
+  // would protect it: nothing to warn of. (The chip named otherwise is
+  // written only when forced.)
   testi::TilapäinenKansio kansio;
   testi::KirjoitaTiedosto(kansio / "kuva.hex",
                           testi::Kuva{{{0, 0x2805}}, {}, std::nullopt, {}}.Hex());
   const Jäsennys j = Jäsennä({"kirjoita", kansio / "kuva.hex", "--portti", "sim:16F84",
-                              "--kontrolleri", "16F870", "--ei-varmistusta"});
+                              "--kontrolleri", "16F870", "--ei-varmistusta", "--pakota"});
   std::ostringstream ulos, virheet;
   Ympäristö ympäristö{ulos, virheet, false};
   EXPECT_EQ(Suorita(*j.asetukset, ympäristö), paluu::kValmis) << virheet.str();
@@ -551,6 +552,8 @@ TEST(Sirunvalinta, IlmanKonfiguraatiosanaaSanaJääTyhjäksi) {
 
 // A named chip other than the one in the socket is refused without
 // --pakota, the same-size A part included; messages name the chip named.
+// The simulated chip as itself, whose model is known without asking, is
+// refused the same way.
 TEST(Sirunvalinta, NimettyEriSiruHylätäänIlmanPakotusta) {
   const struct {
     Malli siru;
@@ -561,27 +564,33 @@ TEST(Sirunvalinta, NimettyEriSiruHylätäänIlmanPakotusta) {
       {Malli::PIC16F877, "16F877A", false, paluu::kEpäonnistui},
       {Malli::PIC16F877A, "16F877", false, paluu::kEpäonnistui},
       {Malli::PIC16F628A, "16F627A", false, paluu::kEpäonnistui},
+      {Malli::PIC16F84A, "16F870", false, paluu::kEpäonnistui},
       {Malli::PIC16F877, "16F877A", true, paluu::kValmis},
+      {Malli::PIC16F84A, "16F870", true, paluu::kValmis},
       {Malli::PIC16F877A, "16F877A", false, paluu::kValmis},
   };
-  for (const auto& t : tapaukset) {
-    SCOPED_TRACE(MallinNimi(t.siru) + " " + t.nimetty + (t.pakota ? " --pakota" : ""));
-    testi::TilapäinenKansio kansio;
-    testi::KirjoitaTiedosto(kansio / "kuva.hex", testi::Kuva{{{0, 0x2805}}, {}, 0x3F72, {}}.Hex());
-    std::vector<std::string> sanat{"kirjoita",      kansio / "kuva.hex",
-                                   "--portti",      SimPortti(kansio, t.siru),
-                                   "--kontrolleri", t.nimetty};
-    if (t.pakota) sanat.push_back("--pakota");
-    const Ajettu ajo = AjaTodellisena(sanat);
-    EXPECT_EQ(ajo.koodi, t.koodi) << ajo.virheet;
-    const int sana0 = testi::Lataa(kansio / "siru.hex")->OhjelmaMuisti[0].Arvo;
-    if (t.koodi == paluu::kValmis) {
-      EXPECT_EQ(sana0, 0x2805);
-    } else {
-      EXPECT_THAT(ajo.virheet, HasSubstr("Ohjelmointilaitteessa on " + MallinNimi(t.siru) +
-                                         ", mutta valittu kontrolleri on " + t.nimetty + "."));
-      EXPECT_THAT(ajo.virheet, HasSubstr("--pakota"));
-      EXPECT_EQ(sana0, 0x3FFF);
+  for (const bool todellisena : {true, false}) {
+    for (const auto& t : tapaukset) {
+      SCOPED_TRACE(MallinNimi(t.siru) + " " + t.nimetty + (t.pakota ? " --pakota" : "") +
+                   (todellisena ? "" : " (simulated chip as itself)"));
+      testi::TilapäinenKansio kansio;
+      testi::KirjoitaTiedosto(kansio / "kuva.hex",
+                              testi::Kuva{{{0, 0x2805}}, {}, 0x3F72, {}}.Hex());
+      std::vector<std::string> sanat{"kirjoita",      kansio / "kuva.hex",
+                                     "--portti",      SimPortti(kansio, t.siru),
+                                     "--kontrolleri", t.nimetty};
+      if (t.pakota) sanat.push_back("--pakota");
+      const Ajettu ajo = AjaTodellisena(sanat, todellisena);
+      EXPECT_EQ(ajo.koodi, t.koodi) << ajo.virheet;
+      const int sana0 = testi::Lataa(kansio / "siru.hex")->OhjelmaMuisti[0].Arvo;
+      if (t.koodi == paluu::kValmis) {
+        EXPECT_EQ(sana0, 0x2805);
+      } else {
+        EXPECT_THAT(ajo.virheet, HasSubstr("Ohjelmointilaitteessa on " + MallinNimi(t.siru) +
+                                           ", mutta valittu kontrolleri on " + t.nimetty + "."));
+        EXPECT_THAT(ajo.virheet, HasSubstr("--pakota"));
+        EXPECT_EQ(sana0, 0x3FFF);
+      }
     }
   }
 }

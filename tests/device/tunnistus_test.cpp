@@ -65,7 +65,14 @@ TEST(Tulkinta, ModelAJobGoesBy) {
   EXPECT_EQ(TyönMalli(TulkitseTunnisteet(Sanat(0x3FFF, 0x3FF1)), 3), Malli::PIC16F84);
   EXPECT_EQ(TyönMalli(TulkitseTunnisteet(Sanat(0x3FFF)), 2), Malli::PIC16F873);
   EXPECT_EQ(TyönMalli(TulkitseTunnisteet(Sanat(0x3FFF)), std::nullopt), Malli::PIC16F84);
-  EXPECT_EQ(TyönMalli(TulkitseTunnisteet(Sanat(0x1234, 0)), std::nullopt), Malli::PIC16F877);
+  // An unknown device ID and no option: the largest chip of the table, whose
+  // walk covers every chip's program words and EEPROM bytes.
+  const Piiri& suurin = PiirinRivi(TyönMalli(TulkitseTunnisteet(Sanat(0x1234, 0)), std::nullopt));
+  for (const Piiri& p : kPiirit) {
+    EXPECT_LE(p.ohjelmaKoko, suurin.ohjelmaKoko) << p.nimi;
+    EXPECT_LE(p.dataKoko, suurin.dataKoko) << p.nimi;
+  }
+  EXPECT_EQ(suurin.malli, Malli::PIC16F876);  // the first row of the largest size
   EXPECT_EQ(RyhmänNimi(1), "16F870/1/2");
   EXPECT_EQ(RyhmänMalli(3), Malli::PIC16F876);
 }

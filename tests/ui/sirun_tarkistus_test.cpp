@@ -204,6 +204,34 @@ class OmanKokoinenSiru : public IkkunaTesti {
     }
     return false;
   }
+  // The notes shown: boxes without the stop icon, other than the final one.
+  std::vector<QString> Huomiot() const {
+    std::vector<QString> tulos;
+    for (const auto& i : dialogit.ilmoitukset) {
+      if (i.kuvake == Dialogit::Kuvake::Ei && i.otsikko != QStringLiteral("Valmis")) {
+        tulos.push_back(i.teksti);
+      }
+    }
+    return tulos;
+  }
+  // Loads `sisältö` as the file to write.
+  void Lataa(const char* sisältö) {
+    const QString nimi = Polku("tiedosto.hex");
+    QFile tiedosto(nimi);
+    ASSERT_TRUE(tiedosto.open(QIODevice::WriteOnly));
+    tiedosto.write(sisältö);
+    tiedosto.close();
+    dialogit.avattavat.push_back(nimi);
+    Nappi("cmdTiedosto")->click();
+    ASSERT_TRUE(Nappi("cmdOhjelmoi")->isEnabled());
+  }
+  // Only the identification's reads (and the reset's) have gone to the chip.
+  bool VainLuettu() const {
+    for (const auto& k : portti->siru.Komennot()) {
+      if (k.koodi != 0 && k.koodi != 4 && k.koodi != 5 && k.koodi != 6) return false;
+    }
+    return true;
+  }
 };
 
 class OmanKokoisenKirjoitus : public OmanKokoinenSiru,
@@ -229,6 +257,7 @@ TEST_P(OmanKokoisenKirjoitus, KirjoitetaanVainKunVastataanKyllä) {
     EXPECT_TRUE(portti->siru.Rikkeet().empty()) << portti->siru.Rikkeet().front();
     if (vastaus == Dialogit::Vastaus::Kyllä) {
       EXPECT_TRUE(Valmis());
+      EXPECT_EQ(Huomiot().size(), 0u) << "the file gives the configuration word";
       const OhjelmoijaTila& kuva = f.tila();
       for (int i = 0; i < 2048; ++i) {
         if (kuva.OhjelmaMuisti[i].Asetettu) {
@@ -261,6 +290,78 @@ INSTANTIATE_TEST_SUITE_P(Vastaukset, OmanKokoisenKirjoitus,
                            return std::string(info.param == Dialogit::Vastaus::Kyllä ? "Kylla"
                                                                                      : "Ei");
                          });
+
+// A file without a configuration word onto a chip whose word the write
+// leaves erased: the window says so, and what the erased word means, in a
+// note of its own before anything is written; the write goes on to "Valmis".
+TEST_F(OmanKokoinenSiru, TyhjäksiJäävästäSanastaKerrotaanEnnenKirjoitusta) {
+  Käynnistä(Malli::PIC16F628A);
+  Lataa(kIlmanKonfiguraatiota);
+  dialogit.vastaukset.push_back(Dialogit::Vastaus::Kyllä);
+  bool ennenKirjoitusta = false;
+  dialogit.ilmoitettaessa = [&](const TestiDialogit::Ilmoitettu& i) {
+    if (i.otsikko != QStringLiteral("Valmis")) ennenKirjoitusta = VainLuettu();
+  };
+  Nappi("cmdOhjelmoi")->click();
+
+  ASSERT_EQ(Huomiot().size(), 1u);
+  const std::string huomio = Huomiot()[0].toStdString();
+  for (const char* osa :
+       {"tiedostossa ei ole konfiguraatiosanaa",
+        "16F628A:n konfiguraatiosana jätetään tyhjäksi (3FFF)", "oskillaattori", "watchdog"}) {
+    EXPECT_NE(huomio.find(osa), std::string::npos) << huomio;
+  }
+  EXPECT_TRUE(ennenKirjoitusta);
+  EXPECT_TRUE(dialogit.Virheet().empty()) << dialogit.Virheet()[0].toStdString();
+  EXPECT_TRUE(Valmis());
+  EXPECT_EQ(dialogit.ilmoitukset.back().otsikko, QStringLiteral("Valmis"));
+  EXPECT_EQ(portti->siru.OhjelmaSana(0), 0x2805);
+  EXPECT_EQ(portti->siru.KonfigSana(0x2007), 0x3FFF);
+}
+
+// A stop while the write puts a 12F675's calibration back after its erase
+// (the progress window's button, then the main window closed) does not cut
+// the write-back: the chip keeps its OSCCAL word and band-gap bits, and no
+// message says otherwise.
+TEST_F(OmanKokoinenSiru, PysäytysEiKatkaiseKalibroinninPalautusta) {
+  Käynnistä(Malli::PIC12F675);
+  const uint16_t oscCal = portti->siru.OhjelmaSana(0x3FF);
+  const uint16_t bandGap = PiirinRivi(Malli::PIC12F675).bandGap;
+  const uint16_t bitit = portti->siru.KonfigSana(0x2007) & bandGap;
+  dialogit.avattavat.push_back(QStringLiteral(SIRUTIN_TEST_DATA "/hex/vilkku_12f675.hex"));
+  Nappi("cmdTiedosto")->click();
+  dialogit.vastaukset.push_back(Dialogit::Vastaus::Kyllä);
+  Form1& f = *ikkuna;
+  // Stopped once the erase has taken the calibration; every look at the
+  // events after that comes from the write-back, where the window is closed.
+  bool pysäytetty = false;
+  int palautuksenAikana = 0;
+  KunTapahtumat([&] {
+    if (f.edistyminen() == nullptr) return false;
+    if (!pysäytetty) {
+      if (portti->siru.OhjelmaSana(0x3FF) != 0x3FFF || f.tila().PalkkiLaskuri < 5) return false;
+      QTest::mouseClick(f.edistyminen()->findChild<QPushButton*>(QStringLiteral("cmdKeskeytä")),
+                        Qt::LeftButton);
+      pysäytetty = true;
+      return false;
+    }
+    ++palautuksenAikana;
+    QTest::mouseClick(f.edistyminen()->findChild<QPushButton*>(QStringLiteral("cmdKeskeytä")),
+                      Qt::LeftButton);
+    f.close();
+    return false;
+  });
+  Nappi("cmdOhjelmoi")->click();
+
+  EXPECT_TRUE(pysäytetty);
+  EXPECT_FALSE(Valmis());
+  EXPECT_TRUE(dialogit.Virheet().empty()) << dialogit.Virheet()[0].toStdString();
+  EXPECT_EQ(portti->siru.OhjelmaSana(0x3FF), oscCal);
+  EXPECT_EQ(portti->siru.KonfigSana(0x2007) & bandGap, bitit);
+  EXPECT_TRUE(portti->siru.Rikkeet().empty()) << portti->siru.Rikkeet().front();
+  EXPECT_GT(palautuksenAikana, 0) << "the window's events never ran during the write-back";
+  EXPECT_FALSE(f.isVisible());  // closed once the job was over
+}
 
 TEST_F(OmanKokoinenSiru, LuetaanKokonaanKunVastataanKyllä) {
   Käynnistä(Malli::PIC12F675);

@@ -40,6 +40,8 @@ class TestiDialogit : public Dialogit {
 
   // Runs when the Save As dialog opens, before it answers.
   std::function<void()> tallennettaessa;
+  // Runs when a message box is shown, with the box.
+  std::function<void(const Ilmoitettu&)> ilmoitettaessa;
 
   std::vector<Ajettu> avausDialogit;
   std::vector<Ajettu> tallennusDialogit;
@@ -62,6 +64,7 @@ class TestiDialogit : public Dialogit {
   void Ilmoitus(QWidget* omistaja, Kuvake kuvake, const QString& otsikko,
                 const QString& teksti) override {
     ilmoitukset.push_back({kuvake, otsikko, teksti, omistaja});
+    if (ilmoitettaessa) ilmoitettaessa(ilmoitukset.back());
   }
   Vastaus Kysymys(QWidget*, const QString& otsikko, const QString& teksti) override {
     kysymykset.push_back({otsikko, teksti});
