@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tyo/kirjoitustyo.h"
 
 #include "device/kuvan_rajat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The write of a loaded file into the chip, as the window and sirutin-cli
 // both run it: the file checked against what no chip could hold (or the chip

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The read of the whole chip into the images, as the window and sirutin-cli
 // both run it: the port opened, the chip identified and decided, and the

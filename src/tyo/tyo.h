@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the write and the read jobs share with the front end that runs them:
 // how a job ended, and the parts every job leaves to the front end (opening

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The write and the read jobs that both front ends run, through a front
 // end of the test's own on the simulated chip: every refusal stops the job
 // before the chip is written, the notes and the questions come before the
