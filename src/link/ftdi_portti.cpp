@@ -104,18 +104,25 @@ std::string FtdiPortti::RistiriitaTeksti(long pienin, long suurin) {
 
 namespace {
 // The measurement's exchanges for a rate expected to be `odotettu` bytes a
-// second, the long one `pitkäMs` long; the long one fits one transfer, so
-// that each is one round trip.
+// second, the long one `pitkäMs` long. A long one of several transfers goes
+// as one stream of them (Vaihto), so that each exchange is one round trip.
+// Capped so that a wildly high expectation cannot ask for memory without
+// end; a capped exchange only measures less closely.
+constexpr long kSuurinMittaus = 16L * FtdiPortti::kSuurinSiirto;
 long PitkäMittaus(long odotettu, long pitkäMs) {
-  return std::min<long>(FtdiPortti::kSuurinSiirto, odotettu * pitkäMs / 1000);
+  return std::min<long>(kSuurinMittaus, odotettu * pitkäMs / 1000);
 }
 // The short one is the same whatever the long one: a longer long one only
 // widens the difference.
 long LyhytMittaus(long odotettu) {
-  return std::max<long>(1, PitkäMittaus(odotettu, FtdiPortti::kPitkäMittausMs) *
-                               FtdiPortti::kLyhytMittausMs / FtdiPortti::kPitkäMittausMs);
+  return std::max<long>(1, PitkäMittaus(odotettu, FtdiPortti::kLyhytMittausMs));
 }
 }  // namespace
+
+long FtdiPortti::OdotuksenMittausMs(uint32_t ms) {
+  const long pitkäMs = std::min<long>(static_cast<long>(ms) * 2 / 5, kPisinMittausMs);
+  return pitkäMs >= kPitkäMittausMs ? pitkäMs : 0;
+}
 
 long FtdiPortti::MittauksenTavut(long odotettu, long pitkäMs) {
   return kMittauksia * (PitkäMittaus(odotettu, pitkäMs) + LyhytMittaus(odotettu));
@@ -143,11 +150,7 @@ FtdiPortti::Mittaus FtdiPortti::Mittaa(int arvo, long odotettu, long pitkäMs, l
   auto Kesto = [&](long määrä) -> long {
     const long katkoja = laite_.LukuKatkoja();
     const uint32_t alku = kello_->GetTickCount();
-    ++siirtoja_;
-    if (laite_.Vaihda(tavut.data(), static_cast<int>(määrä), näytteet.data(),
-                      static_cast<int>(määrä)) != määrä) {
-      return -2;
-    }
+    if (!Vaihto(tavut.data(), static_cast<size_t>(määrä), näytteet.data())) return -2;
     const long kesto = static_cast<long>(static_cast<uint32_t>(kello_->GetTickCount() - alku));
     if (katkoja < 0 || laite_.LukuKatkoja() != katkoja) return -1;
     return kesto;
@@ -309,9 +312,9 @@ bool FtdiPortti::Avaa() {
   // that it reaches the output latch without ever driving a line: switching
   // straight to outputs would drive whatever the latch held (on some chips
   // all low, which asserts RTS, DTR and the reset at once).
-  // The rate is measured here, with resting bytes that drive nothing, or
-  // later (Mittaushetki); a backend that could never rule out a stall in it
-  // is refused now, before the chip sees anything.
+  // The rate is measured when the first wait needs it; a backend that could
+  // never rule out a stall in that measurement is refused now, before the
+  // chip sees anything.
   uint8_t näyte = 0;
   const uint8_t lepo = kLepo;
   syy_.clear();
@@ -327,26 +330,17 @@ bool FtdiPortti::Avaa() {
   }
   // Each step only when no stop has been asked for since the last one.
   const auto jatka = [this] { return !laite_.Pysäytetty(); };
-  bool kunnossa = jatka() && laite_.AsetaLatenssi(1) >= 0 && jatka() &&
-                  laite_.AsetaBittitila(0x00, ftdi_tila::kSynkroninen) >= 0 && jatka() &&
-                  laite_.AsetaNopeus(arvo_) >= 0;
-  const bool nyt = kello_ != nullptr && mittaushetki_ == Mittaushetki::Avatessa;
-  if (kunnossa && nyt && !AsetaTahti(kPitkäMittausMs)) {
-    if (!mittausLaiteVika_ && jatka()) {
-      std::string syy = syy_.empty() ? NopeusTeksti(0, 0) : syy_;
-      AvausEpäonnistui();
-      return Epäonnistui(Vika::Muu, std::move(syy));
-    }
-    kunnossa = false;
-  }
-  kunnossa = kunnossa && jatka() && laite_.Vaihda(&lepo, 1, &näyte, 1) == 1 &&
-             laite_.AsetaBittitila(kLähdöt, ftdi_tila::kSynkroninen) >= 0 &&
-             laite_.TyhjennäLuku() >= 0;
+  const bool kunnossa = jatka() && laite_.AsetaLatenssi(1) >= 0 && jatka() &&
+                        laite_.AsetaBittitila(0x00, ftdi_tila::kSynkroninen) >= 0 && jatka() &&
+                        laite_.AsetaNopeus(arvo_) >= 0 && jatka() &&
+                        laite_.Vaihda(&lepo, 1, &näyte, 1) == 1 && jatka() &&
+                        laite_.AsetaBittitila(kLähdöt, ftdi_tila::kSynkroninen) >= 0 && jatka() &&
+                        laite_.TyhjennäLuku() >= 0 && jatka();
   if (kunnossa) {
     ++siirtoja_;
     auki_ = true;
     tila_ = kLepo;
-    mitattava_ = kello_ != nullptr && !nyt;
+    mitattava_ = kello_ != nullptr;
     return true;
   }
   return AvausEpäonnistui();
@@ -405,29 +399,42 @@ long FtdiPortti::OdotusTavuja(uint32_t ms) const {
 }
 
 bool FtdiPortti::Siirrä(const std::vector<uint8_t>& tavut, std::vector<uint8_t>& näytteet) {
+  näytteet.assign(tavut.size(), 0);
+  if (Vaihto(tavut.data(), tavut.size(), näytteet.data())) return true;
+  SiirtoVika();
+  return false;
+}
+
+bool FtdiPortti::Vaihto(const uint8_t* tavut, size_t määrä, uint8_t* näytteet) {
   // Its bytes would come after the programs in flight and its samples
   // before theirs.
   if (!matkalla_.empty()) throw std::logic_error("exchange while line programs are in flight");
-  näytteet.assign(tavut.size(), 0);
-  size_t alku = 0;
-  while (alku < tavut.size()) {
-    const int määrä = static_cast<int>(std::min<size_t>(tavut.size() - alku, kSuurinSiirto));
+  // Every transfer begun before the first is waited for: they follow one
+  // another on the pins with no round trip in between.
+  std::vector<int> siirrot;
+  bool kunnossa = true;
+  for (size_t alku = 0; alku < määrä && kunnossa;) {
+    const int osa = static_cast<int>(std::min<size_t>(määrä - alku, kSuurinSiirto));
     ++siirtoja_;
-    if (laite_.Vaihda(tavut.data() + alku, määrä, näytteet.data() + alku, määrä) != määrä) {
-      SiirtoVika();
-      return false;
-    }
-    alku += static_cast<size_t>(määrä);
+    kunnossa = laite_.Aloita(tavut + alku, osa) == osa;
+    if (kunnossa) siirrot.push_back(osa);
+    alku += static_cast<size_t>(osa);
   }
-  return true;
+  // Every transfer begun is finished, whatever became of the ones before it.
+  size_t alku = 0;
+  for (int osa : siirrot) {
+    if (laite_.Valmis(näytteet + alku, osa) != osa) kunnossa = false;
+    alku += static_cast<size_t>(osa);
+  }
+  return kunnossa;
 }
 
 void FtdiPortti::Joutoaika(uint32_t ms) {
   // A write's start wait holds a measurement longer, and so closer, than the
   // one a program that waits would have to spend its own time on: every
   // wait after it is that much shorter.
-  const long pitkäMs = std::min<long>(ms / 3, kPisinMittausMs);
-  if (auki_ && !linjaVika_ && mitattava_ && pitkäMs >= kPitkäMittausMs) MittaaTahti(pitkäMs);
+  const long pitkäMs = OdotuksenMittausMs(ms);
+  if (auki_ && !linjaVika_ && mitattava_ && pitkäMs > 0) MittaaTahti(pitkäMs);
 }
 
 bool FtdiPortti::MittaaTahti(long pitkäMs) {
