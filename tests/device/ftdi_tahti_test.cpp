@@ -293,6 +293,62 @@ TEST(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
   }
 }
 
+// A write's start wait of a second holds the whole rate measurement, on
+// buses up to 20 ms round trips with their gaps and delays, with the host's
+// reads queued as the backends keep them: the wait ends no later for it, no
+// read ran dry, and the rate is bound closely enough that every wait is at
+// most 1 % longer than it needs to be.
+TEST(AlkuodotuksenMittaus, FitsInTheStartWaitAndBindsTheRateWithinOnePercent) {
+  struct Tapaus {
+    const char* nimi;
+    uint32_t kierrosUs, uudelleenUs, värinäUs;
+  };
+  for (const Tapaus& v :
+       {Tapaus{"Suora", 0, 0, 0}, Tapaus{"Kierros1", 1000, 500, 0},
+        Tapaus{"Kierros10", 10000, 5000, 0}, Tapaus{"Kierros20Väristen", 20000, 2000, 2000}}) {
+    SCOPED_TRACE(v.nimi);
+    SimuloituFtdi::Asetukset a;
+    a.kierrosaikaUs = v.kierrosUs;
+    a.uudelleenUs = v.uudelleenUs;
+    a.värinäUs = v.värinäUs;
+    FtdiTahti t(64, Tapa::Varmistettu, a);
+    t.ftdi->CommPort(1);
+    ASSERT_TRUE(t.ftdi->Avaa());
+    ASSERT_TRUE(t.ftdi->Output());
+    const uint32_t alku = t.kello.GetTickCount();
+    t.ftdi->Joutoaika(1000);
+    EXPECT_LE(t.kello.GetTickCount() - alku, 1000u);
+    ASSERT_FALSE(t.ftdi->LinjaVika()) << t.ftdi->Syy();
+    EXPECT_EQ(t.sovitin->LukuKatkoja(), 0);
+    EXPECT_GE(t.ftdi->OdotusTahti(), t.sovitin->Tahti());
+    EXPECT_LE(t.ftdi->OdotusTahti(), t.sovitin->Tahti() * 1.01);
+  }
+}
+
+// With the reads the host keeps queued by default, a bus of 20 ms round
+// trips and 2 ms gaps never leaves the adapter's read buffer without a
+// reader through a whole verified write and a read: the adapter never stops
+// for a full buffer. (Random delays are left out: a read that reaches the
+// adapter later than the first bytes of a stream stalls it whatever the
+// number queued.)
+TEST(JonossaOlevatLuvut, CoverRoundTripsOfTwentyMilliseconds) {
+  SimuloituFtdi::Asetukset a;
+  a.kierrosaikaUs = 20000;
+  a.uudelleenUs = 2000;
+  for (long kerroin : {64L, 256L}) {  // the default rate and the fastest the port allows
+    SCOPED_TRACE(kerroin);
+    FtdiTahti t(kerroin, Tapa::Varmistettu, a);
+    t.siru.Nauhoita(false);
+    ASSERT_EQ(Ohjelmoi(t.tila, *t.linkki, t.ikkuna), KirjoituksenTulos::Valmis);
+    ASSERT_EQ(LueKontrolleri(t.tila, *t.linkki, t.ikkuna), LuvunTulos::Valmis);
+    t.TäsmääKuvaan();
+    // (A run of short exchanges may still end all the reads before the
+    // first is queued again, which the backend counts as a read run dry;
+    // their few samples never fill the buffer.)
+    EXPECT_EQ(t.sovitin->Pysähdyksiä(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace sirutin
 
