@@ -18,8 +18,9 @@
 //                          states at the default rate
 //   ftdi_per_lattia        ftdi_s / lattia_s
 //   avaus_s, ilman_avausta_s
-//                          of ftdi_s, the opening (the rate measured on the
-//                          adapter) and the job after it
+//                          of ftdi_s, the opening and the job after it (the
+//                          rate is measured in the job, a write's in its
+//                          start wait)
 //   suoritin_osuus         the program's CPU time on the FTDI path as a fraction of
 //                          ftdi_s (goal for a write: under 0.05). The simulated
 //                          adapter never waits in real time, so this is the
@@ -206,7 +207,7 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
 
 // The FTDI path alone on a slower bus: the round trip (the argument, in
 // microseconds) and a gap of half of it before the host queues each IN
-// transfer again (two IN transfers queued). Reported: the job's simulated
+// transfer again (as many IN transfers queued as the backends keep). Reported: the job's simulated
 // seconds, the floor (for a write the physical one: the start wait and the
 // burn delays; for a read as above) and the ratio, and the shortest time
 // from a Begin to the next clock as a fraction of the job's wait (a write's
