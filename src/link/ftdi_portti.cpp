@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace sirutin {
@@ -24,6 +25,12 @@ constexpr uint8_t kLepo = kTxd | kRts | kDtr;
 constexpr uint32_t kResetinPituus = 34;
 
 constexpr const char* kSuljettu = "FTDI-sovitin ei ole auki.";
+// The measurement's failure texts end so, true when no clock edge has
+// reached the chip since its reset; after one the chip may have taken a
+// command, and the end says so instead.
+constexpr std::string_view kEiMuutettu = " Sirua ei ole muutettu.";
+constexpr std::string_view kVoiOllaMuutettu =
+    " Sirulle on jo lähetetty komentoja nollauksen jälkeen: tarkista sen sisältö.";
 constexpr const char* kAvausKeskeytetty =
     "FTDI-sovittimen avaus keskeytettiin. Kontrolleriin ei ole koskettu.";
 
@@ -80,26 +87,28 @@ FtdiPortti::FtdiPortti(FtdiLaite& laite, std::string sarjanumero, long tahti, Ke
 
 std::string FtdiPortti::NopeusTeksti(long mitattu, long odotettu) {
   if (mitattu <= 0) {
-    return "FTDI-sovittimen linjanopeutta ei voi mitata. Sirua ei ole muutettu.";
+    return "FTDI-sovittimen linjanopeutta ei voi mitata." + std::string(kEiMuutettu);
   }
   return "FTDI-sovittimen linjanopeus on " + std::to_string(mitattu) +
          " tavua sekunnissa, odotettu enintään " + std::to_string(odotettu) +
-         ", eikä sitä saa korjattua. Sirua ei ole muutettu.";
+         ", eikä sitä saa korjattua." + std::string(kEiMuutettu);
 }
 
 std::string FtdiPortti::KatkosTeksti(bool tiedossa) {
   if (!tiedossa) {
     return "FTDI-sovittimen linjanopeutta ei voi mitata luotettavasti: USB-taustaosa ei kerro, "
-           "jäikö sovittimen lukupuskuri välillä lukematta. Sirua ei ole muutettu.";
+           "jäikö sovittimen lukupuskuri välillä lukematta." +
+           std::string(kEiMuutettu);
   }
   return "FTDI-sovittimen linjanopeutta ei voi mitata luotettavasti: USB-väylä jätti sovittimen "
-         "lukupuskurin lukematta jokaisella mittauskierroksella. Sirua ei ole muutettu.";
+         "lukupuskurin lukematta jokaisella mittauskierroksella." +
+         std::string(kEiMuutettu);
 }
 
 std::string FtdiPortti::RistiriitaTeksti(long pienin, long suurin) {
   return "FTDI-sovittimen linjanopeuden mittaukset eivät täsmää (" + std::to_string(pienin) +
-         " ja " + std::to_string(suurin) +
-         " tavua sekunnissa): USB-väylä on liian epätasainen. Sirua ei ole muutettu.";
+         " ja " + std::to_string(suurin) + " tavua sekunnissa): USB-väylä on liian epätasainen." +
+         std::string(kEiMuutettu);
 }
 
 namespace {
@@ -340,6 +349,7 @@ bool FtdiPortti::Avaa() {
     ++siirtoja_;
     auki_ = true;
     tila_ = kLepo;
+    kellotettu_ = false;
     mitattava_ = kello_ != nullptr;
     return true;
   }
@@ -432,9 +442,12 @@ bool FtdiPortti::Vaihto(const uint8_t* tavut, size_t määrä, uint8_t* näyttee
 void FtdiPortti::Joutoaika(uint32_t ms) {
   // A write's start wait holds a measurement longer, and so closer, than the
   // one a program that waits would have to spend its own time on: every
-  // wait after it is that much shorter.
+  // wait after it is that much shorter. Only before the chip has seen a
+  // clock edge since its reset: a wait after a command (an erase's) is
+  // counted on the host, and a measurement that failed there would stop a
+  // job whose command has already gone.
   const long pitkäMs = OdotuksenMittausMs(ms);
-  if (auki_ && !linjaVika_ && mitattava_ && pitkäMs > 0) MittaaTahti(pitkäMs);
+  if (auki_ && !linjaVika_ && mitattava_ && !kellotettu_ && pitkäMs > 0) MittaaTahti(pitkäMs);
 }
 
 bool FtdiPortti::MittaaTahti(long pitkäMs) {
@@ -453,6 +466,10 @@ bool FtdiPortti::MittaaTahti(long pitkäMs) {
   } else {
     linjaVika_ = true;
     if (syy_.empty()) syy_ = NopeusTeksti(0, 0);
+    const size_t loppu = syy_.size() - std::min(syy_.size(), kEiMuutettu.size());
+    if (kellotettu_ && std::string_view(syy_).substr(loppu) == kEiMuutettu) {
+      syy_.replace(loppu, std::string::npos, kVoiOllaMuutettu);
+    }
   }
   return false;
 }
@@ -481,6 +498,7 @@ void FtdiPortti::Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) {
       case LinjaAskel::Laji::RTS:
         tila = Aseta(tila, kRts, askel.arvo);
         tavut_.push_back(tila);
+        kellotettu_ = true;
         break;
       case LinjaAskel::Laji::DTR:
         tila = Aseta(tila, kDtr, askel.arvo);
@@ -603,6 +621,7 @@ bool FtdiPortti::Output() {
   const uint32_t alku = kello_ != nullptr ? kello_->GetTickCount() : 0;
   if (!Siirrä(tavut_, näytteet_)) return false;
   tila_ = kLepo;
+  kellotettu_ = false;
   // The pulse cannot have gone out sooner than it lasts: if it did, the
   // adapter runs faster than every wait was counted for.
   if (kello_ != nullptr && static_cast<uint32_t>(kello_->GetTickCount() - alku) < kResetinPituus) {
@@ -630,6 +649,7 @@ bool FtdiPortti::KellonNollaus(uint8_t reset) {
   tavut_.assign(1, kLepo);
   if (!Siirrä(tavut_, näytteet_)) return false;
   tila_ = kLepo;
+  kellotettu_ = false;
   return true;
 }
 

@@ -134,8 +134,9 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   void Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) override;
   void Vastaanota(std::vector<bool>& näytteet) override;
   // A host wait long enough to hold it measures the rate now, when it has
-  // not been since the opening: a write's second after its reset. The long
-  // exchange takes OdotuksenMittausMs(ms) of the wait.
+  // not been since the opening and no clock edge has gone to the chip since
+  // its reset: a write's second after its reset. The long exchange takes
+  // OdotuksenMittausMs(ms) of the wait.
   void Joutoaika(uint32_t ms) override;
   LinjaVirta* Virta() override { return this; }
 
@@ -265,6 +266,7 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   int uudelleenAsetuksia_ = 0;
   bool mittausLaiteVika_ = false;  // the measurement failed on the device, not on the rate
   bool mitattava_ = false;         // opened with a clock, the rate not measured yet
+  bool kellotettu_ = false;        // a clock edge went to the chip since its reset
   int16_t numero_ = 0;
   bool auki_ = false;
   bool linjaVika_ = false;

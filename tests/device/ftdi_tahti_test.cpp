@@ -325,6 +325,60 @@ TEST(AlkuodotuksenMittaus, FitsInTheStartWaitAndBindsTheRateWithinOnePercent) {
   }
 }
 
+// An erase's wait comes after its Begin: it is counted on the host, and the
+// rate is not measured in it, so a bus on which no measurement holds (up to
+// 30 ms late at random) cannot fail a job whose erase has already begun. The
+// erase completes, and the next clock comes no sooner than its wait.
+TEST(KomennonJälkeen, AnEraseWaitIsNotUsedForTheMeasurement) {
+  SimuloituFtdi::Asetukset väylä;
+  väylä.värinäUs = 30000;
+  FtdiTahti t(64, Tapa::Varmistettu, väylä);
+  for (int i = 0; i <= 60; ++i) t.siru.AsetaOhjelmaSana(i, static_cast<uint16_t>(0x2800 + i));
+  // A wait long enough to hold a measurement, whatever the chip's row says.
+  const uint32_t poisto = std::max<uint32_t>(MallinPoistoaika(Malli::PIC16F877), 500);
+  ASSERT_GT(FtdiPortti::OdotuksenMittausMs(poisto), 0);
+  ASSERT_TRUE(TyhjennäSiru(*t.linkki, t.ikkuna, static_cast<int32_t>(poisto)))
+      << (t.ikkuna.virheet.empty() ? "" : t.ikkuna.virheet[0]);
+  EXPECT_EQ(t.ftdi->MitattuTahti(), 0);
+  for (int i = 0; i <= 60; ++i) EXPECT_EQ(t.siru.OhjelmaSana(i), 0x3FFF) << i;
+  ASSERT_FALSE(t.sovitin->AloitustenOdotukset().empty());
+  EXPECT_GE(t.sovitin->AloitustenOdotukset().front(), poisto * 1000.0);
+}
+
+// A measurement that fails before the first program that waits stops the
+// job there; its message says the chip is unchanged only while no clock edge
+// has gone to it since its reset.
+TEST(KomennonJälkeen, AFailedMeasurementSaysWhetherTheChipMayHaveChanged) {
+  for (bool kellotettu : {false, true}) {
+    SCOPED_TRACE(kellotettu);
+    SimuloituFtdi::Asetukset väylä;
+    väylä.värinäUs = 30000;  // no two rounds agree
+    FtdiTahti t(64, Tapa::Varmistettu, väylä);
+    t.ftdi->CommPort(1);
+    ASSERT_TRUE(t.ftdi->Avaa());
+    ASSERT_TRUE(t.ftdi->Output());
+    if (kellotettu) {
+      LinjaOhjelma kello;
+      kello.RTS(true);
+      kello.RTS(false);
+      std::vector<bool> ei;
+      t.ftdi->Aja(kello, ei);
+    }
+    LinjaOhjelma odottava;
+    odottava.DTR(true);
+    odottava.Odota(5);
+    std::vector<bool> ei;
+    t.ftdi->Aja(odottava, ei);
+    EXPECT_TRUE(t.ftdi->LinjaVika());
+    EXPECT_EQ(t.ftdi->MitattuTahti(), 0);
+    EXPECT_NE(t.ftdi->Syy().find("mittaukset eivät täsmää"), std::string::npos) << t.ftdi->Syy();
+    EXPECT_EQ(t.ftdi->Syy().find("Sirua ei ole muutettu") != std::string::npos, !kellotettu)
+        << t.ftdi->Syy();
+    EXPECT_EQ(t.ftdi->Syy().find("tarkista sen sisältö") != std::string::npos, kellotettu)
+        << t.ftdi->Syy();
+  }
+}
+
 // With the reads the host keeps queued by default, a bus of 20 ms round
 // trips and 2 ms gaps never leaves the adapter's read buffer without a
 // reader through a whole verified write and a read: the adapter never stops
