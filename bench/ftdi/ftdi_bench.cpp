@@ -18,8 +18,9 @@
 //                          states at the default rate
 //   ftdi_per_lattia        ftdi_s / lattia_s
 //   avaus_s, ilman_avausta_s
-//                          of ftdi_s, the opening (the rate measured on the
-//                          adapter) and the job after it
+//                          of ftdi_s, the opening and the job after it (the
+//                          rate is measured in the job, a write's in its
+//                          start wait)
 //   suoritin_osuus         the program's CPU time on the FTDI path as a fraction of
 //                          ftdi_s (goal for a write: under 0.05). The simulated
 //                          adapter never waits in real time, so this is the
@@ -114,8 +115,7 @@ struct Tulos {
 };
 
 // One job on a fresh chip of `malli` with its own option selected.
-Tulos Aja(Malli malli, bool ftdi, double kierrosUs, bool luku, uint32_t uudelleenUs = 0,
-          FtdiPortti::Mittaushetki hetki = FtdiPortti::Mittaushetki::Avatessa) {
+Tulos Aja(Malli malli, bool ftdi, double kierrosUs, bool luku, uint32_t uudelleenUs = 0) {
   HyppäväKello kello;
   SimuloituSiru siru(malli, kello);
   siru.Nauhoita(false);
@@ -124,7 +124,6 @@ Tulos Aja(Malli malli, bool ftdi, double kierrosUs, bool luku, uint32_t uudellee
   asetukset.uudelleenUs = uudelleenUs;
   SimuloituFtdi sovitin(siru, kello, asetukset);
   FtdiPortti ftdiPortti(sovitin, "", FtdiPortti::kOletusTahti, &kello);
-  ftdiPortti.AsetaMittaushetki(hetki);
   UsbSarjasovitin sarja(siru, kello, kierrosUs);
   Portti& portti = ftdi ? static_cast<Portti&>(ftdiPortti) : sarja;
 
@@ -208,19 +207,19 @@ void Vertaa(benchmark::State& state, Malli malli, bool luku) {
 
 // The FTDI path alone on a slower bus: the round trip (the argument, in
 // microseconds) and a gap of half of it before the host queues each IN
-// transfer again (two IN transfers queued). Reported: the job's simulated
+// transfer again (as many IN transfers queued as the backends keep). Reported: the job's simulated
 // seconds, the floor (for a write the physical one: the start wait and the
 // burn delays; for a read as above) and the ratio, and the shortest time
 // from a Begin to the next clock as a fraction of the job's wait (a write's
 // burn delay), which must never fall below 1.
-void Väylä(benchmark::State& state, Malli malli, bool luku, FtdiPortti::Mittaushetki hetki) {
+void Väylä(benchmark::State& state, Malli malli, bool luku) {
   const double kierrosUs = static_cast<double>(state.range(0));
   const int paikkoja = Paikkoja(malli);
   const double viive = PiirinRivi(malli).polttoviive / 1000.0;
   const double lattia = luku ? LuvunLattia(paikkoja) : 1.0 + paikkoja * viive;
   Tulos tulos;
   for (auto _ : state) {
-    tulos = Aja(malli, true, kierrosUs, luku, static_cast<uint32_t>(kierrosUs / 2), hetki);
+    tulos = Aja(malli, true, kierrosUs, luku, static_cast<uint32_t>(kierrosUs / 2));
     if (!tulos.onnistui) state.SkipWithError("the job failed");
     state.SetIterationTime(tulos.sekunnit);
   }
@@ -237,19 +236,11 @@ void Kierrokset(benchmark::internal::Benchmark* b) {
       benchmark::kSecond);
 }
 
-constexpr auto kAvatessa = FtdiPortti::Mittaushetki::Avatessa;
-constexpr auto kTarvittaessa = FtdiPortti::Mittaushetki::Tarvittaessa;
-BENCHMARK_CAPTURE(Väylä, kirjoitus_16f877, Malli::PIC16F877, false, kAvatessa)->Apply(Kierrokset);
-BENCHMARK_CAPTURE(Väylä, luku_16f877, Malli::PIC16F877, true, kAvatessa)->Apply(Kierrokset);
-BENCHMARK_CAPTURE(Väylä, kirjoitus_16f84, Malli::PIC16F84, false, kAvatessa)->Apply(Kierrokset);
-// The rate measured only when the first wait needs it: a read never, a
+// The rate is measured only when the first wait needs it: a read never, a
 // write in its start wait.
-BENCHMARK_CAPTURE(Väylä, kirjoitus_16f877_tarvittaessa, Malli::PIC16F877, false, kTarvittaessa)
-    ->Apply(Kierrokset);
-BENCHMARK_CAPTURE(Väylä, luku_16f877_tarvittaessa, Malli::PIC16F877, true, kTarvittaessa)
-    ->Apply(Kierrokset);
-BENCHMARK_CAPTURE(Väylä, kirjoitus_16f84_tarvittaessa, Malli::PIC16F84, false, kTarvittaessa)
-    ->Apply(Kierrokset);
+BENCHMARK_CAPTURE(Väylä, kirjoitus_16f877, Malli::PIC16F877, false)->Apply(Kierrokset);
+BENCHMARK_CAPTURE(Väylä, luku_16f877, Malli::PIC16F877, true)->Apply(Kierrokset);
+BENCHMARK_CAPTURE(Väylä, kirjoitus_16f84, Malli::PIC16F84, false)->Apply(Kierrokset);
 
 // The argument is the USB round trip in microseconds.
 BENCHMARK_CAPTURE(Vertaa, kirjoitus_16f877, Malli::PIC16F877, false)

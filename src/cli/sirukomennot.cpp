@@ -99,10 +99,16 @@ void Rivi(std::ostream& ulos, const std::string& nimi, const std::string& arvo) 
   ulos << nimi << ": " << arvo << '\n';
 }
 
-// On an FTDI adapter, the byte rate measured when it was opened.
+// On an FTDI adapter, the byte rate measured for the job's first wait; a
+// job without one (an identification) measures nothing and says so, with
+// the rate asked for.
 void LinjanopeusRivi(std::ostream& ulos, const Yhteys& yhteys) {
   if (yhteys.MitattuTahti() > 0) {
     Rivi(ulos, "linjanopeus", std::to_string(yhteys.MitattuTahti()) + " tavua/s (mitattu)");
+  } else if (yhteys.PyydettyTahti() > 0) {
+    Rivi(ulos, "linjanopeus",
+         "ei mitattu, työssä ei ollut odotuksia (pyydetty " +
+             std::to_string(yhteys.PyydettyTahti()) + " tavua/s)");
   }
 }
 

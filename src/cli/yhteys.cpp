@@ -158,12 +158,18 @@ void Yhteys::KirjoitaTilasto(std::ostream& ulos) {
   ulos << "linjaoperaatiot: " << laskuri_->operaatiot << '\n'
        << "siirrot: " << siirrot << '\n'
        << "kesto: " << kesto << '\n';
-  if (ftdi_) {
+  if (ftdi_ && ftdi_->MitattuTahti() > 0) {
     // The rate the waits were counted at, and how often the baud value was
     // set again to reach the rate asked for.
     ulos << "linjanopeus: " << ftdi_->MitattuTahti() << '\n'
          << "odotusten tahti: " << ftdi_->OdotusTahti() << '\n'
          << "tahdin korjauksia: " << ftdi_->UudelleenAsetuksia() << '\n';
+  } else if (ftdi_) {
+    // A job with no wait measures nothing: no wait was counted in bytes,
+    // and the reset pulse was timed on the clock.
+    ulos << "linjanopeus: ei mitattu\n"
+         << "odotusten tahti: ei tavuina laskettuja odotuksia (nollaus ajastettiin kellolla)\n"
+         << "tahdin korjauksia: 0\n";
   }
   ulos << std::flush;
 }
@@ -204,6 +210,10 @@ bool Yhteys::Avaa(OhjelmoijaTila& tila, Viestit& viestit, Virhekoodi virhe) {
 
 long Yhteys::MitattuTahti() const {
   return ftdi_ ? ftdi_->MitattuTahti() : 0;
+}
+
+long Yhteys::PyydettyTahti() const {
+  return ftdi_ ? ftdi_->Tahti() : 0;
 }
 
 bool Yhteys::KantaaCts() const {

@@ -64,8 +64,10 @@ class Yhteys {
   // The port can read the chip's CTS: false for a device node run by
   // Linux's cdc-acm driver, which reports CTS as always asserted.
   bool KantaaCts() const;
-  // The byte rate an FTDI adapter measured when it was opened (0: none).
+  // The byte rate an FTDI adapter measured for the job's first wait (0: none
+  // measured, or no adapter), and the rate asked of it (0: no adapter).
   long MitattuTahti() const;
+  long PyydettyTahti() const;
   // The device path of a --portti that names one ("" otherwise).
   const std::string& Laite() const { return valinta_.laite; }
 

@@ -93,6 +93,20 @@ class FtdiLaite {
   virtual int Aloita(const uint8_t* ulos, int määrä);
   virtual int Valmis(uint8_t* sisään, int määrä);
 
+  // The bulk-IN reads a backend keeps queued while samples are wanted, so
+  // that when one ends the next is already at the adapter while the host
+  // hands the ended one back and queues it again: a round trip and the
+  // host's gap, up to 20 ms and 2 ms on a slow bus. A read ends at the
+  // latest after 64 packets (3 968 samples, 4 ms at the fastest rate the
+  // port allows, 16 ms at the default one) or where an exchange ends; the
+  // seven behind it cover 28 ms of full reads at that fastest rate, and a
+  // stream of shorter exchanges ends them no sooner than its own bytes take.
+  // Fewer would leave the adapter's read buffer (about 1 ms of samples)
+  // without a reader, and the adapter would stop clocking: a wait only gets
+  // longer, but the job slower, and the rate measurement throws the round
+  // away.
+  static constexpr int kLukujaJonossa = 8;
+
   // The IN transfers that have ended, since the device was opened, with
   // no other queued behind them while samples were still to come: each is
   // a moment when nothing read the adapter's buffer, which may have filled

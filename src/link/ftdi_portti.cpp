@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace sirutin {
@@ -24,6 +25,12 @@ constexpr uint8_t kLepo = kTxd | kRts | kDtr;
 constexpr uint32_t kResetinPituus = 34;
 
 constexpr const char* kSuljettu = "FTDI-sovitin ei ole auki.";
+// The measurement's failure texts end so, true when no clock edge has
+// reached the chip since its reset; after one the chip may have taken a
+// command, and the end says so instead.
+constexpr std::string_view kEiMuutettu = " Sirua ei ole muutettu.";
+constexpr std::string_view kVoiOllaMuutettu =
+    " Sirulle on jo lähetetty komentoja nollauksen jälkeen: tarkista sen sisältö.";
 constexpr const char* kAvausKeskeytetty =
     "FTDI-sovittimen avaus keskeytettiin. Kontrolleriin ei ole koskettu.";
 
@@ -80,42 +87,51 @@ FtdiPortti::FtdiPortti(FtdiLaite& laite, std::string sarjanumero, long tahti, Ke
 
 std::string FtdiPortti::NopeusTeksti(long mitattu, long odotettu) {
   if (mitattu <= 0) {
-    return "FTDI-sovittimen linjanopeutta ei voi mitata. Sirua ei ole muutettu.";
+    return "FTDI-sovittimen linjanopeutta ei voi mitata." + std::string(kEiMuutettu);
   }
   return "FTDI-sovittimen linjanopeus on " + std::to_string(mitattu) +
          " tavua sekunnissa, odotettu enintään " + std::to_string(odotettu) +
-         ", eikä sitä saa korjattua. Sirua ei ole muutettu.";
+         ", eikä sitä saa korjattua." + std::string(kEiMuutettu);
 }
 
 std::string FtdiPortti::KatkosTeksti(bool tiedossa) {
   if (!tiedossa) {
     return "FTDI-sovittimen linjanopeutta ei voi mitata luotettavasti: USB-taustaosa ei kerro, "
-           "jäikö sovittimen lukupuskuri välillä lukematta. Sirua ei ole muutettu.";
+           "jäikö sovittimen lukupuskuri välillä lukematta." +
+           std::string(kEiMuutettu);
   }
   return "FTDI-sovittimen linjanopeutta ei voi mitata luotettavasti: USB-väylä jätti sovittimen "
-         "lukupuskurin lukematta jokaisella mittauskierroksella. Sirua ei ole muutettu.";
+         "lukupuskurin lukematta jokaisella mittauskierroksella." +
+         std::string(kEiMuutettu);
 }
 
 std::string FtdiPortti::RistiriitaTeksti(long pienin, long suurin) {
   return "FTDI-sovittimen linjanopeuden mittaukset eivät täsmää (" + std::to_string(pienin) +
-         " ja " + std::to_string(suurin) +
-         " tavua sekunnissa): USB-väylä on liian epätasainen. Sirua ei ole muutettu.";
+         " ja " + std::to_string(suurin) + " tavua sekunnissa): USB-väylä on liian epätasainen." +
+         std::string(kEiMuutettu);
 }
 
 namespace {
 // The measurement's exchanges for a rate expected to be `odotettu` bytes a
-// second, the long one `pitkäMs` long; the long one fits one transfer, so
-// that each is one round trip.
+// second, the long one `pitkäMs` long. A long one of several transfers goes
+// as one stream of them (Vaihto), so that each exchange is one round trip.
+// Capped so that a wildly high expectation cannot ask for memory without
+// end; a capped exchange only measures less closely.
+constexpr long kSuurinMittaus = 16L * FtdiPortti::kSuurinSiirto;
 long PitkäMittaus(long odotettu, long pitkäMs) {
-  return std::min<long>(FtdiPortti::kSuurinSiirto, odotettu * pitkäMs / 1000);
+  return std::min<long>(kSuurinMittaus, odotettu * pitkäMs / 1000);
 }
 // The short one is the same whatever the long one: a longer long one only
 // widens the difference.
 long LyhytMittaus(long odotettu) {
-  return std::max<long>(1, PitkäMittaus(odotettu, FtdiPortti::kPitkäMittausMs) *
-                               FtdiPortti::kLyhytMittausMs / FtdiPortti::kPitkäMittausMs);
+  return std::max<long>(1, PitkäMittaus(odotettu, FtdiPortti::kLyhytMittausMs));
 }
 }  // namespace
+
+long FtdiPortti::OdotuksenMittausMs(uint32_t ms) {
+  const long pitkäMs = std::min<long>(static_cast<long>(ms) * 2 / 5, kPisinMittausMs);
+  return pitkäMs >= kPitkäMittausMs ? pitkäMs : 0;
+}
 
 long FtdiPortti::MittauksenTavut(long odotettu, long pitkäMs) {
   return kMittauksia * (PitkäMittaus(odotettu, pitkäMs) + LyhytMittaus(odotettu));
@@ -143,11 +159,7 @@ FtdiPortti::Mittaus FtdiPortti::Mittaa(int arvo, long odotettu, long pitkäMs, l
   auto Kesto = [&](long määrä) -> long {
     const long katkoja = laite_.LukuKatkoja();
     const uint32_t alku = kello_->GetTickCount();
-    ++siirtoja_;
-    if (laite_.Vaihda(tavut.data(), static_cast<int>(määrä), näytteet.data(),
-                      static_cast<int>(määrä)) != määrä) {
-      return -2;
-    }
+    if (!Vaihto(tavut.data(), static_cast<size_t>(määrä), näytteet.data())) return -2;
     const long kesto = static_cast<long>(static_cast<uint32_t>(kello_->GetTickCount() - alku));
     if (katkoja < 0 || laite_.LukuKatkoja() != katkoja) return -1;
     return kesto;
@@ -309,9 +321,9 @@ bool FtdiPortti::Avaa() {
   // that it reaches the output latch without ever driving a line: switching
   // straight to outputs would drive whatever the latch held (on some chips
   // all low, which asserts RTS, DTR and the reset at once).
-  // The rate is measured here, with resting bytes that drive nothing, or
-  // later (Mittaushetki); a backend that could never rule out a stall in it
-  // is refused now, before the chip sees anything.
+  // The rate is measured when the first wait needs it; a backend that could
+  // never rule out a stall in that measurement is refused now, before the
+  // chip sees anything.
   uint8_t näyte = 0;
   const uint8_t lepo = kLepo;
   syy_.clear();
@@ -327,26 +339,18 @@ bool FtdiPortti::Avaa() {
   }
   // Each step only when no stop has been asked for since the last one.
   const auto jatka = [this] { return !laite_.Pysäytetty(); };
-  bool kunnossa = jatka() && laite_.AsetaLatenssi(1) >= 0 && jatka() &&
-                  laite_.AsetaBittitila(0x00, ftdi_tila::kSynkroninen) >= 0 && jatka() &&
-                  laite_.AsetaNopeus(arvo_) >= 0;
-  const bool nyt = kello_ != nullptr && mittaushetki_ == Mittaushetki::Avatessa;
-  if (kunnossa && nyt && !AsetaTahti(kPitkäMittausMs)) {
-    if (!mittausLaiteVika_ && jatka()) {
-      std::string syy = syy_.empty() ? NopeusTeksti(0, 0) : syy_;
-      AvausEpäonnistui();
-      return Epäonnistui(Vika::Muu, std::move(syy));
-    }
-    kunnossa = false;
-  }
-  kunnossa = kunnossa && jatka() && laite_.Vaihda(&lepo, 1, &näyte, 1) == 1 &&
-             laite_.AsetaBittitila(kLähdöt, ftdi_tila::kSynkroninen) >= 0 &&
-             laite_.TyhjennäLuku() >= 0;
+  const bool kunnossa = jatka() && laite_.AsetaLatenssi(1) >= 0 && jatka() &&
+                        laite_.AsetaBittitila(0x00, ftdi_tila::kSynkroninen) >= 0 && jatka() &&
+                        laite_.AsetaNopeus(arvo_) >= 0 && jatka() &&
+                        laite_.Vaihda(&lepo, 1, &näyte, 1) == 1 && jatka() &&
+                        laite_.AsetaBittitila(kLähdöt, ftdi_tila::kSynkroninen) >= 0 && jatka() &&
+                        laite_.TyhjennäLuku() >= 0 && jatka();
   if (kunnossa) {
     ++siirtoja_;
     auki_ = true;
     tila_ = kLepo;
-    mitattava_ = kello_ != nullptr && !nyt;
+    kellotettu_ = false;
+    mitattava_ = kello_ != nullptr;
     return true;
   }
   return AvausEpäonnistui();
@@ -405,29 +409,45 @@ long FtdiPortti::OdotusTavuja(uint32_t ms) const {
 }
 
 bool FtdiPortti::Siirrä(const std::vector<uint8_t>& tavut, std::vector<uint8_t>& näytteet) {
+  näytteet.assign(tavut.size(), 0);
+  if (Vaihto(tavut.data(), tavut.size(), näytteet.data())) return true;
+  SiirtoVika();
+  return false;
+}
+
+bool FtdiPortti::Vaihto(const uint8_t* tavut, size_t määrä, uint8_t* näytteet) {
   // Its bytes would come after the programs in flight and its samples
   // before theirs.
   if (!matkalla_.empty()) throw std::logic_error("exchange while line programs are in flight");
-  näytteet.assign(tavut.size(), 0);
-  size_t alku = 0;
-  while (alku < tavut.size()) {
-    const int määrä = static_cast<int>(std::min<size_t>(tavut.size() - alku, kSuurinSiirto));
+  // Every transfer begun before the first is waited for: they follow one
+  // another on the pins with no round trip in between.
+  std::vector<int> siirrot;
+  bool kunnossa = true;
+  for (size_t alku = 0; alku < määrä && kunnossa;) {
+    const int osa = static_cast<int>(std::min<size_t>(määrä - alku, kSuurinSiirto));
     ++siirtoja_;
-    if (laite_.Vaihda(tavut.data() + alku, määrä, näytteet.data() + alku, määrä) != määrä) {
-      SiirtoVika();
-      return false;
-    }
-    alku += static_cast<size_t>(määrä);
+    kunnossa = laite_.Aloita(tavut + alku, osa) == osa;
+    if (kunnossa) siirrot.push_back(osa);
+    alku += static_cast<size_t>(osa);
   }
-  return true;
+  // Every transfer begun is finished, whatever became of the ones before it.
+  size_t alku = 0;
+  for (int osa : siirrot) {
+    if (laite_.Valmis(näytteet + alku, osa) != osa) kunnossa = false;
+    alku += static_cast<size_t>(osa);
+  }
+  return kunnossa;
 }
 
 void FtdiPortti::Joutoaika(uint32_t ms) {
   // A write's start wait holds a measurement longer, and so closer, than the
   // one a program that waits would have to spend its own time on: every
-  // wait after it is that much shorter.
-  const long pitkäMs = std::min<long>(ms / 3, kPisinMittausMs);
-  if (auki_ && !linjaVika_ && mitattava_ && pitkäMs >= kPitkäMittausMs) MittaaTahti(pitkäMs);
+  // wait after it is that much shorter. Only before the chip has seen a
+  // clock edge since its reset: a wait after a command (an erase's) is
+  // counted on the host, and a measurement that failed there would stop a
+  // job whose command has already gone.
+  const long pitkäMs = OdotuksenMittausMs(ms);
+  if (auki_ && !linjaVika_ && mitattava_ && !kellotettu_ && pitkäMs > 0) MittaaTahti(pitkäMs);
 }
 
 bool FtdiPortti::MittaaTahti(long pitkäMs) {
@@ -446,6 +466,10 @@ bool FtdiPortti::MittaaTahti(long pitkäMs) {
   } else {
     linjaVika_ = true;
     if (syy_.empty()) syy_ = NopeusTeksti(0, 0);
+    const size_t loppu = syy_.size() - std::min(syy_.size(), kEiMuutettu.size());
+    if (kellotettu_ && std::string_view(syy_).substr(loppu) == kEiMuutettu) {
+      syy_.replace(loppu, std::string::npos, kVoiOllaMuutettu);
+    }
   }
   return false;
 }
@@ -474,6 +498,7 @@ void FtdiPortti::Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) {
       case LinjaAskel::Laji::RTS:
         tila = Aseta(tila, kRts, askel.arvo);
         tavut_.push_back(tila);
+        kellotettu_ = true;
         break;
       case LinjaAskel::Laji::DTR:
         tila = Aseta(tila, kDtr, askel.arvo);
@@ -596,6 +621,7 @@ bool FtdiPortti::Output() {
   const uint32_t alku = kello_ != nullptr ? kello_->GetTickCount() : 0;
   if (!Siirrä(tavut_, näytteet_)) return false;
   tila_ = kLepo;
+  kellotettu_ = false;
   // The pulse cannot have gone out sooner than it lasts: if it did, the
   // adapter runs faster than every wait was counted for.
   if (kello_ != nullptr && static_cast<uint32_t>(kello_->GetTickCount() - alku) < kResetinPituus) {
@@ -623,6 +649,7 @@ bool FtdiPortti::KellonNollaus(uint8_t reset) {
   tavut_.assign(1, kLepo);
   if (!Siirrä(tavut_, näytteet_)) return false;
   tila_ = kLepo;
+  kellotettu_ = false;
   return true;
 }
 

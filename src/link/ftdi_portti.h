@@ -22,7 +22,8 @@
 //
 // Waits inside a program are bytes that repeat the current line state:
 // exact to one byte time, with no USB round trip. They are counted at the
-// rate measured after the opening (MitattuTahti), never at an assumed one.
+// upper bound of the rate measured before the first of them (OdotusTahti),
+// never at an assumed one.
 
 #include <cstdint>
 #include <deque>
@@ -80,38 +81,30 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // at rest (RTS and DTR not asserted, TXD high). Fails on CommPort 0 like
   // any port; the number selects nothing else.
   //
-  // With a clock the byte rate is measured here, before any line is driven
-  // (every pin still an input), or, with Mittaushetki::Tarvittaessa, only
-  // when the first wait needs it (Joutoaika, Aloita), holding the lines as
-  // they are: a read, which has no wait, never spends the time, and a write
-  // measures in the second after its reset. A backend that cannot tell
-  // whether its IN transfers ran dry is refused here either way, before any
-  // line is driven. The measurement: kMittauksia rounds of two exchanges, a
-  // short and a long one, timed on the clock. The rate comes from the difference of the two, which
-  // cancels the round trip and the flush. Time without clocks (a full read
-  // buffer, a late transfer) only makes a stream look slower, so a reading
-  // is far more easily low than high, and a low one would make the waits
-  // short: a round in which the device saw its IN transfers run dry (or
-  // cannot tell, FtdiLaite::LukuKatkoja) is thrown away, and rounds that
-  // disagree by more than their bounds fail the measurement. A rate more
-  // than kSallittuPoikkeama off the one asked for sets the baud value again
-  // from the highest multiple the reading allows and measures again (at
-  // most kKorjauksia times); a rate still above it then, or one that cannot
-  // be measured, fails the opening with the reason in Syy() before the chip
-  // has seen a line move (measured later: a line fault with the reason,
-  // before the program that waits has moved a line; the chip has been reset,
-  // not changed). A rate still below it is kept: it only makes every wait
-  // longer.
+  // With a clock the byte rate is measured only when the first wait needs
+  // it (Joutoaika, Aloita), holding the lines as they are: a read, which has
+  // no wait, never spends the time, and a write measures in the second after
+  // its reset. A backend that cannot tell whether its IN transfers ran dry
+  // is refused here, before any line is driven. The measurement: kMittauksia
+  // rounds of two exchanges, a short and a long one, timed on the clock. The
+  // rate comes from the difference of the two, which cancels the round trip
+  // and the flush. Time without clocks (a full read buffer, a late transfer)
+  // only makes a stream look slower, so a reading is far more easily low
+  // than high, and a low one would make the waits short: a round in which
+  // the device saw its IN transfers run dry (or cannot tell,
+  // FtdiLaite::LukuKatkoja) is thrown away, and rounds that disagree by more
+  // than their bounds fail the measurement. A rate more than
+  // kSallittuPoikkeama off the one asked for sets the baud value again from
+  // the highest multiple the reading allows and measures again (at most
+  // kKorjauksia times); a rate still above it then, or one that cannot be
+  // measured, is a line fault with the reason in Syy(), before the program
+  // that waits has moved a line: the chip has been reset, not changed. A
+  // rate still below it is kept: it only makes every wait longer.
   // The device's stop request (FtdiLaite::AsetaPysäytys) is looked at
   // between the steps, and the device looks at it in its own waits: a stop
   // ends the opening (Vika::Keskeytetty) or the job. Whatever fails after the bit-bang
   // mode was set, the adapter is put back into UART mode unless it is gone.
   bool Avaa() override;
-  // When the rate is measured: at the opening (the default), or when the
-  // first wait needs it, so that a read never spends the time on it and a
-  // write spends its start wait on it. Takes effect at the next opening.
-  enum class Mittaushetki { Avatessa, Tarvittaessa };
-  void AsetaMittaushetki(Mittaushetki hetki) { mittaushetki_ = hetki; }
   // Back to the ordinary UART and to the serial driver. Also after a failed
   // transfer, a time-out or a stop: only an adapter that was unplugged is
   // not asked.
@@ -135,13 +128,15 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // packet filling with the next one's samples.
   // After a failed transfer every later one fails at once without touching
   // the device: nothing waits on an adapter that is gone.
-  // Before the first program with a wait after an opening, the rate is
-  // measured (kPitkäMittausMs), the programs in flight finished first.
+  // Before the first program with a wait after an opening, when no host
+  // wait has held the measurement (Joutoaika), the rate is measured
+  // (kPitkäMittausMs), the programs in flight finished first.
   void Aloita(const LinjaOhjelma& ohjelma, bool jatkuu) override;
   void Vastaanota(std::vector<bool>& näytteet) override;
-  // A host wait long enough to hold it measures the rate now (with a long
-  // exchange of up to kPisinMittausMs, a third of the wait), when it has
-  // not been since the opening: a write's second after its reset.
+  // A host wait long enough to hold it measures the rate now, when it has
+  // not been since the opening and no clock edge has gone to the chip since
+  // its reset: a write's second after its reset. The long exchange takes
+  // OdotuksenMittausMs(ms) of the wait.
   void Joutoaika(uint32_t ms) override;
   LinjaVirta* Virta() override { return this; }
 
@@ -165,28 +160,29 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // byte is one).
   long Siirtoja() const { return siirtoja_; }
   long Tahti() const { return tahti_; }
-  // The byte rate measured since the last opening (0: not measured), and the
-  // rate every wait (the reset pulse included) is counted at: the upper
-  // bound of the last measurement, and after a change of the baud value at
-  // least the rate the new value gives at the highest multiple measured
-  // before it; never the rate asked for. Without a clock, the documented
+  // The byte rate measured since the last opening (0: not measured, as in a
+  // job with no wait), and the rate every wait (the reset pulse included) is
+  // counted at: the upper bound of the last measurement, and after a change
+  // of the baud value at least the rate the new value gives at the highest
+  // multiple measured before it; never the rate asked for. That is 0 while
+  // the rate is still to be measured (no wait is counted in bytes then: the
+  // reset pulse is timed on the clock); without a clock, the documented
   // rate.
   long MitattuTahti() const { return mitattu_; }
-  long OdotusTahti() const { return odotusTahti_; }
+  long OdotusTahti() const { return mitattava_ ? 0 : odotusTahti_; }
   // How many times the last opening set the baud value again after a
   // measurement.
   int UudelleenAsetuksia() const { return uudelleenAsetuksia_; }
 
   // The measurement: rounds, the two exchanges' lengths as times at the
-  // expected rate (the long one capped at one transfer), and how far the
-  // rate may be off before the baud value is set again. The difference of
-  // 120 ms, read on a millisecond clock (and, on a real adapter, on 1 ms USB
-  // frames), bounds the rate within 2/120, under 2 %: every byte-counted
-  // wait is at most that much longer than it needs to be. Two rounds, so
-  // that a long exchange made longer by a late host (which would make the
-  // rate look slower and the waits shorter) is not the only one; the whole
-  // measurement takes about 0.3 s, or 0.6 s hidden in a write's start wait
-  // (kPisinMittausMs).
+  // expected rate, and how far the rate may be off before the baud value is
+  // set again. The difference of 120 ms, read on a millisecond clock (and,
+  // on a real adapter, on 1 ms USB frames), bounds the rate within 2/120,
+  // under 2 %: every byte-counted wait is at most that much longer than it
+  // needs to be. Two rounds, so that a long exchange made longer by a late
+  // host (which would make the rate look slower and the waits shorter) is
+  // not the only one; the whole measurement takes about 0.3 s, or 0.9 s
+  // hidden in a write's start wait (kPisinMittausMs).
   static constexpr int kMittauksia = 2;
   // Rounds thrown away for a read buffer that may have filled, beyond
   // kMittauksia, before the measurement gives up.
@@ -194,9 +190,14 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   static constexpr long kLyhytMittausMs = 10;
   static constexpr long kPitkäMittausMs = 130;
   // The longest exchange of a measurement made in a host wait (Joutoaika): a
-  // difference of 250 ms bounds the rate within 0.8 %, and a round trip of
-  // 20 ms still fits the measurement in a second.
-  static constexpr long kPisinMittausMs = 260;
+  // difference of 390 ms bounds the rate within about 0.5 %, and with round
+  // trips of 20 ms (and their gaps and delays) the whole measurement, the
+  // baud value's setting included, still fits in a second.
+  static constexpr long kPisinMittausMs = 400;
+  // The long exchange a host wait of `ms` holds: two fifths of it, at most
+  // kPisinMittausMs; 0 when that is shorter than kPitkäMittausMs, and the
+  // wait holds no measurement.
+  static long OdotuksenMittausMs(uint32_t ms);
   static constexpr double kSallittuPoikkeama = 0.05;
   static constexpr int kKorjauksia = 2;
   static constexpr int kHidastuksia = 3;
@@ -228,6 +229,10 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   // Writes `tavut` and reads one sample for each; false on failure. Only
   // with no program in flight.
   bool Siirrä(const std::vector<uint8_t>& tavut, std::vector<uint8_t>& näytteet);
+  // The same without the line fault: `määrä` bytes in transfers of up to
+  // kSuurinSiirto, all begun before the first is waited for; false when any
+  // failed.
+  bool Vaihto(const uint8_t* tavut, size_t määrä, uint8_t* näytteet);
   // Receives every program still in flight, their samples dropped.
   void VastaanotaKaikki();
   long OdotusTavuja(uint32_t ms) const;
@@ -261,7 +266,7 @@ class FtdiPortti final : public Portti, public LinjaVirta {
   int uudelleenAsetuksia_ = 0;
   bool mittausLaiteVika_ = false;  // the measurement failed on the device, not on the rate
   bool mitattava_ = false;         // opened with a clock, the rate not measured yet
-  Mittaushetki mittaushetki_ = Mittaushetki::Avatessa;
+  bool kellotettu_ = false;        // a clock edge went to the chip since its reset
   int16_t numero_ = 0;
   bool auki_ = false;
   bool linjaVika_ = false;

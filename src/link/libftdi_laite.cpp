@@ -41,14 +41,15 @@ constexpr int kOhjausMs = 400;
 constexpr uint32_t kPysähdysMs = 100;
 // The most packets one bulk-IN request asks for: 4 KiB at full speed.
 constexpr size_t kPakettejaKerralla = 64;
-// Bulk-IN requests kept queued while samples are wanted: when one ends, the
-// next is already waiting on the endpoint, so the adapter's read buffer
-// (256 bytes on an FT232R, about a millisecond of samples) always has a
-// reader while the host hands the ended one back and submits it again. With
-// a single request it would have none for that while, fill, and stop
-// clocking: a stall inside a program, which lengthens a wait but also makes
-// the stream look slower than the adapter runs.
-constexpr size_t kLukujaJonossa = 2;
+// Bulk-IN requests kept queued while samples are wanted
+// (FtdiLaite::kLukujaJonossa): when one ends, the next is already waiting on
+// the endpoint, so the adapter's read buffer (256 bytes on an FT232R, about
+// a millisecond of samples) always has a reader while the host hands the
+// ended one back and submits it again. With a single request it would have
+// none for that while, fill, and stop clocking: a stall inside a program,
+// which lengthens a wait but also makes the stream look slower than the
+// adapter runs.
+constexpr size_t kLukujaJonossa = FtdiLaite::kLukujaJonossa;
 
 // A transfer's end as a libusb code.
 int UsbKoodi(int tila) {
@@ -128,14 +129,14 @@ struct LibFtdiLaite::Virta {
   size_t paketti = 64;
 
   std::deque<std::unique_ptr<Lähtö>> lähdöt;  // begun and not yet finished, oldest first
-  std::vector<std::unique_ptr<Luku>> luvut;  // up to kLukujaJonossa
+  std::vector<std::unique_ptr<Luku>> luvut;   // up to kLukujaJonossa
   ftdi_paketit::Näytejono näytteet;
   uint64_t kirjoitettuja = 0;  // writes ended: progress, as samples are
   // IN transfers that ended with none other queued while samples were still
   // to come (LukuKatkoja): the adapter's buffer had no reader until the next
   // request reached it.
   long katkoja = 0;
-  int herää = 0;               // a callback ran: the event wait may return
+  int herää = 0;  // a callback ran: the event wait may return
   // The first failure; every exchange in flight ends with it, and nothing
   // new begins until all of them have.
   int virhe = 0;
@@ -212,8 +213,8 @@ struct LibFtdiLaite::Virta {
       size_t halutaan = 0;
       for (const auto& l : lähdöt) halutaan += l->määrä;
       const size_t saapunut = halutaan - std::min(halutaan, puuttuu);
-      const size_t pyyntö = ftdi_paketit::Pyyntö(VaihdonLoppuun(saapunut + tulossa), paketti,
-                                                 kPakettejaKerralla);
+      const size_t pyyntö =
+          ftdi_paketit::Pyyntö(VaihdonLoppuun(saapunut + tulossa), paketti, kPakettejaKerralla);
       libusb_fill_bulk_transfer(vapaa->siirto, kahva, lukuPiste, vapaa->puskuri.data(),
                                 static_cast<int>(pyyntö), SisäänValmis, vapaa, 0);
       const int tulos = libusb_submit_transfer(vapaa->siirto);

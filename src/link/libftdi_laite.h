@@ -10,7 +10,7 @@
 // libftdi's handle. Aloita hands an exchange's bytes to a bulk-OUT transfer
 // of its own and returns at once, so that the next exchange is queued on the
 // endpoint behind it and the adapter never idles while the host waits for
-// samples. One bulk-IN stream, two reads of it kept queued while any
+// samples. One bulk-IN stream, FtdiLaite::kLukujaJonossa reads of it queued while any
 // exchange still wants samples (so that the adapter's small read buffer
 // never waits for a read while the host resubmits one), gathers the
 // samples of all of them in the order they come, and Valmis hands the

@@ -161,9 +161,13 @@ bool Linkki::KeskeytettäväViive(int32_t Odota) {
     const int64_t kulunut = static_cast<uint32_t>(kello_.GetTickCount() - alku);
     if (kulunut > Odota) return true;
     if (kulunut >= kysely) {
-      kysely = kulunut + kPollausväli;
+      // One look for every interval passed, those the port's own work took
+      // (Joutoaika) included: the window sees the same looks, and a stop
+      // asked for meanwhile is seen, whatever the port.
+      kysely += kPollausväli;
       ikkuna_.SalliTapahtumat();
       if (tila_.Keskeytys) return false;
+      continue;
     }
     const int64_t jäljellä = Odota - kulunut + 1;
     kello_.Torku(static_cast<uint32_t>(std::min(jäljellä, kysely - kulunut)));

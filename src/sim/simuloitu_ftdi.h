@@ -74,11 +74,12 @@ namespace sirutin {
 class SimuloituFtdi final : public FtdiLaite {
  public:
   struct Asetukset {
-    uint32_t kierrosaikaUs = 1000;   // one USB round trip: a full-speed frame
-    uint32_t uudelleenUs = 0;        // the host's gap before it queues a new IN transfer
-    uint32_t värinäUs = 0;           // each transfer up to this much later, at random
-    uint32_t siemen = 1;             // the random delays' seed: the same seed, the same bus
-    int lukuja = 2;                  // IN transfers the host keeps queued; 1: one, resubmitted
+    uint32_t kierrosaikaUs = 1000;  // one USB round trip: a full-speed frame
+    uint32_t uudelleenUs = 0;       // the host's gap before it queues a new IN transfer
+    uint32_t värinäUs = 0;          // each transfer up to this much later, at random
+    uint32_t siemen = 1;            // the random delays' seed: the same seed, the same bus
+    int lukuja =
+        FtdiLaite::kLukujaJonossa;   // IN transfers the host keeps queued; 1: one, resubmitted
     long tahtiKerroin = 64;          // bytes a second = the baud value x this
     int lukupuskuri = 256;           // samples the adapter holds for the host; no limit: INT_MAX
     uint32_t aikakatkaisuMs = 1000;  // a stalled transfer fails after this

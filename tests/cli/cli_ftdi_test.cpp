@@ -108,8 +108,8 @@ TEST(Portit, LinuxinListaEiAvaaPortteja) {
   const fs::path tty = kansio.polku() / "sys" / "class" / "tty";
   fs::create_directories(dev);
   fs::create_directories(tty);
-  for (const char* nimi : {"ttyS0", "ttyS2", "ttyS3", "ttyUSB10", "ttyUSB2", "ttyACM0", "ttyUSBx",
-                           "ttyUSB", "null"})
+  for (const char* nimi :
+       {"ttyS0", "ttyS2", "ttyS3", "ttyUSB10", "ttyUSB2", "ttyACM0", "ttyUSBx", "ttyUSB", "null"})
     std::ofstream(dev / nimi) << "";
   // ttyS1 is missing; ttyS2 has no UART behind it, ttyS3 a 16550A.
   for (const auto& [nimi, tyyppi] : {std::pair{"ttyS2", "0\n"}, std::pair{"ttyS3", "4\n"}}) {
@@ -226,15 +226,11 @@ TEST(SimFtdi, KirjoittaaJaLukeeKutenSimuloituSiruJaKertooTilaston) {
   EXPECT_GE(siirrot, 300 + 2);
   EXPECT_LE(siirrot, 300 + 60);  // the increments up to 0x2800 go in pieces
   // Simulated time: the 1 s start wait and 300 + 7 burn delays of 5 ms at
-  // least, with the adapter's line states and round trips on top.
+  // least, with the adapter's line states and round trips on top; the rate
+  // is measured inside the start wait and adds nothing.
   const double kesto = std::stod(f.at("kesto"));
   EXPECT_GT(kesto, 1.0 + 307 * 0.005);
-  // The rate measured at the opening adds its rounds of a short and a long
-  // exchange.
-  const double mittaus = FtdiPortti::kMittauksia *
-                         (FtdiPortti::kLyhytMittausMs + FtdiPortti::kPitkäMittausMs) / 1000.0;
-  EXPECT_GT(kesto, 1.0 + 307 * 0.005 + mittaus);
-  EXPECT_LT(kesto, 1.0 + 307 * 0.009 + mittaus + 0.03);
+  EXPECT_LT(kesto, 1.0 + 307 * 0.009 + 0.03);
 
   const Ajo luku = AjaCli({"lue", "luettu.hex", "--portti", "sim-ftdi:16F877:ftdi.hex", "--hiljaa"},
                           kansio.polku());
@@ -261,18 +257,25 @@ TEST(SimFtdi, HitaampiTahtiVieEnemmänAikaa) {
   EXPECT_GT(Kesto("25000") - Kesto("250000"), 1.0);
 }
 
-// tunnista says at what rate the adapter was measured; the serial path has
-// no such line.
-TEST(SimFtdi, TunnistaKertooMitatunLinjanopeuden) {
+// tunnista has no wait, so the adapter's rate is not measured: it says so,
+// with the rate asked for; --tilasto says no wait was counted in bytes. The
+// serial path has no such line.
+TEST(SimFtdi, TunnistaKertooEttäLinjanopeuttaEiMitattu) {
   TilapäinenKansio kansio;
-  const Ajo ftdi = AjaCli({"tunnista", "--portti", "sim-ftdi:16F877"}, kansio.polku());
+  const Ajo ftdi =
+      AjaCli({"tunnista", "--portti", "sim-ftdi:16F877", "--ftdi-tahti", "200000"}, kansio.polku());
+  const Ajo tilasto =
+      AjaCli({"tunnista", "--portti", "sim-ftdi:16F877", "--tilasto"}, kansio.polku());
   const Ajo suora = AjaCli({"tunnista", "--portti", "sim:16F877"}, kansio.polku());
   ASSERT_EQ(ftdi.koodi, 0) << ftdi.virheet;
+  ASSERT_EQ(tilasto.koodi, 0) << tilasto.virheet;
   ASSERT_EQ(suora.koodi, 0) << suora.virheet;
   const auto f = Tilasto(ftdi.ulos);
   ASSERT_EQ(f.count("linjanopeus"), 1u) << ftdi.ulos;
-  EXPECT_NEAR(std::stod(f.at("linjanopeus")), 3906 * 64, 3906 * 64 * 0.01);
-  EXPECT_THAT(f.at("linjanopeus"), HasSubstr("tavua/s"));
+  EXPECT_EQ(f.at("linjanopeus"), "ei mitattu, työssä ei ollut odotuksia (pyydetty 200000 tavua/s)");
+  const auto t = Tilasto(tilasto.ulos);
+  EXPECT_EQ(t.at("linjanopeus"), "ei mitattu");
+  EXPECT_THAT(t.at("odotusten tahti"), HasSubstr("ei tavuina laskettuja odotuksia"));
   EXPECT_EQ(Tilasto(suora.ulos).count("linjanopeus"), 0u);
 }
 

@@ -401,32 +401,24 @@ TEST_P(Pysäytys, KirjoitusLoppuuSeuraavassaPaikassaJaPorttiSuljetaan) {
   EXPECT_EQ(siru.DataMuisti[63].Arvo, 0xFF);  // the last byte never comes
 }
 
-// The FTDI adapter's opening first measures its byte rate: kMittauksia rounds
-// of a short and a long exchange, each with its round trip, before the reset.
-constexpr uint32_t kFtdiMittaus =
-    FtdiPortti::kMittauksia * (FtdiPortti::kLyhytMittausMs + FtdiPortti::kPitkäMittausMs + 2);
-
-
+// On the FTDI adapter the write measures its byte rate in the second after
+// its reset, from about 40 ms to 900 ms, holding the lines at rest; the rest
+// of the write keeps the serial port's times, its waits a little longer.
 INSTANTIATE_TEST_SUITE_P(
     Signaalit, Pysäytys,
     ::testing::Values(
         PysäytysTapaus{"CtrlCAlkuodotuksessa", "sim", 300, {SIGINT}, false, false},
-        PysäytysTapaus{"CtrlCNopeudenMittauksessaFtdi", "sim-ftdi", kFtdiMittaus / 2, {SIGINT},
-                       false, false, kAvausKeskeytetty},
-        PysäytysTapaus{"SigtermNopeudenMittauksessaFtdi", "sim-ftdi", 5, {SIGTERM}, false, false,
-                       kAvausKeskeytetty},
         PysäytysTapaus{
-            "CtrlCAlkuodotuksessaFtdi", "sim-ftdi", kFtdiMittaus + 300, {SIGINT}, false, false},
+            "SigtermAvauksessaFtdi", "sim-ftdi", 1, {SIGTERM}, false, false, kAvausKeskeytetty},
+        PysäytysTapaus{"CtrlCNopeudenMittauksessaFtdi", "sim-ftdi", 300, {SIGINT}, false, false},
+        PysäytysTapaus{"CtrlCAlkuodotuksessaFtdi", "sim-ftdi", 960, {SIGINT}, false, false},
         PysäytysTapaus{"SigtermOhjelmamuistissa", "sim", 1500, {SIGTERM}, true, false},
-        PysäytysTapaus{
-            "SighupOhjelmamuistissaFtdi", "sim-ftdi", kFtdiMittaus + 1500, {SIGHUP}, true, false},
+        PysäytysTapaus{"SighupOhjelmamuistissaFtdi", "sim-ftdi", 1500, {SIGHUP}, true, false},
         PysäytysTapaus{"KaksiCtrlCTunnussanoissa", "sim", 2030, {SIGINT, SIGINT}, true, false},
-        PysäytysTapaus{
-            "SigtermTunnussanoissaFtdi", "sim-ftdi", kFtdiMittaus + 2030, {SIGTERM}, true, false},
+        PysäytysTapaus{"SigtermTunnussanoissaFtdi", "sim-ftdi", 2030, {SIGTERM}, true, false},
         // The data pass stops too, before the protecting word.
         PysäytysTapaus{"CtrlCDatamuistissa", "sim", 2600, {SIGINT}, true, false},
-        PysäytysTapaus{
-            "CtrlCDatamuistissaFtdi", "sim-ftdi", kFtdiMittaus + 2600, {SIGINT}, true, false}),
+        PysäytysTapaus{"CtrlCDatamuistissaFtdi", "sim-ftdi", 2600, {SIGINT}, true, false}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
 // A job whose port hangs past a second request, or past a request to end,
@@ -439,8 +431,9 @@ TEST(CtrlC, JumittunutTyöPäättyyPyynnönTilaan) {
     bool poistui;  // exited with `arvo`, else ended by signal `arvo`
     int arvo;
   };
-  for (const Tapaus& t : {Tapaus{{SIGINT, SIGINT}, true, paluu::kKeskeytetty},
-                          Tapaus{{SIGTERM}, false, SIGTERM}, Tapaus{{SIGINT, SIGHUP}, false, SIGHUP}}) {
+  for (const Tapaus& t :
+       {Tapaus{{SIGINT, SIGINT}, true, paluu::kKeskeytetty}, Tapaus{{SIGTERM}, false, SIGTERM},
+        Tapaus{{SIGINT, SIGHUP}, false, SIGHUP}}) {
     const pid_t lapsi = fork();
     ASSERT_GE(lapsi, 0);
     if (lapsi == 0) {

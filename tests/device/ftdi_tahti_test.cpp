@@ -144,17 +144,21 @@ INSTANTIATE_TEST_SUITE_P(Kertoimet, MitattuTahti,
                                                               Tapa::Varmistamaton, Tapa::Korjaava)),
                          TapauksenNimi);
 
-// A rate that changes after the opening is caught by the reset pulse, which
-// cannot go out sooner than it lasts: the write stops before the first Begin.
+// A rate that changes after it was measured is caught by the next reset
+// pulse, counted in bytes at the measured rate, which cannot go out sooner
+// than it lasts: a second write on the port still open stops before its
+// first Begin.
 class NopeutuvaSovitin : public ::testing::TestWithParam<Tapa> {};
 
 TEST_P(NopeutuvaSovitin, ResetPulseEndingEarlyStopsTheWrite) {
   FtdiTahti t(64, 256, GetParam());
-  t.ftdi->CommPort(1);
-  ASSERT_TRUE(t.ftdi->Avaa());
+  ASSERT_EQ(Ohjelmoi(t.tila, *t.linkki, t.ikkuna), KirjoituksenTulos::Valmis);
+  ASSERT_TRUE(t.ftdi->PortOpen());
+  ASSERT_GT(t.ftdi->MitattuTahti(), 0);
+  const int aloituksia = t.Aloituksia();
   t.sovitin->AsetaTahtiKerroin(256);
   EXPECT_EQ(Ohjelmoi(t.tila, *t.linkki, t.ikkuna), KirjoituksenTulos::Epäonnistui);
-  EXPECT_EQ(t.Aloituksia(), 0);
+  EXPECT_EQ(t.Aloituksia(), aloituksia);
   EXPECT_TRUE(t.ftdi->LinjaVika());
   EXPECT_NE(t.ftdi->Syy().find("nollauspulssi"), std::string::npos) << t.ftdi->Syy();
 }
@@ -211,14 +215,10 @@ std::string TyönNimi(Työ työ) {
   return {};
 }
 
-// Either way the rate is measured: at the opening, or when the first wait
-// needs it (a read never measures, and its reset pulse is timed on the
-// clock).
-class EpätasainenVäylä : public ::testing::TestWithParam<FtdiPortti::Mittaushetki> {};
-
-TEST_P(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
+// The rate is measured when the first wait needs it: a read never measures,
+// and its reset pulse is timed on the clock.
+TEST(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
   const long kertoimet[] = {32, 64, 128, 256};
-  const bool tarvittaessa = GetParam() == FtdiPortti::Mittaushetki::Tarvittaessa;
   for (const Väylä& v : kVäylät) {
     for (long kerroin : kertoimet) {
       for (Työ työ : kTyöt) {
@@ -234,7 +234,6 @@ TEST_P(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
                           : työ == Työ::Korjaava    ? Tapa::Korjaava
                                                     : Tapa::Varmistettu;
         FtdiTahti t(kerroin, tapa, a);
-        t.ftdi->AsetaMittaushetki(GetParam());
         t.siru.Nauhoita(false);
         bool valmis = false;
         uint32_t odotusMs = MallinPolttoviive(Malli::PIC16F877);
@@ -245,9 +244,8 @@ TEST_P(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
           if (valmis) {
             for (int i = 0; i <= 60; ++i) ASSERT_EQ(t.tila.OhjelmaMuisti[i].Arvo, 0x2800 + i) << i;
           }
-          if (tarvittaessa) {
-            EXPECT_EQ(t.ftdi->MitattuTahti(), 0);  // nothing to count in bytes
-          }
+          EXPECT_EQ(t.ftdi->MitattuTahti(), 0);  // nothing to count in bytes
+          EXPECT_EQ(t.ftdi->OdotusTahti(), 0);
         } else if (työ == Työ::Poisto) {
           for (int i = 0; i <= 60; ++i)
             t.siru.AsetaOhjelmaSana(i, static_cast<uint16_t>(0x2800 + i));
@@ -295,14 +293,115 @@ TEST_P(EpätasainenVäylä, EveryJobLandsExactlyOrStopsBeforeTheFirstBegin) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Mittaushetket, EpätasainenVäylä,
-                         ::testing::Values(FtdiPortti::Mittaushetki::Avatessa,
-                                           FtdiPortti::Mittaushetki::Tarvittaessa),
-                         [](const ::testing::TestParamInfo<FtdiPortti::Mittaushetki>& info) {
-                           return info.param == FtdiPortti::Mittaushetki::Avatessa
-                                      ? std::string("Avatessa")
-                                      : std::string("Tarvittaessa");
-                         });
+// A write's start wait of a second holds the whole rate measurement, on
+// buses up to 20 ms round trips with their gaps and delays, with the host's
+// reads queued as the backends keep them: the wait ends no later for it, no
+// read ran dry, and the rate is bound closely enough that every wait is at
+// most 1 % longer than it needs to be.
+TEST(AlkuodotuksenMittaus, FitsInTheStartWaitAndBindsTheRateWithinOnePercent) {
+  struct Tapaus {
+    const char* nimi;
+    uint32_t kierrosUs, uudelleenUs, värinäUs;
+  };
+  for (const Tapaus& v :
+       {Tapaus{"Suora", 0, 0, 0}, Tapaus{"Kierros1", 1000, 500, 0},
+        Tapaus{"Kierros10", 10000, 5000, 0}, Tapaus{"Kierros20Väristen", 20000, 2000, 2000}}) {
+    SCOPED_TRACE(v.nimi);
+    SimuloituFtdi::Asetukset a;
+    a.kierrosaikaUs = v.kierrosUs;
+    a.uudelleenUs = v.uudelleenUs;
+    a.värinäUs = v.värinäUs;
+    FtdiTahti t(64, Tapa::Varmistettu, a);
+    t.ftdi->CommPort(1);
+    ASSERT_TRUE(t.ftdi->Avaa());
+    ASSERT_TRUE(t.ftdi->Output());
+    const uint32_t alku = t.kello.GetTickCount();
+    t.ftdi->Joutoaika(1000);
+    EXPECT_LE(t.kello.GetTickCount() - alku, 1000u);
+    ASSERT_FALSE(t.ftdi->LinjaVika()) << t.ftdi->Syy();
+    EXPECT_EQ(t.sovitin->LukuKatkoja(), 0);
+    EXPECT_GE(t.ftdi->OdotusTahti(), t.sovitin->Tahti());
+    EXPECT_LE(t.ftdi->OdotusTahti(), t.sovitin->Tahti() * 1.01);
+  }
+}
+
+// An erase's wait comes after its Begin: it is counted on the host, and the
+// rate is not measured in it, so a bus on which no measurement holds (up to
+// 30 ms late at random) cannot fail a job whose erase has already begun. The
+// erase completes, and the next clock comes no sooner than its wait.
+TEST(KomennonJälkeen, AnEraseWaitIsNotUsedForTheMeasurement) {
+  SimuloituFtdi::Asetukset väylä;
+  väylä.värinäUs = 30000;
+  FtdiTahti t(64, Tapa::Varmistettu, väylä);
+  for (int i = 0; i <= 60; ++i) t.siru.AsetaOhjelmaSana(i, static_cast<uint16_t>(0x2800 + i));
+  // A wait long enough to hold a measurement, whatever the chip's row says.
+  const uint32_t poisto = std::max<uint32_t>(MallinPoistoaika(Malli::PIC16F877), 500);
+  ASSERT_GT(FtdiPortti::OdotuksenMittausMs(poisto), 0);
+  ASSERT_TRUE(TyhjennäSiru(*t.linkki, t.ikkuna, static_cast<int32_t>(poisto)))
+      << (t.ikkuna.virheet.empty() ? "" : t.ikkuna.virheet[0]);
+  EXPECT_EQ(t.ftdi->MitattuTahti(), 0);
+  for (int i = 0; i <= 60; ++i) EXPECT_EQ(t.siru.OhjelmaSana(i), 0x3FFF) << i;
+  ASSERT_FALSE(t.sovitin->AloitustenOdotukset().empty());
+  EXPECT_GE(t.sovitin->AloitustenOdotukset().front(), poisto * 1000.0);
+}
+
+// A measurement that fails before the first program that waits stops the
+// job there; its message says the chip is unchanged only while no clock edge
+// has gone to it since its reset.
+TEST(KomennonJälkeen, AFailedMeasurementSaysWhetherTheChipMayHaveChanged) {
+  for (bool kellotettu : {false, true}) {
+    SCOPED_TRACE(kellotettu);
+    SimuloituFtdi::Asetukset väylä;
+    väylä.värinäUs = 30000;  // no two rounds agree
+    FtdiTahti t(64, Tapa::Varmistettu, väylä);
+    t.ftdi->CommPort(1);
+    ASSERT_TRUE(t.ftdi->Avaa());
+    ASSERT_TRUE(t.ftdi->Output());
+    if (kellotettu) {
+      LinjaOhjelma kello;
+      kello.RTS(true);
+      kello.RTS(false);
+      std::vector<bool> ei;
+      t.ftdi->Aja(kello, ei);
+    }
+    LinjaOhjelma odottava;
+    odottava.DTR(true);
+    odottava.Odota(5);
+    std::vector<bool> ei;
+    t.ftdi->Aja(odottava, ei);
+    EXPECT_TRUE(t.ftdi->LinjaVika());
+    EXPECT_EQ(t.ftdi->MitattuTahti(), 0);
+    EXPECT_NE(t.ftdi->Syy().find("mittaukset eivät täsmää"), std::string::npos) << t.ftdi->Syy();
+    EXPECT_EQ(t.ftdi->Syy().find("Sirua ei ole muutettu") != std::string::npos, !kellotettu)
+        << t.ftdi->Syy();
+    EXPECT_EQ(t.ftdi->Syy().find("tarkista sen sisältö") != std::string::npos, kellotettu)
+        << t.ftdi->Syy();
+  }
+}
+
+// With the reads the host keeps queued by default, a bus of 20 ms round
+// trips and 2 ms gaps never leaves the adapter's read buffer without a
+// reader through a whole verified write and a read: the adapter never stops
+// for a full buffer. (Random delays are left out: a read that reaches the
+// adapter later than the first bytes of a stream stalls it whatever the
+// number queued.)
+TEST(JonossaOlevatLuvut, CoverRoundTripsOfTwentyMilliseconds) {
+  SimuloituFtdi::Asetukset a;
+  a.kierrosaikaUs = 20000;
+  a.uudelleenUs = 2000;
+  for (long kerroin : {64L, 256L}) {  // the default rate and the fastest the port allows
+    SCOPED_TRACE(kerroin);
+    FtdiTahti t(kerroin, Tapa::Varmistettu, a);
+    t.siru.Nauhoita(false);
+    ASSERT_EQ(Ohjelmoi(t.tila, *t.linkki, t.ikkuna), KirjoituksenTulos::Valmis);
+    ASSERT_EQ(LueKontrolleri(t.tila, *t.linkki, t.ikkuna), LuvunTulos::Valmis);
+    t.TäsmääKuvaan();
+    // (A run of short exchanges may still end all the reads before the
+    // first is queued again, which the backend counts as a read run dry;
+    // their few samples never fill the buffer.)
+    EXPECT_EQ(t.sovitin->Pysähdyksiä(), 0);
+  }
+}
 
 }  // namespace
 }  // namespace sirutin
@@ -334,14 +433,16 @@ class SokeaLaite final : public FtdiLaite {
   SimuloituFtdi& s_;
 };
 
-// A reading that may be low is never trusted: a backend that cannot rule out
-// a stall, and rounds that disagree beyond their bounds (a bus whose
-// transfers are up to 30 ms late at random), each stop the opening with its
-// message before a line has moved, the adapter back in UART mode.
-TEST(EpävarmaMittaus, StopsTheOpeningBeforeALineMoves) {
-  TestiKello kello;
-  SimuloituSiru siru(Malli::PIC16F877, kello);
+// A reading that may be low is never trusted. A backend that cannot rule
+// out a stall is refused at the opening, before a line has moved; rounds
+// that disagree beyond their bounds (a bus whose transfers are up to 30 ms
+// late at random) stop the write in its start wait, after the reset and
+// before a clock or data line has moved, with the message; the adapter is
+// back in UART mode.
+TEST(EpävarmaMittaus, StopsBeforeALineMoves) {
   {
+    TestiKello kello;
+    SimuloituSiru siru(Malli::PIC16F877, kello);
     SimuloituFtdi sovitin(siru, kello);
     SokeaLaite sokea(sovitin);
     FtdiPortti portti(sokea, "", FtdiPortti::kOletusTahti, &kello);
@@ -353,17 +454,20 @@ TEST(EpävarmaMittaus, StopsTheOpeningBeforeALineMoves) {
   }
   SimuloituFtdi::Asetukset väylä;
   väylä.värinäUs = 30000;
-  SimuloituFtdi sovitin(siru, kello, väylä);
-  FtdiPortti portti(sovitin, "", FtdiPortti::kOletusTahti, &kello);
-  portti.CommPort(1);
-  EXPECT_FALSE(portti.Avaa());
-  EXPECT_NE(portti.Syy().find("mittaukset eivät täsmää"), std::string::npos) << portti.Syy();
-  EXPECT_FALSE(sovitin.Auki());
-  EXPECT_EQ(sovitin.Tila(), ftdi_tila::kSarja);
-  // Opened and closed, each time: no line moved.
-  for (const auto& o : siru.Nauhoitus()) {
-    EXPECT_TRUE(o.laji == SimuloituSiru::Operaatio::Laji::Avaa ||
-                o.laji == SimuloituSiru::Operaatio::Laji::Sulje);
+  FtdiTahti t(64, Tapa::Varmistettu, väylä);
+  EXPECT_EQ(Ohjelmoi(t.tila, *t.linkki, t.ikkuna), KirjoituksenTulos::Epäonnistui);
+  ASSERT_EQ(t.ikkuna.virheet.size(), 1u);
+  EXPECT_NE(t.ikkuna.virheet[0].find("mittaukset eivät täsmää"), std::string::npos)
+      << t.ikkuna.virheet[0];
+  EXPECT_NE(t.ikkuna.virheet[0].find("Sirua ei ole muutettu"), std::string::npos);
+  EXPECT_EQ(t.siru.JaksojaAloitettu(), 0);
+  EXPECT_EQ(t.ftdi->MitattuTahti(), 0);
+  EXPECT_FALSE(t.sovitin->Auki());
+  EXPECT_EQ(t.sovitin->Tila(), ftdi_tila::kSarja);
+  // The reset and the adapter's opening and closing; no clock or data line moved.
+  for (const auto& o : t.siru.Nauhoitus()) {
+    EXPECT_TRUE(o.laji != SimuloituSiru::Operaatio::Laji::RTS &&
+                o.laji != SimuloituSiru::Operaatio::Laji::DTR);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "device/ohjelmoi.h"
 #include "hex/lataa.h"
 #include "laite_testi.h"
+#include "state/virhe.h"
 
 namespace sirutin {
 namespace {
@@ -196,8 +197,11 @@ TEST_P(Työ, PorttiVikaJonkaJälkeenPorttiAukeaaPalauttaaKalibroinnin) {
       EXPECT_TRUE(Ehjä(t->siru));
       const std::string viestit = Viestit(t->ikkuna);
       EXPECT_THAT(viestit, ::testing::Not(HasSubstr("band-gap")));
+      // A failure in the rate measurement before the erase (or in a reset
+      // pulse) surfaces at the reset that follows, which says so itself.
       if (!valmis) {
-        EXPECT_THAT(viestit, HasSubstr("Yhteys ohjelmointilaitteeseen katkesi"));
+        EXPECT_THAT(viestit, ::testing::AnyOf(HasSubstr("Yhteys ohjelmointilaitteeseen katkesi"),
+                                              ::testing::StartsWith(kPorttiEiKäytettävissä)));
       }
     }
   }

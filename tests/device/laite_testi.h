@@ -73,16 +73,26 @@ class LaiteTesti {
   }
 
   // The port is pulled out after `n` more line operations (on the FTDI
-  // path: bytes on the adapter's pins after the rate measured at its
-  // opening, which drives nothing).
+  // path: bytes on the adapter's pins; its reset pulse is two bytes with
+  // TXD low and one that releases it, timed on the clock).
   void Irrota(long n) {
     if (polku == Polku::Sarja) {
       siru.VikaannuOperaatioidenJälkeen(static_cast<int>(n));
     } else {
-      sovitin.IrrotaTavujenJälkeen(
-          n + FtdiPortti::MittauksenTavut(FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti)));
+      sovitin.IrrotaTavujenJälkeen(n);
     }
   }
+  // The same `n` operations past a write's reset, not counting the rate
+  // measured in its start wait (on the FTDI path bytes that repeat the lines
+  // at rest; nothing on the serial path).
+  void IrrotaKirjoituksessa(long n) { Irrota(n + KirjoituksenMittaus()); }
+  long KirjoituksenMittaus() const {
+    if (polku == Polku::Sarja) return 0;
+    return FtdiPortti::MittauksenTavut(FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti),
+                                       FtdiPortti::OdotuksenMittausMs(kKirjoituksenAlkuviive));
+  }
+  // A write's wait after its first reset, which holds the rate measurement.
+  static constexpr uint32_t kKirjoituksenAlkuviive = 1000;
 
   Portti& Valittu() { return polku == Polku::Sarja ? static_cast<Portti&>(siru) : ftdi; }
 

@@ -155,7 +155,9 @@ TEST_P(LukuTesti, NoChipReadsTheLineStates) {
 // streaming port the reads go out in programs of up to kLukujaVioinOhi
 // locations, and the failure shows when its program has gone out.
 TEST_P(LukuTesti, PortFailingMidReadEndsItWithinOneProgram) {
-  Irrota(500 * (18 + 47 + 18));
+  // A location is 83 line operations; on the adapter its 14 samples of CTS
+  // take no byte of their own.
+  Irrota(500 * (GetParam() == Polku::Ftdi ? 83 - 14 : 83));
   EXPECT_EQ(LueKontrolleri(tila, linkki, ikkuna), LuvunTulos::Epäonnistui);
   ASSERT_EQ(ikkuna.virheet.size(), 1u);
   EXPECT_NE(ikkuna.virheet[0].find("Luku keskeytetään"), std::string::npos);

@@ -473,7 +473,7 @@ TEST_P(KirjoitusTesti, NoChipFailsAtTheFirstWord) {
 
 TEST_P(KirjoitusTesti, PortFailingMidWriteEndsItWithinOneWord) {
   PieniKuva(200);
-  Irrota(100 * (18 + 48 + 18 + 18 + 47 + 18));
+  IrrotaKirjoituksessa(100 * (18 + 48 + 18 + 18 + 47 + 18));
   EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
   ASSERT_EQ(ikkuna.virheet.size(), 1u);
   EXPECT_NE(ikkuna.virheet[0].find("Yhteys ohjelmointilaitteeseen katkesi"), std::string::npos);

@@ -367,10 +367,16 @@ TEST(FtdiPolku, OneTransferPerVerifiedWord) {
     PieniKuva(t.tila, sanoja - 1);
     t.tila.DataMaara = 0;
     ASSERT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Valmis);
-    // The rate measurement, the set-up byte, the reset, one per program
-    // word, one for the last increment with the last word's read-back, and
-    // one for the ID words and the configuration word with its read-back.
-    EXPECT_EQ(t.sovitin.Siirtoja(), 2 * FtdiPortti::kMittauksia + sanoja + 4) << sanoja;
+    // The set-up byte, the reset's fall and release, the rate measurement
+    // in the start wait (rounds of a short exchange and a long one of
+    // several transfers), one per program word, one for the last increment
+    // with the last word's read-back, and one for the ID words and the
+    // configuration word with its read-back.
+    const long pitkä = FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti) *
+                       FtdiPortti::OdotuksenMittausMs(LaiteTesti::kKirjoituksenAlkuviive) / 1000;
+    const long mittaus = FtdiPortti::kMittauksia *
+                         (1 + (pitkä + FtdiPortti::kSuurinSiirto - 1) / FtdiPortti::kSuurinSiirto);
+    EXPECT_EQ(t.sovitin.Siirtoja(), 1 + 2 + mittaus + sanoja + 2) << sanoja;
     EXPECT_EQ(t.ftdi.Siirtoja(), t.sovitin.Siirtoja());
   }
 }
@@ -381,9 +387,10 @@ TEST(FtdiPolku, AReadGoesInAFewLargeTransfers) {
   LaiteTesti t(Malli::PIC16F84, Polku::Ftdi);
   ASSERT_EQ(LueKontrolleri(t.tila, t.linkki, t.ikkuna), LuvunTulos::Valmis);
   const long lukuja = AlueenOperaatiot(Lukualue::KokoSiru(1024, 64));
-  // The rate measurement, the set-up byte, the reset and the data line
-  // taken low after it, then the read's programs.
-  const long ohjelmia = t.sovitin.Siirtoja() - (2 * FtdiPortti::kMittauksia + 3);
+  // The set-up byte, the reset's fall and release and the data line taken
+  // low after it, then the read's programs; a read measures no rate.
+  const long ohjelmia = t.sovitin.Siirtoja() - 4;
+  EXPECT_EQ(t.ftdi.MitattuTahti(), 0);
   EXPECT_GE(ohjelmia, lukuja / (Linkki::kEnimmäisLukuOperaatiot + 83));
   // The run of increments up to the data EEPROM holds no read and goes at
   // the ordinary cap.
@@ -397,15 +404,27 @@ TEST(FtdiPolku, AReadGoesInAFewLargeTransfers) {
 // within one program of reads), the adapter
 // is closed and its driver back, and nothing waits.
 TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneProgram) {
+  // Where: in the reset pulse (two bytes with TXD low, then its release),
+  // in the rate measurement of a write's start wait, or that many bytes
+  // into the job past both.
+  enum class Missä { Nollaus, Mittaus, Työ };
   struct Kohta {
     long tavuja;
     bool luku;
+    Missä missä;
   };
-  for (Kohta k : {Kohta{3000, false}, Kohta{40, false}, Kohta{150000, false}, Kohta{9001, false},
-                  Kohta{8000, true}, Kohta{60000, true}}) {
+  for (Kohta k : {Kohta{1, false, Missä::Nollaus}, Kohta{1, true, Missä::Nollaus},
+                  Kohta{2, false, Missä::Nollaus}, Kohta{100000, false, Missä::Mittaus},
+                  Kohta{3000, false, Missä::Työ}, Kohta{40, false, Missä::Työ},
+                  Kohta{150000, false, Missä::Työ}, Kohta{9001, false, Missä::Työ},
+                  Kohta{8000, true, Missä::Työ}, Kohta{60000, true, Missä::Työ}}) {
     LaiteTesti t(Malli::PIC16F877, Polku::Ftdi);
     PieniKuva(t.tila, 400);
-    t.Irrota(k.tavuja);
+    if (k.missä == Missä::Työ && !k.luku) {
+      t.IrrotaKirjoituksessa(k.tavuja);
+    } else {
+      t.Irrota(k.tavuja);
+    }
     const uint32_t alku = t.kello.GetTickCount();
     const bool kesken =
         k.luku ? LueKontrolleri(t.tila, t.linkki, t.ikkuna) == LuvunTulos::Epäonnistui
@@ -413,7 +432,13 @@ TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneProgram) {
     EXPECT_TRUE(kesken) << k.tavuja;
     ASSERT_EQ(t.ikkuna.virheet.size(), 1u) << k.tavuja;
     const std::string& viesti = t.ikkuna.virheet[0];
-    if (k.tavuja < 9000) {
+    if (k.missä == Missä::Mittaus) {
+      // Before the first word: nothing was written, and the message is
+      // the adapter's.
+      EXPECT_EQ(t.siru.JaksojaAloitettu(), 0);
+      EXPECT_EQ(t.ftdi.MitattuTahti(), 0);
+    }
+    if (k.missä == Missä::Nollaus) {
       // Within the reset pulse: the reset itself fails, and the port stays
       // open as a serial port does after a refused reset byte, until it is
       // closed.
@@ -447,18 +472,17 @@ TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneProgram) {
 // reads as zeros (no chip, a loose cable); the same for a short read of the
 // configuration word alone, which ends in its last program too.
 TEST(FtdiPolku, UnpluggedDuringIdentificationSaysTheAdapterWasPulled) {
-  const long mittaus =
-      FtdiPortti::MittauksenTavut(FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti));
   for (bool tunnistus : {true, false}) {
     // How many bytes the whole job drives, and where the reset pulse ends.
     LaiteTesti ehjä(Malli::PIC16F877, Polku::Ftdi);
     ASSERT_TRUE(AloitaOhjelmointitila(ehjä.linkki));
-    const long nollaus = ehjä.sovitin.Tavuja() - mittaus;
+    const long nollaus = ehjä.sovitin.Tavuja();
     ASSERT_EQ(LueAlue(ehjä.tila, ehjä.linkki, ehjä.ikkuna,
                       tunnistus ? Lukualue::Tunnisteet() : Lukualue::Konfiguraatiosana(), false),
               LuvunTulos::Valmis);
-    const long kaikki = ehjä.sovitin.Tavuja() - mittaus;
+    const long kaikki = ehjä.sovitin.Tavuja();
     ASSERT_GT(kaikki, nollaus + 100);
+    EXPECT_EQ(ehjä.ftdi.MitattuTahti(), 0);  // no wait: no measurement
     for (long kohta : {nollaus + 5, (nollaus + kaikki) / 2, kaikki - 2}) {
       LaiteTesti t(Malli::PIC16F877, Polku::Ftdi);
       t.Irrota(kohta);
@@ -484,8 +508,6 @@ TEST(FtdiPolku, UnpluggedDuringIdentificationSaysTheAdapterWasPulled) {
 // port's message instead of saying it is done. Without verification nothing
 // reads them back; with it, the read-backs would be zeros.
 TEST(FtdiPolku, UnpluggedInTheLastProgramIsNoFinishedWrite) {
-  const long mittaus =
-      FtdiPortti::MittauksenTavut(FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti));
   for (Malli malli : {Malli::PIC16F84, Malli::PIC16F628A}) {
     for (bool varmista : {false, true}) {
       const auto Valmistele = [&](LaiteTesti& t) {
@@ -497,7 +519,7 @@ TEST(FtdiPolku, UnpluggedInTheLastProgramIsNoFinishedWrite) {
       LaiteTesti ehjä(malli, Polku::Ftdi);
       Valmistele(ehjä);
       ASSERT_EQ(Ohjelmoi(ehjä.tila, ehjä.linkki, ehjä.ikkuna), KirjoituksenTulos::Valmis);
-      const long kaikki = ehjä.sovitin.Tavuja() - mittaus;
+      const long kaikki = ehjä.sovitin.Tavuja();
       for (long ennen : {2L, 40L}) {
         LaiteTesti t(malli, Polku::Ftdi);
         Valmistele(t);
@@ -527,7 +549,7 @@ TEST(FtdiPolku, UnverifiedWriteSeesAPulledAdapterWithinOneCappedProgram) {
     LaiteTesti t(k.malli, Polku::Ftdi);
     PieniKuva(t.tila, 400);
     t.ikkuna.varmista = 0;
-    t.Irrota(k.tavuja);
+    t.IrrotaKirjoituksessa(k.tavuja);
     EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Epäonnistui) << k.nimi;
     ASSERT_EQ(t.ikkuna.virheet.size(), 1u) << k.nimi;
     EXPECT_NE(t.ikkuna.virheet[0].find("FTDI-sovitin irrotettiin kesken työn"), std::string::npos)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -77,9 +78,12 @@ class LibFtdiLaiteTesti : public ::testing::Test {
   // Nothing in flight but the reads kept queued for the next exchange.
   static ::testing::AssertionResult VainLukujaJonossa() {
     const size_t lukuja = libusb_malli::LukujaOdotettuja();
-    if (libusb_malli::Odotettuja() == lukuja && lukuja <= 2) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << libusb_malli::Odotettuja() << " siirtoa kesken, "
-                                         << lukuja << " niistä lukuja";
+    if (libusb_malli::Odotettuja() == lukuja &&
+        lukuja <= static_cast<size_t>(FtdiLaite::kLukujaJonossa)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << libusb_malli::Odotettuja() << " siirtoa kesken, " << lukuja << " niistä lukuja";
   }
 
   // Begins an exchange of `tavut` from a buffer of its own, then spoils and
@@ -150,7 +154,8 @@ TEST_P(Putki, EveryExchangeGetsItsOwnSamples) {
     kesken.pop_front();
   }
   EXPECT_TRUE(VainLukujaJonossa());
-  EXPECT_EQ(libusb_malli::Vuotaneita(), 2u);  // the IN transfers, kept for the next read
+  // The IN transfers, kept for the next read.
+  EXPECT_EQ(libusb_malli::Vuotaneita(), static_cast<size_t>(FtdiLaite::kLukujaJonossa));
   // While the host hands an ended read back, the one queued behind it
   // takes the samples: the adapter never stood with a full buffer.
   EXPECT_EQ(M().pysähdyksiä, 0) << "tapahtumia " << M().tapahtumia;
@@ -167,9 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PutkiTapaus{"kolme_suurnopeus_myohassa", 3, 512, 2}),
     [](const auto& info) { return testi::Testinimi({info.param.nimi}); });
 
-// The read asks only for the oldest exchange's samples, so Valmis returns
-// as soon as they are in: with three exchanges in flight, the newest is
-// still wholly queued and the one before it still being driven. A read for
+// The first read asks only for the oldest exchange's samples, so Valmis
+// returns as soon as they are in: with three exchanges in flight, the ones
+// behind it are still being driven (the reads queued behind the first keep
+// the adapter's buffer read, so it may be well into the newest). A read for
 // every sample wanted would end only as the adapter runs dry.
 TEST_F(LibFtdiLaiteTesti, TheOldestIsDoneWhileTheOthersAreStillDriven) {
   const std::vector<uint8_t> tavut(300, 0x44);
@@ -181,7 +187,7 @@ TEST_F(LibFtdiLaiteTesti, TheOldestIsDoneWhileTheOthersAreStillDriven) {
     ASSERT_EQ(Aloita(tavut), 300);
     ASSERT_EQ(Valmis(tavut, näytteet), 300);
     ASSERT_EQ(näytteet, Näytteet(tavut));
-    EXPECT_GT(libusb_malli::UlosJonossa(), tavut.size()) << "vaihto " << k;
+    EXPECT_GT(libusb_malli::UlosJonossa(), 0u) << "vaihto " << k;
   }
   ASSERT_EQ(Valmis(tavut, näytteet), 300);
   ASSERT_EQ(Valmis(tavut, näytteet), 300);
@@ -467,7 +473,8 @@ TEST_F(LibFtdiLaiteTesti, TransfersThatNeverComeBackAreLeftToLibusbNotFreed) {
     EXPECT_GE(kesto, 10000u);
     EXPECT_LE(kesto, 10400u);
   }
-  EXPECT_EQ(M().lennossa.size(), 4u) << "two writes and the two reads, still libusb's";
+  EXPECT_EQ(M().lennossa.size(), 2u + FtdiLaite::kLukujaJonossa)
+      << "two writes and the reads, still libusb's";
   EXPECT_EQ(libusb_malli::Odotettuja(), 0u) << "abandoned: their callbacks find no exchange";
   laite_.reset();  // closed with them still in flight
   // libusb hands them back at last: their callbacks touch nothing freed.
@@ -492,10 +499,8 @@ void PrintTo(const SovitinTapaus& t, std::ostream* ulos) {
 }
 
 const SovitinTapaus kSovittimet[] = {
-    {"nopea", 0, false, true},
-    {"hidas_300ms", 300, false, true},
-    {"hidas_2s", 2000, false, false},
-    {"siirrot_eivat_palaa", 0, true, true},
+    {"nopea", 0, false, true},        {"hidas_300ms", 300, false, true},
+    {"hidas_2s", 2000, false, false}, {"siirrot_eivat_palaa", 0, true, true},
     {"ei_vastaa", 2000, true, false},
 };
 
@@ -508,8 +513,10 @@ class Pysäytys : public ::testing::TestWithParam<std::tuple<SovitinTapaus, uint
   }
 
   // Opens the FTDI port on a fresh model of adapter `t`, with a stop
-  // request from `pyyntöMs` on (none when it is 0); the time it took.
-  uint32_t AvaaPortti(const SovitinTapaus& t, uint32_t pyyntöMs, FtdiPortti::Vika& vika) {
+  // request from `pyyntöMs` on (none when it is 0), and closes it; the time
+  // it all took, and in `avaus` the opening's alone.
+  uint32_t AvaaPortti(const SovitinTapaus& t, uint32_t pyyntöMs, FtdiPortti::Vika& vika,
+                      uint32_t* avaus = nullptr) {
     libusb_malli::Nollaa();
     M().tahti = FtdiPortti::kOletusTahti;
     M().puskuriKoko = 256;
@@ -522,21 +529,24 @@ class Pysäytys : public ::testing::TestWithParam<std::tuple<SovitinTapaus, uint
     }
     FtdiPortti portti(laite, "", FtdiPortti::kOletusTahti, &M().kello);
     portti.CommPort(1);
-    if (portti.Avaa()) portti.Sulje();
+    const bool auki = portti.Avaa();
+    if (avaus != nullptr) *avaus = M().kello.GetTickCount() - alku;
+    if (auki) portti.Sulje();
     vika = portti.AvausVika();
     return M().kello.GetTickCount() - alku;
   }
 };
 
 // The request comes at a time of the row's; whatever phase the opening is
-// in then (libftdi's own opening, the settings, the rate measurement), the
-// opening ends within a second of it, the adapter back in UART mode with its
-// serial driver when it still answers, and says it was stopped.
+// in then (libftdi's own opening, the settings), the opening ends within a
+// second of it, the adapter back in UART mode with its serial driver when it
+// still answers, and says it was stopped.
 TEST_P(Pysäytys, TheOpeningEndsWithinASecondAndPutsTheAdapterBack) {
   const SovitinTapaus& t = std::get<0>(GetParam());
   const uint32_t pyyntöMs = std::get<1>(GetParam());
   FtdiPortti::Vika vika{};
-  const uint32_t omiaan = AvaaPortti(t, 0, vika);  // how long the opening takes unstopped
+  uint32_t omiaan = 0;  // how long the opening takes unstopped
+  AvaaPortti(t, 0, vika, &omiaan);
   const uint32_t kesto = AvaaPortti(t, pyyntöMs, vika);
   EXPECT_LE(kesto, pyyntöMs + 1000) << "avaus kesti ilman pyyntöä " << omiaan;
   if (pyyntöMs < omiaan) {
@@ -603,10 +613,46 @@ TEST(PysäytysTyössä, AHungTransferEndsWithinASecondOfTheRequest) {
   libusb_malli::PalautaOrvot();
 }
 
-// The rate measurement asks the real backend whether a read ran dry; with two
-// reads kept queued none does, so a healthy adapter opens with its rate
-// measured rather than being refused as one that cannot tell.
-TEST(LibFtdiMittaus, AHealthyAdapterOpensWithItsRateMeasured) {
+// A stop asked for during the rate measurement in a write's start wait, on
+// an adapter that answers each transfer only after 300 ms: the measurement
+// ends within a second of it as a line fault that names the stop, before any
+// program that waits, and closing puts the adapter back into UART mode with
+// its driver.
+TEST(PysäytysTyössä, TheRateMeasurementEndsWithinASecondOfTheRequest) {
+  for (uint32_t pyyntöMs : {1u, 200u, 700u}) {
+    SCOPED_TRACE(pyyntöMs);
+    libusb_malli::Nollaa();
+    M().tahti = FtdiPortti::kOletusTahti;
+    M().puskuriKoko = 256;
+    uint32_t pyyntö = UINT32_MAX;  // the clock when the stop is asked for
+    {
+      LibFtdiLaite laite(&M().kello);
+      laite.AsetaPysäytys([&pyyntö] { return M().kello.GetTickCount() >= pyyntö; });
+      FtdiPortti portti(laite, "", FtdiPortti::kOletusTahti, &M().kello);
+      portti.CommPort(1);
+      ASSERT_TRUE(portti.Avaa()) << portti.Syy();
+      M().kierrosMs = 300;
+      pyyntö = M().kello.GetTickCount() + pyyntöMs;
+      portti.Joutoaika(1000);
+      EXPECT_LE(M().kello.GetTickCount() - pyyntö, 1000u);
+      EXPECT_TRUE(portti.LinjaVika());
+      EXPECT_THAT(portti.Syy(), ::testing::HasSubstr("keskeytettiin"));
+      EXPECT_EQ(portti.MitattuTahti(), 0);
+      portti.Sulje();
+      EXPECT_LE(M().kello.GetTickCount() - pyyntö, 1000u);
+    }
+    EXPECT_EQ(M().bittitila, ftdi_tila::kSarja);
+    EXPECT_EQ(M().suljettu, 1);
+    EXPECT_TRUE(M().ajuriPalautettu);
+    EXPECT_EQ(libusb_malli::Odotettuja(), 0u);
+    libusb_malli::PalautaOrvot();
+  }
+}
+
+// The rate measurement asks the real backend whether a read ran dry; with
+// reads kept queued none does, so a healthy adapter has its rate measured in
+// a write's start wait rather than being refused as one that cannot tell.
+TEST(LibFtdiMittaus, AHealthyAdapterHasItsRateMeasured) {
   libusb_malli::Nollaa();
   M().tahti = FtdiPortti::kOletusTahti;
   M().puskuriKoko = 256;
@@ -616,6 +662,13 @@ TEST(LibFtdiMittaus, AHealthyAdapterOpensWithItsRateMeasured) {
     FtdiPortti portti(laite, "", FtdiPortti::kOletusTahti, &M().kello);
     portti.CommPort(1);
     ASSERT_TRUE(portti.Avaa()) << portti.Syy();
+    EXPECT_EQ(portti.MitattuTahti(), 0);  // nothing measured until a wait needs it
+    portti.Joutoaika(1000);
+    // The model's stream runs at the pace its event waits hand the reads
+    // back, whatever the baud value: slower than asked, which is kept.
+    EXPECT_FALSE(portti.LinjaVika()) << portti.Syy();
+    EXPECT_GT(portti.MitattuTahti(), 0);
+    EXPECT_GE(portti.OdotusTahti(), portti.MitattuTahti());
     EXPECT_EQ(laite.LukuKatkoja(), 0);
     EXPECT_EQ(M().pysähdyksiä, 0);
     portti.Sulje();
@@ -626,4 +679,3 @@ TEST(LibFtdiMittaus, AHealthyAdapterOpensWithItsRateMeasured) {
 
 }  // namespace
 }  // namespace sirutin
-

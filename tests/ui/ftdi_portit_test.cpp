@@ -412,14 +412,18 @@ TEST_F(FtdiIkkunaTesti, IrrotettuSovitinKerrotaanSyynKanssaKutenSarjaportinVika)
   ValitseHiirellä(Portit(), 6);
   Nappi("cmdOhjelmoi")->click();
   ASSERT_TRUE(dialogit.Virheet().empty());
-  // Each opening first measures the rate with bytes that drive nothing.
-  const long mittaus =
-      FtdiPortti::MittauksenTavut(FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti));
-  const long tavuja = sovitin->Tavuja() - mittaus;
+  // The write's reset pulse (three bytes, timed on the clock), then the
+  // rate measured in its start wait of a second with bytes that hold the
+  // lines at rest.
+  const long alku =
+      3 + FtdiPortti::MittauksenTavut(FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti),
+                                      FtdiPortti::OdotuksenMittausMs(1000));
+  const long tavuja = sovitin->Tavuja() - alku;
+  ASSERT_GT(tavuja, 1000);
   f.portti().Sulje();
 
-  // Pulled out halfway through the same write.
-  sovitin->IrrotaTavujenJälkeen(mittaus + tavuja / 2);
+  // Pulled out halfway through the same write, past both.
+  sovitin->IrrotaTavujenJälkeen(alku + tavuja / 2);
   Nappi("cmdOhjelmoi")->click();
   EXPECT_EQ(dialogit.Virheet(), std::vector<QString>{QString::fromStdString(PorttiVikaantuiViesti(
                                     "Ohjelmointi", "FTDI-sovitin irrotettiin kesken työn"))});
