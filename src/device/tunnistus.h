@@ -64,8 +64,10 @@ LuvunTulos VarmistaTunnisteet(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikku
                               const Tunnisteet& ensin, const std::string& toiminto = "Luku");
 
 // Why the chip of model `malli` (the one a job goes by) did not answer, or
-// none: every word read 0, or the row has a device ID and 0x2006 read 0x3FFF
-// or 0x0000, the data line held high or low.
+// none: every word read 0 (EiVastausta), or the row has a device ID and
+// 0x2006 read 0x3FFF or 0x0000, the data line held high or low (EiVastannut).
+std::optional<Virhe> EiVastannutVirhe(const Tunnistus& tunnistus, Malli malli);
+// Its text, for the callers that show texts.
 std::optional<std::string> EiVastannut(const Tunnistus& tunnistus, Malli malli);
 
 // The `laite:` line's value: "16F877, revisio 3", or what cannot be told.
@@ -100,8 +102,5 @@ struct KirjoituksenTarkistus {
 // the option ("16F870/1/2").
 KirjoituksenTarkistus TarkistaKirjoitus(const Tunnistus& tunnistus, int ryhmä, bool pakota,
                                         const std::string& valittu);
-
-// The message for a chip that answered with nothing but zeros.
-extern const char* const kEiVastaustaViesti;
 
 }  // namespace sirutin

@@ -14,7 +14,7 @@
 
 #include "cli_ajo.h"
 #include "device/ohjelmoi.h"
-#include "device/viestit_laitteelle.h"
+#include "state/virhe.h"
 #include "hex/lataa.h"
 #include "link/linkki.h"
 #include "piirit/malli.h"
@@ -487,7 +487,8 @@ TEST(Portti, LinjavikaLopettaaLuvun) {
   const Ajo ajo = AjaCli({"lue", "luettu.hex", "--portti", orja}, kansio.polku());
   close(isäntä);
   EXPECT_EQ(ajo.koodi, 1);
-  const std::string viesti = PorttiVikaantuiViesti("Luku", "");
+  const std::string viesti =
+      VirheTeksti({.koodi = Virhekoodi::PorttiKatkesi, .toiminto = "Luku"});
   const size_t piste = viesti.find('.');
   EXPECT_THAT(ajo.virheet, StartsWith(viesti.substr(0, piste))) << ajo.virheet;
   EXPECT_THAT(ajo.virheet, HasSubstr(viesti.substr(piste)));

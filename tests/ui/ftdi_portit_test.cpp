@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "device/ohjelmoi.h"
-#include "device/viestit_laitteelle.h"
+#include "state/virhe.h"
 #include "ikkuna_testi.h"
 #include "link/ftdi_portti.h"
 #include "link/linkki.h"
@@ -421,8 +421,11 @@ TEST_F(FtdiIkkunaTesti, IrrotettuSovitinKerrotaanSyynKanssaKutenSarjaportinVika)
   // Pulled out halfway through the same write.
   sovitin->IrrotaTavujenJälkeen(mittaus + tavuja / 2);
   Nappi("cmdOhjelmoi")->click();
-  EXPECT_EQ(dialogit.Virheet(), std::vector<QString>{QString::fromStdString(PorttiVikaantuiViesti(
-                                    "Ohjelmointi", "FTDI-sovitin irrotettiin kesken työn"))});
+  const Virhe katkos{.koodi = Virhekoodi::PorttiKatkesi,
+                     .toiminto = "Ohjelmointi",
+                     .syy = "FTDI-sovitin irrotettiin kesken työn"};
+  EXPECT_EQ(dialogit.Virheet(),
+            std::vector<QString>{QString::fromStdString(VirheTeksti(katkos))});
   EXPECT_FALSE(f.portti().PortOpen());
   EXPECT_FALSE(sovitin->Auki());
   EXPECT_TRUE(Nappi("cmdOhjelmoi")->isEnabled());
