@@ -96,7 +96,7 @@ std::optional<Kalibrointi> OtaKalibrointi(PerheLinkki& p, Ikkuna& ikkuna,
                                           const KalibroinninValinnat& valinnat) {
   const std::optional<Kalibrointi> luettu = LueKalibrointi(p);
   if (!luettu) {
-    if (p.linkki().Vikaantunut()) IlmoitaPorttiVika(p.linkki(), ikkuna, "Ohjelmointi");
+    if (p.linkki().Vikaantunut()) IlmoitaPorttiVika(p.linkki(), ikkuna, toiminnot::kOhjelmointi);
     return std::nullopt;
   }
   if (valinnat.luettu) valinnat.luettu(*luettu);

@@ -180,7 +180,7 @@ class PerheenKirjoitus {
     return {Loppu::Laji::Keskeytetty};
   }
 
-  Loppu PortinLoppu() { return sirutin::PortinLoppu(linkki_, "Ohjelmointi"); }
+  Loppu PortinLoppu() { return sirutin::PortinLoppu(linkki_, toiminnot::kOhjelmointi); }
 
   bool Askel() {
     Palkki(tila_, ikkuna_, palkki::kAskel);
@@ -258,7 +258,8 @@ class PerheenKirjoitus {
     }
     p_.Lataa(komento::kLataaKonfig, 0x3FFF);
     for (int j = 0; j < 4; ++j) {
-      if (auto odotettu = k.Tunnus(j)) Jonoon({Paikka::Laji::Ohjelma, 0x2000 + j}, *odotettu, false);
+      if (auto odotettu = k.Tunnus(j))
+        Jonoon({Paikka::Laji::Ohjelma, 0x2000 + j}, *odotettu, false);
       if (j < 3) p_.Seuraava();
     }
     if (!Askel()) return false;
@@ -296,7 +297,8 @@ std::string ValmisTeksti(int korjaukset) {
 
 KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
                                 const Piiri& piiri, const KalibroinninValinnat& valinnat) {
-  if (piiri.poisto == Poistotapa::Sanoittain) return KirjoitaSanoittain84(tila, linkki, ikkuna, piiri);
+  if (piiri.poisto == Poistotapa::Sanoittain)
+    return KirjoitaSanoittain84(tila, linkki, ikkuna, piiri);
   PerheenKirjoitus kirjoitus(tila, linkki, ikkuna, piiri, valinnat);
   const KirjoituksenTulos tulos = kirjoitus.Aja();
   linkki.Lähetä();  // before the write, whose entries the reads in flight fill, goes
@@ -311,11 +313,12 @@ bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const 
     kalibrointi = OtaKalibrointi(p, ikkuna, valinnat);
     if (!kalibrointi) return false;
   }
-  Loppu loppu = PoistaKaikki(p) ? Loppu{Loppu::Laji::Valmis} : PortinLoppu(linkki, "Tyhjennys");
+  Loppu loppu =
+      PoistaKaikki(p) ? Loppu{Loppu::Laji::Valmis} : PortinLoppu(linkki, toiminnot::kTyhjennys);
   if (loppu.laji == Loppu::Laji::Valmis && piiri.tunnuksetAina) {
     // The ID words the erase may have left, written erased.
     KirjoitaTunnukset8(p, {0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF});
-    if (linkki.Vikaantunut()) loppu = PortinLoppu(linkki, "Tyhjennys");
+    if (linkki.Vikaantunut()) loppu = PortinLoppu(linkki, toiminnot::kTyhjennys);
   }
   // The erase's own write of the calibration words is the write-back that
   // every way out of it makes.

@@ -170,7 +170,7 @@ class SanoittainKirjoitus {
   // A failed line operation ends the write at the word where it happened.
   Tulos PorttiVika() {
     if (!linkki_.Vikaantunut()) return std::nullopt;
-    IlmoitaPorttiVika(linkki_, ikkuna_, "Ohjelmointi");
+    IlmoitaPorttiVika(linkki_, ikkuna_, toiminnot::kOhjelmointi);
     return KirjoituksenTulos::Epäonnistui;
   }
 
@@ -281,7 +281,9 @@ class SanoittainKirjoitus {
     if (ikkuna_.chkVarmista() == 1) {
       const int16_t luettu = linkki_.LueSana();
       if (auto vika = PorttiVika()) return vika;
-      if (luettu != sana) return Epäonnistui(Virhekoodi::KonfigEiVarmistunut, osoite::kKonfigAlku + osoite::kKonfigSana);
+      if (luettu != sana)
+        return Epäonnistui(Virhekoodi::KonfigEiVarmistunut,
+                           osoite::kKonfigAlku + osoite::kKonfigSana);
     }
     return std::nullopt;
   }

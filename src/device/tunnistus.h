@@ -54,14 +54,15 @@ Tunnisteet TunnisteetKuvasta(const OhjelmoijaTila& luettu);
 // A failed port's message names `toiminto`, the job the identification is
 // part of.
 LuvunTulos TunnistaSiru(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Tunnistus& tunnistus,
-                        const std::string& toiminto = "Luku");
+                        const std::string& toiminto = toiminnot::kLuku);
 
 // Resets the chip and reads its identification words again: when they differ
 // from `ensin`, the data line is unstable (a chip running its own program,
 // noise), nothing read from it can be trusted, and the message is shown
 // (Epäonnistui). `tila`'s images are cleared as in TunnistaSiru.
 LuvunTulos VarmistaTunnisteet(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
-                              const Tunnisteet& ensin, const std::string& toiminto = "Luku");
+                              const Tunnisteet& ensin,
+                              const std::string& toiminto = toiminnot::kLuku);
 
 // Why the chip of model `malli` (the one a job goes by) did not answer, or
 // none: every word read 0 (EiVastausta), or the row has a device ID and

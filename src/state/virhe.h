@@ -28,6 +28,13 @@ inline constexpr const char* kEiVastaustaViesti =
 // A configuration word that did not verify.
 inline constexpr const char* kKonfigVirheTeksti = "Konfiguraatiosanan kirjoitus epäonnistui";
 
+// The jobs as a failure names the one it ended (Virhe::toiminto).
+namespace toiminnot {
+inline constexpr const char* kOhjelmointi = "Ohjelmointi";
+inline constexpr const char* kLuku = "Luku";
+inline constexpr const char* kTyhjennys = "Tyhjennys";
+}  // namespace toiminnot
+
 // Each code names the parameters of Virhe that its text uses.
 enum class Virhekoodi {
   EiPorttia,          // a job's port could not be opened, or took no byte
@@ -51,13 +58,13 @@ enum class Virhekoodi {
 
 struct Virhe {
   Virhekoodi koodi{};
-  int osoite = 0;              // the location: a program word, an EEPROM byte, OSCCAL's address
-  std::optional<Malli> malli{};  // the chip the code is about
-  std::string toiminto{};      // the job it ends, as its texts name it ("Ohjelmointi", "Luku")
-  std::string syy{};           // the port's own cause, as the system gave it
-  int raja = 0;                // the bound that was reached: rewrites of a word, passes
-  uint16_t sana = 0;           // the word read: a device ID, OSCCAL
-  int bandGap = 0;             // the band-gap field's value (0-3) with OSCCAL in `sana`
+  int osoite = 0;                 // the location: a program word, an EEPROM byte, OSCCAL's address
+  std::optional<Malli> malli{};   // the chip the code is about
+  std::string toiminto{};         // the job it ends, as its texts name it ("Ohjelmointi", "Luku")
+  std::string syy{};              // the port's own cause, as the system gave it
+  int raja = 0;                   // the bound that was reached: rewrites of a word, passes
+  uint16_t sana = 0;              // the word read: a device ID, OSCCAL
+  int bandGap = 0;                // the band-gap field's value (0-3) with OSCCAL in `sana`
   std::vector<uint16_t> sanat{};  // the words read, in the order the text lists them
   std::vector<Virhe> perään{};    // told in the same message after this one
 

@@ -257,10 +257,10 @@ TEST_P(Työ, KalibrointiJokaEiVarmistuKerrotaanArvoin) {
                       .malli = Malli::PIC12F675,
                       .sana = kTehdas.oscCal,
                       .bandGap = BandGapLukuna(k675, kTehdas.bandGap)};
-  EXPECT_EQ(ajo.t->ikkuna.ilmoitukset,
-            (std::vector<Virhe>{{.koodi = Virhekoodi::OhjelmaEiVarmistunut,
-                                 .osoite = 0x3FF,
-                                 .perään = {menetys}}}));
+  EXPECT_EQ(
+      ajo.t->ikkuna.ilmoitukset,
+      (std::vector<Virhe>{
+          {.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 0x3FF, .perään = {menetys}}}));
   EXPECT_EQ(ajo.t->siru.KonfigSana(0x2007) & k675.bandGap, kTehdas.bandGap);
 }
 

@@ -123,7 +123,7 @@ struct KorjausRaja {
   std::function<void(SimuloituSiru&)> vika;
   std::optional<Virhe> virhe;  // none: the write succeeds
   int korjauksia;              // failed read-backs counted
-  int ohjelmointeja;                 // programming cycles in all
+  int ohjelmointeja;           // programming cycles in all
 };
 
 // Words 0-20 written with correction on onto a chip with the faults of
@@ -168,12 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             // Words 0-5 four times over, then the stop.
             KorjausRaja{"StuckWord", [](SimuloituSiru& s) { s.JumitaBitit(5, 0x0001, 0x0000); },
-                        Virhe{.koodi = Virhekoodi::SanaEiKorjaannu, .osoite = 5, .raja = 3},
-                        4, 6 * 4},
+                        Virhe{.koodi = Virhekoodi::SanaEiKorjaannu, .osoite = 5, .raja = 3}, 4,
+                        6 * 4},
             KorjausRaja{"StuckResetVector",
                         [](SimuloituSiru& s) { s.JumitaBitit(0, 0x0100, 0x0000); },
-                        Virhe{.koodi = Virhekoodi::SanaEiKorjaannu, .osoite = 0, .raja = 3},
-                        4, 4},
+                        Virhe{.koodi = Virhekoodi::SanaEiKorjaannu, .osoite = 0, .raja = 3}, 4, 4},
             // The third rewrite takes: the write ends well.
             KorjausRaja{"WordMendedByTheLastRewrite",
                         [](SimuloituSiru& s) { s.EpäonnistuKertaa(5, 3); }, std::nullopt, 3,
@@ -249,13 +248,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // Word 8 fails four times, the first two as the word sent ahead of
                       // word 7's failed read-back on the FTDI path: the same bound ends
                       // both, naming word 8.
-                      SamatSolut{"NeighbourPastItsBound",
-                                 [](SimuloituSiru& s) {
-                                   s.EpäonnistuKertaa(7, 2);
-                                   s.EpäonnistuKertaa(8, 4);
-                                 },
-                                 Virhe{.koodi = Virhekoodi::SanaEiKorjaannu, .osoite = 8, .raja = 3},
-                                 5}),
+                      SamatSolut{
+                          "NeighbourPastItsBound",
+                          [](SimuloituSiru& s) {
+                            s.EpäonnistuKertaa(7, 2);
+                            s.EpäonnistuKertaa(8, 4);
+                          },
+                          Virhe{.koodi = Virhekoodi::SanaEiKorjaannu, .osoite = 8, .raja = 3}, 5}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
 TEST_P(KirjoitusTesti, WordWithBitsAboveFourteenNeverVerifies) {

@@ -348,11 +348,9 @@ INSTANTIATE_TEST_SUITE_P(
         // after them: their read-backs come with the end of the
         // pass, and fail the same way.
         Ennakko{"LastWord", [](LaiteTesti& t) { t.siru.JumitaBitit(40, 0x0001, 0x0000); },
-                Virhe{.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 40}, 0,
-                std::nullopt},
+                Virhe{.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 40}, 0, std::nullopt},
         Ennakko{"LastDataByte", [](LaiteTesti& t) { t.siru.VikaannuDatatavu(5); },
-                Virhe{.koodi = Virhekoodi::DataEiVarmistunut, .osoite = 5},
-                0, std::nullopt},
+                Virhe{.koodi = Virhekoodi::DataEiVarmistunut, .osoite = 5}, 0, std::nullopt},
         // The same failure at word 0, with no chip to take the
         // word sent ahead.
         Ennakko{
@@ -474,9 +472,8 @@ TEST(FtdiPolku, UnpluggedDuringIdentificationSaysTheAdapterWasPulled) {
       EXPECT_EQ(tulos, LuvunTulos::Epäonnistui) << tunnistus << " " << kohta;
       // The port's failure with its cause, not a chip that read as zeros.
       EXPECT_EQ(t.ikkuna.ilmoitukset,
-                (std::vector<Virhe>{{.koodi = Virhekoodi::PorttiKatkesi,
-                                     .toiminto = "Luku",
-                                     .syy = kIrrotettu}}))
+                (std::vector<Virhe>{
+                    {.koodi = Virhekoodi::PorttiKatkesi, .toiminto = "Luku", .syy = kIrrotettu}}))
           << tunnistus << " " << kohta;
     }
   }
@@ -532,10 +529,9 @@ TEST(FtdiPolku, UnverifiedWriteSeesAPulledAdapterWithinOneCappedProgram) {
     t.ikkuna.varmista = 0;
     t.Irrota(k.tavuja);
     EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Epäonnistui) << k.nimi;
-    EXPECT_EQ(t.ikkuna.ilmoitukset,
-              (std::vector<Virhe>{{.koodi = Virhekoodi::PorttiKatkesi,
-                                   .toiminto = "Ohjelmointi",
-                                   .syy = kIrrotettu}}))
+    EXPECT_EQ(t.ikkuna.ilmoitukset, (std::vector<Virhe>{{.koodi = Virhekoodi::PorttiKatkesi,
+                                                         .toiminto = "Ohjelmointi",
+                                                         .syy = kIrrotettu}}))
         << k.nimi;
     // Counted past the last increment the chip took: the program that failed
     // and the word that sent it.

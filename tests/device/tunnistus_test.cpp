@@ -180,9 +180,8 @@ TEST(SirunTunnistus, DeviceIdOfAllOnesOrZerosIsNoAnswer) {
     sanat.konfig = 0x3FFF;
     const std::optional<Virhe> virhe = EiVastannutVirhe(TulkitseTunnisteet(sanat), t.malli);
     if (t.eiVastannut) {
-      EXPECT_EQ(virhe, (Virhe{.koodi = Virhekoodi::EiVastannut,
-                              .malli = t.malli,
-                              .sana = t.laiteTunnus}));
+      EXPECT_EQ(virhe,
+                (Virhe{.koodi = Virhekoodi::EiVastannut, .malli = t.malli, .sana = t.laiteTunnus}));
     } else {
       EXPECT_FALSE(virhe.has_value());
     }

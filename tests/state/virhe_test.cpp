@@ -26,30 +26,41 @@ TEST_P(VirheTekstit, KoodiJaParametritAntavatTekstin) {
 }
 
 const Tekstitapaus kTekstit[] = {
-    {"EiPorttia", {.koodi = Virhekoodi::EiPorttia},
-     "Sarjaportti ei ole käytettävissä, valitse toinen portti.", true},
-    {"EiValittuaPorttia", {.koodi = Virhekoodi::EiValittuaPorttia},
-     "Valitsemaasi sarjaporttia ei voi käyttää, valitse toinen portti.", true},
+    {"EiPorttia",
+     {.koodi = Virhekoodi::EiPorttia},
+     "Sarjaportti ei ole käytettävissä, valitse toinen portti.",
+     true},
+    {"EiValittuaPorttia",
+     {.koodi = Virhekoodi::EiValittuaPorttia},
+     "Valitsemaasi sarjaporttia ei voi käyttää, valitse toinen portti.",
+     true},
     {"PorttiKatkesi",
      {.koodi = Virhekoodi::PorttiKatkesi, .toiminto = "Luku", .syy = "laite irrotettiin"},
      "Yhteys ohjelmointilaitteeseen katkesi (laite irrotettiin). Luku keskeytetään. Tarkista "
      "sarjaportti ja kaapeli."},
-    {"PorttiKatkesiIlmanSyytä", {.koodi = Virhekoodi::PorttiKatkesi, .toiminto = "Tyhjennys"},
+    {"PorttiKatkesiIlmanSyytä",
+     {.koodi = Virhekoodi::PorttiKatkesi, .toiminto = "Tyhjennys"},
      "Yhteys ohjelmointilaitteeseen katkesi. Tyhjennys keskeytetään. Tarkista sarjaportti ja "
      "kaapeli."},
-    {"OhjelmaEiVarmistunut", {.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 31},
+    {"OhjelmaEiVarmistunut",
+     {.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 31},
      "Virhe osoitteen 1F (31) ohjelmoinnissa. Ohjelmointi keskeytetään."},
-    {"KonfigEiVarmistunut", {.koodi = Virhekoodi::KonfigEiVarmistunut, .osoite = 0x2008},
+    {"KonfigEiVarmistunut",
+     {.koodi = Virhekoodi::KonfigEiVarmistunut, .osoite = 0x2008},
      "Konfiguraatiosanan kirjoitus epäonnistui"},
-    {"DataEiVarmistunut", {.koodi = Virhekoodi::DataEiVarmistunut, .osoite = 0x3F},
+    {"DataEiVarmistunut",
+     {.koodi = Virhekoodi::DataEiVarmistunut, .osoite = 0x3F},
      "Virhe datamuistipaikan 3F (63) ohjelmoinnissa. Ohjelmointi keskeytetään."},
-    {"SanaEiKorjaannu", {.koodi = Virhekoodi::SanaEiKorjaannu, .osoite = 12, .raja = 3},
+    {"SanaEiKorjaannu",
+     {.koodi = Virhekoodi::SanaEiKorjaannu, .osoite = 12, .raja = 3},
      "Virhe osoitteen C (12) ohjelmoinnissa: sana ei varmistunut 3 uudelleenkirjoituksen "
      "jälkeenkään. Ohjelmointi keskeytetään."},
-    {"KorjauksetLoppuivat", {.koodi = Virhekoodi::KorjauksetLoppuivat, .osoite = 5, .raja = 10},
+    {"KorjauksetLoppuivat",
+     {.koodi = Virhekoodi::KorjauksetLoppuivat, .osoite = 5, .raja = 10},
      "Virhe osoitteen 5 (5) ohjelmoinnissa: korjauksia tarvittiin jo 10 kierrosta. Ohjelmointi "
      "keskeytetään."},
-    {"EiVastausta", {.koodi = Virhekoodi::EiVastausta},
+    {"EiVastausta",
+     {.koodi = Virhekoodi::EiVastausta},
      "Kontrollerista luettiin pelkkiä nollia: ohjelmointilaitteessa ei ole kontrolleria, "
      "laitteeseen tai kontrolleriin ei tule virtaa, tai kaapeli on irti tai rikki."},
     {"EiVastannutYlhäällä",
@@ -58,7 +69,8 @@ const Tekstitapaus kTekstit[] = {
      "revisiobitteineen, mutta siitä luettiin 3FFF. Ohjelmointilaitteessa ei ole kontrolleria "
      "(datalinja pysyy ylhäällä), kontrolleri ei saa virtaa tai ohjelmointijännitettä, tai se "
      "ajaa omaa ohjelmaansa eikä siirry ohjelmointitilaan."},
-    {"EiVastannutAlhaalla", {.koodi = Virhekoodi::EiVastannut, .malli = Malli::PIC16F877},
+    {"EiVastannutAlhaalla",
+     {.koodi = Virhekoodi::EiVastannut, .malli = Malli::PIC16F877},
      "Kontrolleri ei vastannut: 16F877:n laitetunnisteen (osoite 2006) pitäisi olla 09A0 "
      "revisiobitteineen, mutta siitä luettiin 0000. Ohjelmointilaitteessa ei ole kontrolleria "
      "(datalinja pysyy alhaalla), kontrolleri ei saa virtaa tai ohjelmointijännitettä, tai se "
@@ -71,7 +83,8 @@ const Tekstitapaus kTekstit[] = {
      "kahdesti, ja ne erosivat: 0001 0002 0003 0004 09A3 3F31 ja 0001 0002 0003 0004 09A3 3FFF. "
      "Datalinja on epävakaa: kontrolleri ajaa ehkä omaa ohjelmaansa, tai kytkentä on huono. "
      "Mitään siitä luettua ei voi uskoa. Ohjelmointi keskeytetään."},
-    {"EiRetlw", {.koodi = Virhekoodi::EiRetlw, .osoite = 0x3FF, .sana = 0x3FFF, .bandGap = 2},
+    {"EiRetlw",
+     {.koodi = Virhekoodi::EiRetlw, .osoite = 0x3FF, .sana = 0x3FFF, .bandGap = 2},
      "Kontrollerin oskillaattorin kalibrointisana (osoite 3FF (1023)) on 3FFF (16383) eikä "
      "RETLW-käsky (34xx-37xx): tehtaan kalibrointi on jo kadonnut, joten kontrolleria ei "
      "tyhjennetä eikä kirjoiteta. Jos tehtaan arvo on tallessa (tämä ohjelma tulostaa sen ennen "

@@ -14,11 +14,11 @@
 #include <QTest>
 
 #include "device/ohjelmoi.h"
-#include "state/virhe.h"
 #include "ikkuna_testi.h"
 #include "link/ftdi_portti.h"
 #include "link/linkki.h"
 #include "sim/simuloitu_ftdi.h"
+#include "state/virhe.h"
 #include "ui/porttiluettelo.h"
 
 namespace sirutin::testi {
@@ -424,8 +424,7 @@ TEST_F(FtdiIkkunaTesti, IrrotettuSovitinKerrotaanSyynKanssaKutenSarjaportinVika)
   const Virhe katkos{.koodi = Virhekoodi::PorttiKatkesi,
                      .toiminto = "Ohjelmointi",
                      .syy = "FTDI-sovitin irrotettiin kesken työn"};
-  EXPECT_EQ(dialogit.Virheet(),
-            std::vector<QString>{QString::fromStdString(VirheTeksti(katkos))});
+  EXPECT_EQ(dialogit.Virheet(), std::vector<QString>{QString::fromStdString(VirheTeksti(katkos))});
   EXPECT_FALSE(f.portti().PortOpen());
   EXPECT_FALSE(sovitin->Auki());
   EXPECT_TRUE(Nappi("cmdOhjelmoi")->isEnabled());
