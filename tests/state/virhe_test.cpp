@@ -18,6 +18,10 @@ struct Tekstitapaus {
   bool portin = false;  // a front end adds the port's cause
 };
 
+void PrintTo(const Tekstitapaus& tapaus, std::ostream* virta) {
+  *virta << tapaus.nimi;
+}
+
 class VirheTekstit : public ::testing::TestWithParam<Tekstitapaus> {};
 
 TEST_P(VirheTekstit, KoodiJaParametritAntavatTekstin) {
