@@ -25,8 +25,6 @@ inline constexpr const char* kValittuPorttiEiKäy =
 inline constexpr const char* kEiVastaustaViesti =
     "Kontrollerista luettiin pelkkiä nollia: ohjelmointilaitteessa ei ole kontrolleria, "
     "laitteeseen tai kontrolleriin ei tule virtaa, tai kaapeli on irti tai rikki.";
-// A configuration word that did not verify.
-inline constexpr const char* kKonfigVirheTeksti = "Konfiguraatiosanan kirjoitus epäonnistui";
 
 // The jobs as a failure names the one it ended (Virhe::toiminto).
 namespace toiminnot {
@@ -35,7 +33,8 @@ inline constexpr const char* kLuku = "Luku";
 inline constexpr const char* kTyhjennys = "Tyhjennys";
 }  // namespace toiminnot
 
-// Each code names the parameters of Virhe that its text uses.
+// Each code names the parameters of Virhe that its text uses; the
+// calibration's codes carry the chip and OSCCAL's address besides.
 enum class Virhekoodi {
   EiPorttia,          // a job's port could not be opened, or took no byte
   EiValittuaPorttia,  // the write's port could not be opened

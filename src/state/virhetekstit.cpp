@@ -82,7 +82,7 @@ std::string Teksti(const Virhe& v) {
     case Virhekoodi::OhjelmaEiVarmistunut:
       return OhjelmoinninVirhe(v, "");
     case Virhekoodi::KonfigEiVarmistunut:
-      return kKonfigVirheTeksti;
+      return "Konfiguraatiosanan kirjoitus epäonnistui";
     case Virhekoodi::DataEiVarmistunut:
       return "Virhe datamuistipaikan " + HeksaJaDesimaali(v.osoite) + " ohjelmoinnissa." +
              kOhjelmointiKeskeytetään;
