@@ -47,8 +47,8 @@ LuvunTulos TarkistaIkkunanSiru(Portti& portti, Kello& kello, int16_t porttiNumer
   Linkki linkki(portti, kello, *tila, ikkuna);
   Tunnistus tunnistus;
   const bool kirjoitus = työ == IkkunanTyö::Kirjoitus;
-  const LuvunTulos tulos =
-      TunnistaSiru(*tila, linkki, ikkuna, tunnistus, kirjoitus ? "Ohjelmointi" : "Luku");
+  const LuvunTulos tulos = TunnistaSiru(*tila, linkki, ikkuna, tunnistus,
+                                        kirjoitus ? toiminnot::kOhjelmointi : toiminnot::kLuku);
   if (tulos != LuvunTulos::Valmis) return tulos;
 
   const std::string eiTehty =

@@ -96,13 +96,13 @@ std::optional<Kalibrointi> OtaKalibrointi(PerheLinkki& p, Ikkuna& ikkuna,
                                           const KalibroinninValinnat& valinnat) {
   const std::optional<Kalibrointi> luettu = LueKalibrointi(p);
   if (!luettu) {
-    if (p.linkki().Vikaantunut()) IlmoitaPorttiVika(p.linkki(), ikkuna, "Ohjelmointi");
+    if (p.linkki().Vikaantunut()) IlmoitaPorttiVika(p.linkki(), ikkuna, toiminnot::kOhjelmointi);
     return std::nullopt;
   }
   if (valinnat.luettu) valinnat.luettu(*luettu);
   if (valinnat.annettu) return valinnat.annettu;
   if (!OnRetlw(luettu->oscCal)) {
-    ikkuna.Virheviesti(EiRetlwViesti(p.piiri(), *luettu));
+    ikkuna.Virheilmoitus(EiRetlwVirhe(p.piiri(), *luettu));
     return std::nullopt;
   }
   return luettu;
@@ -125,37 +125,28 @@ uint16_t BandGapBiteiksi(const Piiri& piiri, int luku) {
 }
 
 std::string KalibrointiTeksti(const Piiri& piiri, const Kalibrointi& k) {
-  return "OSCCAL " + Heksa4(k.oscCal) + ", band-gap " +
-         std::to_string(BandGapLukuna(piiri, k.bandGap));
+  return KalibroinninArvot(k.oscCal, BandGapLukuna(piiri, k.bandGap));
 }
 
 std::string KalibrointiArvo(const Piiri& piiri, const Kalibrointi& k) {
-  return Heksa4(k.oscCal) + ":" + std::to_string(BandGapLukuna(piiri, k.bandGap));
+  return KalibrointiValitsimelle(k.oscCal, BandGapLukuna(piiri, k.bandGap));
 }
 
-std::string EiRetlwViesti(const Piiri& piiri, const Kalibrointi& luettu) {
-  return "Kontrollerin oskillaattorin kalibrointisana (osoite " + HeksaJaDesimaali(piiri.oscCal) +
-         ") on " + HeksaJaDesimaali(luettu.oscCal) +
-         " eikä RETLW-käsky (34xx-37xx): tehtaan kalibrointi on jo kadonnut, joten "
-         "kontrolleria ei tyhjennetä eikä kirjoiteta. Jos tehtaan arvo on tallessa (tämä "
-         "ohjelma tulostaa sen ennen jokaista tyhjennystä, ja aiemmin luetussa tiedostossa se "
-         "on osoitteessa 3FF), anna se valitsimella --kalibrointi OSCCAL:BG; kontrollerin "
-         "band-gap-bitit (BG) ovat nyt " +
-         std::to_string(BandGapLukuna(piiri, luettu.bandGap)) + ".";
+Virhe EiRetlwVirhe(const Piiri& piiri, const Kalibrointi& luettu) {
+  return {.koodi = Virhekoodi::EiRetlw,
+          .osoite = piiri.oscCal,
+          .malli = piiri.malli,
+          .sana = luettu.oscCal,
+          .bandGap = BandGapLukuna(piiri, luettu.bandGap)};
 }
 
-std::string KalibrointiMenetettyViesti(const Piiri& piiri, const Kalibrointi& k,
-                                       Palautus palautus) {
-  const std::string syy = palautus == Palautus::EiVarmistunut
-                              ? "kirjoitettiin takaisin, mutta ne eivät varmistuneet"
-                              : "ei voitu kirjoittaa takaisin, koska yhteys "
-                                "ohjelmointilaitteeseen ei toimi";
-  return "Tyhjennys on voinut pyyhkiä kontrollerin tehdaskalibroinnin, ja sen arvot " + syy +
-         ". Arvot: " + KalibrointiTeksti(piiri, k) +
-         ". Kirjoita ne takaisin, kun laite toimii: sirutin-cli tyhjennä --portti P "
-         "--kalibrointi " +
-         KalibrointiArvo(piiri, k) + " (tai kirjoita TIEDOSTO --portti P --kalibrointi " +
-         KalibrointiArvo(piiri, k) + ").";
+Virhe KalibrointiMenetetty(const Piiri& piiri, const Kalibrointi& k, Palautus palautus) {
+  return {.koodi = palautus == Palautus::EiVarmistunut ? Virhekoodi::KalibrointiEiVarmistunut
+                                                       : Virhekoodi::KalibrointiEiPalautettu,
+          .osoite = piiri.oscCal,
+          .malli = piiri.malli,
+          .sana = k.oscCal,
+          .bandGap = BandGapLukuna(piiri, k.bandGap)};
 }
 
 }  // namespace sirutin

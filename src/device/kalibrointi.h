@@ -71,9 +71,9 @@ std::string KalibrointiTeksti(const Piiri& piiri, const Kalibrointi& k);
 std::string KalibrointiArvo(const Piiri& piiri, const Kalibrointi& k);
 
 // The refusal of a chip whose OSCCAL word, read into `luettu`, is not a RETLW.
-std::string EiRetlwViesti(const Piiri& piiri, const Kalibrointi& luettu);
-// The calibration was erased and could not be written back (`palautus` tells
-// why): both values, and how to write them back later.
-std::string KalibrointiMenetettyViesti(const Piiri& piiri, const Kalibrointi& k, Palautus palautus);
+Virhe EiRetlwVirhe(const Piiri& piiri, const Kalibrointi& luettu);
+// The calibration was erased and could not be written back (`palautus`, one
+// that Menetetty, tells why): both values, and how to write them back later.
+Virhe KalibrointiMenetetty(const Piiri& piiri, const Kalibrointi& k, Palautus palautus);
 
 }  // namespace sirutin

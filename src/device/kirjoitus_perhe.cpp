@@ -20,63 +20,63 @@ namespace sirutin {
 
 namespace {
 
-// Where a read-back first differed.
-struct Virhe {
+// A location read back, by its memory.
+struct Paikka {
   enum class Laji { Ohjelma, Konfig, Data } laji;
   int osoite;
 };
 
-std::string VirheViesti(const Virhe& v) {
-  switch (v.laji) {
-    case Virhe::Laji::Ohjelma:
-      return OhjelmaVirheTeksti(v.osoite);
-    case Virhe::Laji::Konfig:
-      return kKonfigVirheTeksti;
-    case Virhe::Laji::Data:
-      return DataVirheTeksti(v.osoite);
+// The failure of a location that read back otherwise.
+Virhe EiVarmistunut(const Paikka& paikka) {
+  switch (paikka.laji) {
+    case Paikka::Laji::Ohjelma:
+      return {.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = paikka.osoite};
+    case Paikka::Laji::Konfig:
+      return {.koodi = Virhekoodi::KonfigEiVarmistunut, .osoite = paikka.osoite};
+    case Paikka::Laji::Data:
+      break;
   }
-  return {};
+  return {.koodi = Virhekoodi::DataEiVarmistunut, .osoite = paikka.osoite};
 }
 
-// How a job ended, before its message is made.
+// How a job ended, before it is told.
 struct Loppu {
   enum class Laji {
     Valmis,
     Keskeytetty,
-    PorttiVika,  // a line operation failed; the port's cause is kept
-    Virhe,       // a read-back differed
+    Virhe,       // a read-back differed, or a line operation failed (the port's cause kept)
     Ilmoitettu,  // a reset could not be sent, and said so
   } laji;
   Virhe virhe{};
-  std::string syy{};  // PorttiVika: the port's own text when it failed
 };
 
 // The end of a step that stopped on the port: a failed line operation with
 // the port's cause, or a reset that could not be sent (its message shown).
-Loppu PortinLoppu(Linkki& linkki) {
+Loppu PortinLoppu(Linkki& linkki, const std::string& toiminto) {
   if (!linkki.Vikaantunut()) return {Loppu::Laji::Ilmoitettu};
-  return {Loppu::Laji::PorttiVika, {}, linkki.portti().Syy()};
+  return {Loppu::Laji::Virhe, PortinKatkos(linkki, toiminto)};
 }
 
-// The job's message for `loppu`, empty when there is none to show (a stop,
-// a message already shown), with the calibration's values after it when
+// Tells the job's failure for `loppu`, if there is one to tell (none after a
+// stop, a message already shown), with the calibration's loss after it when
 // its write-back failed. A failed port is closed, so that the next job opens
 // it afresh.
-std::string LopunViesti(const Loppu& loppu, Linkki& linkki, const std::string& toiminto,
-                        const Piiri& piiri, const std::optional<Kalibrointi>& kalibrointi,
-                        std::optional<Palautus> palautus) {
-  std::string viesti;
-  if (loppu.laji == Loppu::Laji::PorttiVika) {
-    linkki.portti().Sulje();
-    viesti = PorttiVikaantuiViesti(toiminto, loppu.syy);
-  } else if (loppu.laji == Loppu::Laji::Virhe) {
-    viesti = VirheViesti(loppu.virhe);
+void KerroLoppu(const Loppu& loppu, Linkki& linkki, Ikkuna& ikkuna, const Piiri& piiri,
+                const std::optional<Kalibrointi>& kalibrointi, std::optional<Palautus> palautus) {
+  std::optional<Virhe> virhe;
+  if (loppu.laji == Loppu::Laji::Virhe) {
+    if (loppu.virhe.koodi == Virhekoodi::PorttiKatkesi) linkki.portti().Sulje();
+    virhe = loppu.virhe;
   }
   if (kalibrointi && palautus && Menetetty(*palautus)) {
-    if (!viesti.empty()) viesti += "\r\n";
-    viesti += KalibrointiMenetettyViesti(piiri, *kalibrointi, *palautus);
+    const Virhe menetetty = KalibrointiMenetetty(piiri, *kalibrointi, *palautus);
+    if (virhe) {
+      virhe->perään.push_back(menetetty);
+    } else {
+      virhe = menetetty;
+    }
   }
-  return viesti;
+  if (virhe) ikkuna.Virheilmoitus(*virhe);
 }
 
 class PerheenKirjoitus {
@@ -116,15 +116,15 @@ class PerheenKirjoitus {
       // A stop asked for is never followed by another erase.
       if (tila_.Keskeytys) return {Loppu::Laji::Keskeytetty};
       poistettu_ = true;  // from here on the calibration may be gone
-      if (!PoistaKaikki(p_)) return PortinLoppu(linkki_);
+      if (!PoistaKaikki(p_)) return PortinLoppu();
       if (!Kirjoita(kirjoitettava)) return Lopetus();
-      std::optional<Virhe> virhe;
-      if (ikkuna_.chkVarmista() == 1 && !Varmista(kirjoitettava, virhe)) return Lopetus();
-      if (!virhe) return Konfiguraatiot(kirjoitettava);
+      std::optional<Paikka> väärin;
+      if (ikkuna_.chkVarmista() == 1 && !Varmista(kirjoitettava, väärin)) return Lopetus();
+      if (!väärin) return Konfiguraatiot(kirjoitettava);
       korjaukset_ = Rajaa16(static_cast<int32_t>(korjaukset_) + 1);
       if (ikkuna_.chkKorjaus() != 1 || kierros >= kPerheenKierrokset) {
         AloitaOhjelmointitila(linkki_);
-        return {Loppu::Laji::Virhe, *virhe};
+        return {Loppu::Laji::Virhe, EiVarmistunut(*väärin)};
       }
       ikkuna_.NäytäKorjaukset(true);
       ikkuna_.AsetaKorjaukset(std::to_string(korjaukset_));
@@ -137,20 +137,20 @@ class PerheenKirjoitus {
     const auto konfig = kirjoitettava.Konfig();
     if (konfig) {
       const uint16_t luettu = KirjoitaKonfig(p_, kirjoitettava, *konfig);
-      if (linkki_.Vikaantunut()) return PortinLoppu(linkki_);
+      if (linkki_.Vikaantunut()) return PortinLoppu();
       const bool väärin = ((luettu ^ *konfig) & piiri_.konfig[0].vertailu) != 0 ||
                           ((luettu ^ *konfig) & piiri_.bandGap) != 0;
       if (ikkuna_.chkVarmista() == 1 && väärin) {
-        return {Loppu::Laji::Virhe, {Virhe::Laji::Konfig, 0x2007}};
+        return {Loppu::Laji::Virhe, EiVarmistunut({Paikka::Laji::Konfig, 0x2007})};
       }
     }
     // The 87/88's second word after the first, in the same session: a
     // first word that locks the chip out acts only from the next entry.
     if (auto toinen = kirjoitettava.ToinenKonfig()) {
       const uint16_t luettu = KirjoitaToinenKonfig(p_, *toinen, konfig.has_value());
-      if (linkki_.Vikaantunut()) return PortinLoppu(linkki_);
+      if (linkki_.Vikaantunut()) return PortinLoppu();
       if (ikkuna_.chkVarmista() == 1 && ((luettu ^ *toinen) & piiri_.konfig[1].vertailu) != 0) {
-        return {Loppu::Laji::Virhe, {Virhe::Laji::Konfig, 0x2008}};
+        return {Loppu::Laji::Virhe, EiVarmistunut({Paikka::Laji::Konfig, 0x2008})};
       }
     }
     return {Loppu::Laji::Valmis};
@@ -162,7 +162,7 @@ class PerheenKirjoitus {
     if (loppu.laji == Loppu::Laji::Valmis) {
       linkki_.Lähetä();
       // An unverified write's last words go out here: done only if they went.
-      if (linkki_.Vikaantunut()) loppu = PortinLoppu(linkki_);
+      if (linkki_.Vikaantunut()) loppu = PortinLoppu();
     }
     if (loppu.laji == Loppu::Laji::Valmis) {
       ikkuna_.ValmisViesti(ValmisTeksti(korjaukset_));
@@ -170,19 +170,19 @@ class PerheenKirjoitus {
     }
     std::optional<Palautus> palautus;
     if (kalibrointi_ && poistettu_) palautus = PalautaKalibrointi(p_, *kalibrointi_, valinnat_);
-    const std::string viesti =
-        LopunViesti(loppu, linkki_, "Ohjelmointi", piiri_, kalibrointi_, palautus);
     if (loppu.laji == Loppu::Laji::Keskeytetty) ikkuna_.SuljeEdistyminen();
-    if (!viesti.empty()) ikkuna_.Virheviesti(viesti);
+    KerroLoppu(loppu, linkki_, ikkuna_, piiri_, kalibrointi_, palautus);
     return loppu.laji == Loppu::Laji::Keskeytetty ? KirjoituksenTulos::Keskeytetty
                                                   : KirjoituksenTulos::Epäonnistui;
   }
 
   // A step stopped by an abort or a failed port.
   Loppu Lopetus() {
-    if (vika_ || !tila_.Keskeytys) return PortinLoppu(linkki_);
+    if (vika_ || !tila_.Keskeytys) return PortinLoppu();
     return {Loppu::Laji::Keskeytetty};
   }
+
+  Loppu PortinLoppu() { return sirutin::PortinLoppu(linkki_, toiminnot::kOhjelmointi); }
 
   bool Askel() {
     Palkki(tila_, ikkuna_, palkki::kAskel);
@@ -209,9 +209,9 @@ class PerheenKirjoitus {
   }
 
   // Reads back every written location after a reset of its own; the first
-  // one that differs through the row's masks goes into `virhe`. False on an
+  // one that differs through the row's masks goes into `väärin`. False on an
   // abort or a failed port.
-  bool Varmista(const Kirjoitettava& k, std::optional<Virhe>& virhe) {
+  bool Varmista(const Kirjoitettava& k, std::optional<Paikka>& väärin) {
     // The reads are queued (Linkki::LueMyöhemmin): no read depends on another,
     // so on a streaming port the pass goes out in a few large programs. Their
     // values land in `luetut` (a deque: its elements never move) when the
@@ -222,9 +222,9 @@ class PerheenKirjoitus {
     if (kesken) return false;
     for (const Luku& l : luetut) {
       const uint16_t arvo =
-          static_cast<uint16_t>(l.arvo) & (l.paikka.laji == Virhe::Laji::Data ? 0xFF : 0xFFFF);
+          static_cast<uint16_t>(l.arvo) & (l.paikka.laji == Paikka::Laji::Data ? 0xFF : 0xFFFF);
       if (arvo != l.odotettu) {
-        virhe = l.paikka;
+        väärin = l.paikka;
         break;
       }
     }
@@ -233,7 +233,7 @@ class PerheenKirjoitus {
 
   // A location read back, and what it should hold.
   struct Luku {
-    Virhe paikka;
+    Paikka paikka;
     uint16_t odotettu;
     int16_t arvo = 0;
   };
@@ -246,21 +246,22 @@ class PerheenKirjoitus {
   }
 
   bool LueTakaisin(const Kirjoitettava& k, std::deque<Luku>& luetut) {
-    auto Jonoon = [&](Virhe paikka, uint16_t odotettu, bool data) {
+    auto Jonoon = [&](Paikka paikka, uint16_t odotettu, bool data) {
       luetut.push_back({paikka, odotettu});
       p_.LueMyöhemmin(data, luetut.back().arvo);
     };
     if (!Ohjelmointitilaan()) return false;
     for (int a = 0; a <= k.ohjelmaLoppu; ++a) {
       if (auto odotettu = k.Ohjelma(a)) {
-        Jonoon({Virhe::Laji::Ohjelma, a}, *odotettu, false);
+        Jonoon({Paikka::Laji::Ohjelma, a}, *odotettu, false);
         if (!Askel()) return false;
       }
       p_.Seuraava();
     }
     p_.Lataa(komento::kLataaKonfig, 0x3FFF);
     for (int j = 0; j < 4; ++j) {
-      if (auto odotettu = k.Tunnus(j)) Jonoon({Virhe::Laji::Ohjelma, 0x2000 + j}, *odotettu, false);
+      if (auto odotettu = k.Tunnus(j))
+        Jonoon({Paikka::Laji::Ohjelma, 0x2000 + j}, *odotettu, false);
       if (j < 3) p_.Seuraava();
     }
     if (!Askel()) return false;
@@ -268,7 +269,7 @@ class PerheenKirjoitus {
     if (!Ohjelmointitilaan()) return false;
     for (int h = 0; h <= k.dataLoppu; ++h) {
       if (auto odotettu = k.Data(h)) {
-        Jonoon({Virhe::Laji::Data, h}, *odotettu, true);
+        Jonoon({Paikka::Laji::Data, h}, *odotettu, true);
         if (!Askel()) return false;
       }
       p_.Seuraava();
@@ -296,19 +297,10 @@ std::string ValmisTeksti(int korjaukset) {
   return teksti;
 }
 
-std::string OhjelmaVirheTeksti(int osoite) {
-  return "Virhe osoitteen " + HeksaJaDesimaali(osoite) +
-         " ohjelmoinnissa. Ohjelmointi keskeytetään.";
-}
-
-std::string DataVirheTeksti(int osoite) {
-  return "Virhe datamuistipaikan " + HeksaJaDesimaali(osoite) +
-         " ohjelmoinnissa. Ohjelmointi keskeytetään.";
-}
-
 KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
                                 const Piiri& piiri, const KalibroinninValinnat& valinnat) {
-  if (piiri.poisto == Poistotapa::Sanoittain) return KirjoitaSanoittain84(tila, linkki, ikkuna, piiri);
+  if (piiri.poisto == Poistotapa::Sanoittain)
+    return KirjoitaSanoittain84(tila, linkki, ikkuna, piiri);
   PerheenKirjoitus kirjoitus(tila, linkki, ikkuna, piiri, valinnat);
   const KirjoituksenTulos tulos = kirjoitus.Aja();
   linkki.Lähetä();  // before the write, whose entries the reads in flight fill, goes
@@ -327,19 +319,19 @@ bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const 
     kalibrointi = OtaKalibrointi(p, ikkuna, valinnat);
     if (!kalibrointi) return false;
   }
-  Loppu loppu = PoistaKaikki(p) ? Loppu{Loppu::Laji::Valmis} : PortinLoppu(linkki);
+  Loppu loppu =
+      PoistaKaikki(p) ? Loppu{Loppu::Laji::Valmis} : PortinLoppu(linkki, toiminnot::kTyhjennys);
   if (loppu.laji == Loppu::Laji::Valmis && piiri.tunnuksetAina) {
     // The ID words the erase may have left, written erased.
     KirjoitaTunnukset8(p, {0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF});
-    if (linkki.Vikaantunut()) loppu = PortinLoppu(linkki);
+    if (linkki.Vikaantunut()) loppu = PortinLoppu(linkki, toiminnot::kTyhjennys);
   }
   // The erase's own write of the calibration words is the write-back that
   // every way out of it makes.
   std::optional<Palautus> palautus;
   if (kalibrointi) palautus = PalautaKalibrointi(p, *kalibrointi, valinnat);
   linkki.Lähetä();
-  const std::string viesti = LopunViesti(loppu, linkki, "Tyhjennys", piiri, kalibrointi, palautus);
-  if (!viesti.empty()) ikkuna.Virheviesti(viesti);
+  KerroLoppu(loppu, linkki, ikkuna, piiri, kalibrointi, palautus);
   return loppu.laji == Loppu::Laji::Valmis && !(palautus && Menetetty(*palautus));
 }
 

@@ -32,13 +32,10 @@ inline constexpr int kPerheenKierrokset = 3;
 KirjoituksenTulos OhjelmoiPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
                                 const Piiri& piiri, const KalibroinninValinnat& valinnat = {});
 
-// The write's texts, the same for every family: done, with the count of
-// corrections when there were any; a program word, the configuration word or
-// an EEPROM byte that did not verify.
+// The write's text when it is done, the same for every family, with the
+// count of corrections when there were any. Its failures are codes
+// (state/virhe.h).
 std::string ValmisTeksti(int korjaukset);
-std::string OhjelmaVirheTeksti(int osoite);
-inline constexpr const char* kKonfigVirheTeksti = "Konfiguraatiosanan kirjoitus epäonnistui";
-std::string DataVirheTeksti(int osoite);
 
 // The write of a chip of Poistotapa::Sanoittain (the 16F84/84A, 16F87x),
 // kirjoitus_sana84.cpp: each set word burnt with the row's burn delay and

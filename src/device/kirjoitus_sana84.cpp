@@ -170,13 +170,14 @@ class SanoittainKirjoitus {
   // A failed line operation ends the write at the word where it happened.
   Tulos PorttiVika() {
     if (!linkki_.Vikaantunut()) return std::nullopt;
-    IlmoitaPorttiVika(linkki_, ikkuna_, "Ohjelmointi");
+    IlmoitaPorttiVika(linkki_, ikkuna_, toiminnot::kOhjelmointi);
     return KirjoituksenTulos::Epäonnistui;
   }
 
-  Tulos Epäonnistui(const std::string& viesti) {
+  // A location that did not verify ends the write at it.
+  Tulos Epäonnistui(Virhekoodi koodi, int osoite, int raja = 0) {
     linkki_.Resetoi();  // its own message comes first if it fails
-    ikkuna_.Virheviesti(viesti);
+    ikkuna_.Virheilmoitus({.koodi = koodi, .osoite = osoite, .raja = raja});
     return KirjoituksenTulos::Epäonnistui;
   }
 
@@ -226,23 +227,16 @@ class SanoittainKirjoitus {
     const std::vector<int> ennakolta = Unohda(false);
     const int a = väärin->osoite;
     const bool rajoissa = Laske(a);
-    if (ikkuna_.chkKorjaus() != 1) {
-      return Epäonnistui(OhjelmaVirheTeksti(a));
-    }
+    if (ikkuna_.chkKorjaus() != 1) return Epäonnistui(Virhekoodi::OhjelmaEiVarmistunut, a);
     // The words written ahead count as the serial path counts them in its
     // next pass, so that the same cells give the same count on every port;
     // a word past its bound ends the write when it is next found wrong.
     for (int myöhempi : ennakolta) Laske(myöhempi);
     if (!rajoissa) {
-      return Epäonnistui("Virhe osoitteen " + HeksaJaDesimaali(a) +
-                         " ohjelmoinnissa: sana ei varmistunut " +
-                         std::to_string(kUudelleenkirjoituksiaSanalle) +
-                         " uudelleenkirjoituksen jälkeenkään. Ohjelmointi keskeytetään.");
+      return Epäonnistui(Virhekoodi::SanaEiKorjaannu, a, kUudelleenkirjoituksiaSanalle);
     }
     if (++kierrokset_ > kKorjauskierroksia) {
-      return Epäonnistui(
-          "Virhe osoitteen " + HeksaJaDesimaali(a) + " ohjelmoinnissa: korjauksia tarvittiin jo " +
-          std::to_string(kKorjauskierroksia) + " kierrosta. Ohjelmointi keskeytetään.");
+      return Epäonnistui(Virhekoodi::KorjauksetLoppuivat, a, kKorjauskierroksia);
     }
     // Correction: reset and go through the program memory again from
     // address 0, where the reset left the chip's counter, so that every set
@@ -287,7 +281,9 @@ class SanoittainKirjoitus {
     if (ikkuna_.chkVarmista() == 1) {
       const int16_t luettu = linkki_.LueSana();
       if (auto vika = PorttiVika()) return vika;
-      if (luettu != sana) return Epäonnistui(kKonfigVirheTeksti);
+      if (luettu != sana)
+        return Epäonnistui(Virhekoodi::KonfigEiVarmistunut,
+                           osoite::kKonfigAlku + osoite::kKonfigSana);
     }
     return std::nullopt;
   }
@@ -326,7 +322,7 @@ class SanoittainKirjoitus {
     const std::optional<Varmistettava> väärin = Väärin(true);
     if (!väärin) return std::nullopt;
     Unohda(true);
-    return Epäonnistui(DataVirheTeksti(väärin->osoite));
+    return Epäonnistui(Virhekoodi::DataEiVarmistunut, väärin->osoite);
   }
 
   OhjelmoijaTila& tila_;

@@ -63,7 +63,7 @@ class Luku {
     Palkki(tila_, ikkuna_, palkki::kAskel);
     if (linkki_.Vikaantunut()) {
       ikkuna_.LopetaToiminto();
-      IlmoitaPorttiVika(linkki_, ikkuna_, "Luku");
+      IlmoitaPorttiVika(linkki_, ikkuna_, toiminnot::kLuku);
       return LuvunTulos::Epäonnistui;
     }
     if (tila_.Keskeytys) {
@@ -113,7 +113,7 @@ class Luku {
 }  // namespace
 
 LuvunTulos LueKontrolleri(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna) {
-  return LuvunLoppu(Luku(tila, linkki, ikkuna).Aja(), linkki, ikkuna, "Luku");
+  return LuvunLoppu(Luku(tila, linkki, ikkuna).Aja(), linkki, ikkuna, toiminnot::kLuku);
 }
 
 LuvunTulos LuvunLoppu(LuvunTulos tulos, Linkki& linkki, Ikkuna& ikkuna,

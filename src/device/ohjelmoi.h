@@ -17,7 +17,7 @@ namespace sirutin {
 enum class KirjoituksenTulos {
   Valmis,       // the final "Valmis" message was shown
   Keskeytetty,  // aborted by the user; no message
-  Epäonnistui,  // a message went through Virheviesti
+  Epäonnistui,  // its failure has been told (Virheilmoitus)
 };
 
 // The start of every write: the images' ends as the write takes them (the

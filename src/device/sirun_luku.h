@@ -60,7 +60,7 @@ void KonfigSanaan(Linkki& linkki);
 // `edistyminen` the progress figures go to `ikkuna`. A failed port's message
 // names `toiminto`, the job the read is part of.
 LuvunTulos LueAlue(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const Lukualue& alue,
-                   bool edistyminen, const std::string& toiminto = "Luku");
+                   bool edistyminen, const std::string& toiminto = toiminnot::kLuku);
 
 // The line operations LueAlue sends for `alue`.
 long AlueenOperaatiot(const Lukualue& alue);

@@ -2,16 +2,13 @@
 #include "device/tunnistus.h"
 
 #include <array>
+#include <vector>
 
 #include "device/konfiguraatio.h"
 #include "device/sirun_luku.h"
 #include "device/viestit_laitteelle.h"
 
 namespace sirutin {
-
-const char* const kEiVastaustaViesti =
-    "Kontrollerista luettiin pelkkiä nollia: ohjelmointilaitteessa ei ole kontrolleria, "
-    "laitteeseen tai kontrolleriin ei tule virtaa, tai kaapeli on irti tai rikki.";
 
 namespace {
 
@@ -64,9 +61,11 @@ LuvunTulos LueTunnisteet(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
   return LueAlue(tila, linkki, ikkuna, Lukualue::Tunnisteet(), false, toiminto);
 }
 
-std::string Sanat(const Tunnisteet& t) {
-  return Heksa4(t.id[0]) + " " + Heksa4(t.id[1]) + " " + Heksa4(t.id[2]) + " " + Heksa4(t.id[3]) +
-         " " + Heksa4(t.laiteTunnus) + " " + Heksa4(t.konfig);
+// The six words in the order the texts list them.
+void Listaa(const Tunnisteet& t, std::vector<uint16_t>& sanat) {
+  sanat.insert(sanat.end(), t.id.begin(), t.id.end());
+  sanat.push_back(t.laiteTunnus);
+  sanat.push_back(t.konfig);
 }
 
 }  // namespace
@@ -77,13 +76,10 @@ LuvunTulos VarmistaTunnisteet(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikku
   if (tulos != LuvunTulos::Valmis) return tulos;
   const Tunnisteet toiset = TunnisteetKuvasta(tila);
   if (toiset == ensin) return LuvunTulos::Valmis;
-  ikkuna.Virheviesti(
-      "Kontrollerin tunnistesanat (ID-sanat, laitetunniste ja konfiguraatiosana) "
-      "luettiin kahdesti, ja ne erosivat: " +
-      Sanat(ensin) + " ja " + Sanat(toiset) +
-      ". Datalinja on epävakaa: kontrolleri ajaa ehkä omaa ohjelmaansa, tai "
-      "kytkentä on huono. Mitään siitä luettua ei voi uskoa. " +
-      toiminto + " keskeytetään.");
+  Virhe virhe{.koodi = Virhekoodi::TunnisteetErosivat, .toiminto = toiminto};
+  Listaa(ensin, virhe.sanat);
+  Listaa(toiset, virhe.sanat);
+  ikkuna.Virheilmoitus(virhe);
   return LuvunTulos::Epäonnistui;
 }
 
@@ -97,20 +93,18 @@ LuvunTulos TunnistaSiru(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Tu
   return tulos;
 }
 
-std::optional<std::string> EiVastannut(const Tunnistus& t, Malli malli) {
-  if (t.tulos == Tunnistustulos::EiVastausta) return kEiVastaustaViesti;
+std::optional<Virhe> EiVastannutVirhe(const Tunnistus& t, Malli malli) {
+  if (t.tulos == Tunnistustulos::EiVastausta) return Virhe{.koodi = Virhekoodi::EiVastausta};
   if (t.tulos == Tunnistustulos::Malli) return std::nullopt;
-  const uint16_t oma = MallinLaiteTunnus(malli);
   const uint16_t luettu = t.sanat.laiteTunnus;
-  if (oma == kTyhjä || (luettu != kTyhjä && luettu != 0)) return std::nullopt;
-  return "Kontrolleri ei vastannut: " + MallinNimi(malli) +
-         ":n laitetunnisteen (osoite 2006) "
-         "pitäisi olla " +
-         Heksa4(oma) + " revisiobitteineen, mutta siitä luettiin " + Heksa4(luettu) +
-         ". Ohjelmointilaitteessa ei ole kontrolleria (datalinja pysyy " +
-         (luettu == kTyhjä ? "ylhäällä" : "alhaalla") +
-         "), kontrolleri ei saa virtaa tai ohjelmointijännitettä, tai se ajaa omaa ohjelmaansa "
-         "eikä siirry ohjelmointitilaan.";
+  if (MallinLaiteTunnus(malli) == kTyhjä || (luettu != kTyhjä && luettu != 0)) return std::nullopt;
+  return Virhe{.koodi = Virhekoodi::EiVastannut, .malli = malli, .sana = luettu};
+}
+
+std::optional<std::string> EiVastannut(const Tunnistus& tunnistus, Malli malli) {
+  const std::optional<Virhe> virhe = EiVastannutVirhe(tunnistus, malli);
+  if (!virhe) return std::nullopt;
+  return VirheTeksti(*virhe);
 }
 
 std::string LaitteenKuvaus(const Tunnistus& t) {

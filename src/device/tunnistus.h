@@ -54,18 +54,21 @@ Tunnisteet TunnisteetKuvasta(const OhjelmoijaTila& luettu);
 // A failed port's message names `toiminto`, the job the identification is
 // part of.
 LuvunTulos TunnistaSiru(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, Tunnistus& tunnistus,
-                        const std::string& toiminto = "Luku");
+                        const std::string& toiminto = toiminnot::kLuku);
 
 // Resets the chip and reads its identification words again: when they differ
 // from `ensin`, the data line is unstable (a chip running its own program,
 // noise), nothing read from it can be trusted, and the message is shown
 // (Epäonnistui). `tila`'s images are cleared as in TunnistaSiru.
 LuvunTulos VarmistaTunnisteet(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna,
-                              const Tunnisteet& ensin, const std::string& toiminto = "Luku");
+                              const Tunnisteet& ensin,
+                              const std::string& toiminto = toiminnot::kLuku);
 
 // Why the chip of model `malli` (the one a job goes by) did not answer, or
-// none: every word read 0, or the row has a device ID and 0x2006 read 0x3FFF
-// or 0x0000, the data line held high or low.
+// none: every word read 0 (EiVastausta), or the row has a device ID and
+// 0x2006 read 0x3FFF or 0x0000, the data line held high or low (EiVastannut).
+std::optional<Virhe> EiVastannutVirhe(const Tunnistus& tunnistus, Malli malli);
+// Its text, for the callers that show texts.
 std::optional<std::string> EiVastannut(const Tunnistus& tunnistus, Malli malli);
 
 // The `laite:` line's value: "16F877, revisio 3", or what cannot be told.
@@ -104,8 +107,5 @@ struct KirjoituksenTarkistus {
 // the option ("16F870/1/2").
 KirjoituksenTarkistus TarkistaKirjoitus(const Tunnistus& tunnistus, int ryhmä, bool pakota,
                                         const std::string& valittu);
-
-// The message for a chip that answered with nothing but zeros.
-extern const char* const kEiVastaustaViesti;
 
 }  // namespace sirutin

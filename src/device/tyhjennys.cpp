@@ -17,7 +17,7 @@ bool TyhjennäSiru(Linkki& linkki, Viestit& viestit, int32_t odotusMs) {
   linkki.LähetäKomento(poistokomento::kValmistelu2);
   linkki.Lähetä();  // a port that takes whole programs has the closing commands still pending
   if (linkki.Vikaantunut()) {
-    IlmoitaPorttiVika(linkki, viestit, "Tyhjennys");
+    IlmoitaPorttiVika(linkki, viestit, toiminnot::kTyhjennys);
     return false;
   }
   return true;

@@ -3,18 +3,15 @@
 
 namespace sirutin {
 
-bool PortinVirhe(Virhekoodi koodi) {
-  return koodi == Virhekoodi::EiPorttia || koodi == Virhekoodi::EiValittuaPorttia;
+bool Virhe::operator==(const Virhe& toinen) const {
+  return koodi == toinen.koodi && osoite == toinen.osoite && malli == toinen.malli &&
+         toiminto == toinen.toiminto && syy == toinen.syy && raja == toinen.raja &&
+         sana == toinen.sana && bandGap == toinen.bandGap && sanat == toinen.sanat &&
+         perään == toinen.perään;
 }
 
-std::string VirheTeksti(const Virhe& virhe) {
-  switch (virhe.koodi) {
-    case Virhekoodi::EiPorttia:
-      return kPorttiEiKäytettävissä;
-    case Virhekoodi::EiValittuaPorttia:
-      return kValittuPorttiEiKäy;
-  }
-  return {};
+bool PortinVirhe(Virhekoodi koodi) {
+  return koodi == Virhekoodi::EiPorttia || koodi == Virhekoodi::EiValittuaPorttia;
 }
 
 }  // namespace sirutin

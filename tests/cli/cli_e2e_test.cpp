@@ -14,11 +14,11 @@
 
 #include "cli_ajo.h"
 #include "device/ohjelmoi.h"
-#include "device/viestit_laitteelle.h"
 #include "hex/lataa.h"
 #include "link/linkki.h"
 #include "piirit/malli.h"
 #include "state/ohjelmoija_tila.h"
+#include "state/virhe.h"
 #include "testinimet.h"
 
 namespace sirutin::testi {
@@ -487,7 +487,7 @@ TEST(Portti, LinjavikaLopettaaLuvun) {
   const Ajo ajo = AjaCli({"lue", "luettu.hex", "--portti", orja}, kansio.polku());
   close(isäntä);
   EXPECT_EQ(ajo.koodi, 1);
-  const std::string viesti = PorttiVikaantuiViesti("Luku", "");
+  const std::string viesti = VirheTeksti({.koodi = Virhekoodi::PorttiKatkesi, .toiminto = "Luku"});
   const size_t piste = viesti.find('.');
   EXPECT_THAT(ajo.virheet, StartsWith(viesti.substr(0, piste))) << ajo.virheet;
   EXPECT_THAT(ajo.virheet, HasSubstr(viesti.substr(piste)));

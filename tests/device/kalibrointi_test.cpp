@@ -29,9 +29,8 @@ using ::testing::HasSubstr;
 
 const Piiri& k675 = PiirinRivi(Malli::PIC12F675);
 const Kalibrointi kTehdas{SimuloituSiru::kTehtaanOscCal, SimuloituSiru::kTehtaanBandGap};
-// What a message about a lost calibration must give.
+// What the text of a lost calibration gives.
 const std::string kArvot = "OSCCAL 3454, band-gap 2";
-const std::string kValitsin = "--kalibrointi 3454:2";
 
 std::string Tiedosto() {
   return std::string(SIRUTIN_TEST_DATA) + "/hex/vilkku_12f675.hex";
@@ -42,11 +41,40 @@ bool Ehjä(const SimuloituSiru& siru) {
          (siru.KonfigSana(0x2007) & k675.bandGap) == kTehdas.bandGap;
 }
 
-// The whole message of a job, for a look for the values.
+// The whole message of a job, for a failed assertion to show.
 std::string Viestit(const testi::TestiIkkuna& ikkuna) {
   std::string kaikki;
   for (const auto& v : ikkuna.virheet) kaikki += v + "\n";
   return kaikki;
+}
+
+// The calibration's loss as a job told it, alone or after the job's own failure.
+std::optional<Virhe> Menetys(const testi::TestiIkkuna& ikkuna) {
+  const auto menetys = [](const Virhe& v) {
+    return v.koodi == Virhekoodi::KalibrointiEiVarmistunut ||
+           v.koodi == Virhekoodi::KalibrointiEiPalautettu;
+  };
+  for (const Virhe& v : ikkuna.ilmoitukset) {
+    if (menetys(v)) return v;
+    for (const Virhe& perässä : v.perään) {
+      if (menetys(perässä)) return perässä;
+    }
+  }
+  return std::nullopt;
+}
+
+// The factory values a lost calibration's failure must give.
+void KertooTehtaanArvot(const std::optional<Virhe>& menetys) {
+  ASSERT_TRUE(menetys.has_value());
+  EXPECT_EQ(menetys->sana, kTehdas.oscCal);
+  EXPECT_EQ(menetys->bandGap, BandGapLukuna(k675, kTehdas.bandGap));
+}
+
+bool PorttiKatkesi(const testi::TestiIkkuna& ikkuna) {
+  for (const Virhe& v : ikkuna.ilmoitukset) {
+    if (v.koodi == Virhekoodi::PorttiKatkesi) return true;
+  }
+  return false;
 }
 
 // A write or an erase of the 12F675 with the vilkku program loaded.
@@ -142,16 +170,14 @@ TEST_P(Työ, IrrotettuSovitinJättääKalibroinninTaiKertooArvot) {
                    std::to_string(kohta));
       const auto irrota = [kohta](LaiteTesti& t) { t.Irrota(kohta); };
       const Ajo ajo = tyhjennys ? Tyhjennys(irrota) : Kirjoitus(irrota);
-      const std::string viestit = Viestit(ajo.t->ikkuna);
       // Pulled past the last line operation, the job is done.
       if (ajo.tulos != KirjoituksenTulos::Valmis) {
-        EXPECT_FALSE(viestit.empty());
+        EXPECT_FALSE(ajo.t->ikkuna.virheet.empty());
       }
       if (!Ehjä(ajo.t->siru)) {
         ++menetettyjä;
         EXPECT_NE(ajo.tulos, KirjoituksenTulos::Valmis);
-        EXPECT_THAT(viestit, HasSubstr(kArvot));
-        EXPECT_THAT(viestit, HasSubstr(kValitsin));
+        KertooTehtaanArvot(Menetys(ajo.t->ikkuna));
       }
     }
     EXPECT_GT(menetettyjä, 0) << "no point fell after the erase";
@@ -195,13 +221,13 @@ TEST_P(Työ, PorttiVikaJonkaJälkeenPorttiAukeaaPalauttaaKalibroinnin) {
                                     : Ohjelmoi(t->tila, linkki, t->ikkuna, Malli::PIC12F675) ==
                                           KirjoituksenTulos::Valmis;
       EXPECT_TRUE(Ehjä(t->siru));
-      const std::string viestit = Viestit(t->ikkuna);
-      EXPECT_THAT(viestit, ::testing::Not(HasSubstr("band-gap")));
+      EXPECT_FALSE(Menetys(t->ikkuna).has_value()) << Viestit(t->ikkuna);
       // A failure in the rate measurement before the erase (or in a reset
       // pulse) surfaces at the reset that follows, which says so itself.
       if (!valmis) {
-        EXPECT_THAT(viestit, ::testing::AnyOf(HasSubstr("Yhteys ohjelmointilaitteeseen katkesi"),
-                                              ::testing::StartsWith(kPorttiEiKäytettävissä)));
+        const bool resetti = !t->ikkuna.ilmoitukset.empty() &&
+                             t->ikkuna.ilmoitukset[0].koodi == Virhekoodi::EiPorttia;
+        EXPECT_TRUE(PorttiKatkesi(t->ikkuna) || resetti) << Viestit(t->ikkuna);
       }
     }
   }
@@ -218,9 +244,8 @@ TEST_P(Työ, VarmistumatonSanaJättääKalibroinnin) {
       t.ikkuna.korjaus = korjaus;
     });
     EXPECT_EQ(ajo.tulos, KirjoituksenTulos::Epäonnistui);
-    EXPECT_THAT(
-        ajo.t->ikkuna.virheet,
-        ::testing::ElementsAre("Virhe osoitteen 5 (5) ohjelmoinnissa. Ohjelmointi keskeytetään."));
+    EXPECT_EQ(ajo.t->ikkuna.ilmoitukset,
+              (std::vector<Virhe>{{.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 5}}));
     EXPECT_TRUE(Ehjä(ajo.t->siru));
     EXPECT_EQ(ajo.t->Komentoja(perhekomento::kPoistaOhjelma), korjaus ? kPerheenKierrokset : 1);
     EXPECT_THAT(ajo.t->siru.Rikkeet(), ::testing::IsEmpty());
@@ -232,12 +257,15 @@ TEST_P(Työ, VarmistumatonSanaJättääKalibroinnin) {
 TEST_P(Työ, KalibrointiJokaEiVarmistuKerrotaanArvoin) {
   const Ajo ajo = Kirjoitus([](LaiteTesti& t) { t.siru.EpäonnistuKertaa(0x3FF, 10); });
   EXPECT_EQ(ajo.tulos, KirjoituksenTulos::Epäonnistui);
-  ASSERT_EQ(ajo.t->ikkuna.virheet.size(), 1u);
-  const std::string& viesti = ajo.t->ikkuna.virheet[0];
-  EXPECT_THAT(viesti, ::testing::StartsWith("Virhe osoitteen 3FF (1023) ohjelmoinnissa."));
-  EXPECT_THAT(viesti, HasSubstr("eivät varmistuneet"));
-  EXPECT_THAT(viesti, HasSubstr(kArvot));
-  EXPECT_THAT(viesti, HasSubstr(kValitsin));
+  const Virhe menetys{.koodi = Virhekoodi::KalibrointiEiVarmistunut,
+                      .osoite = k675.oscCal,
+                      .malli = Malli::PIC12F675,
+                      .sana = kTehdas.oscCal,
+                      .bandGap = BandGapLukuna(k675, kTehdas.bandGap)};
+  EXPECT_EQ(
+      ajo.t->ikkuna.ilmoitukset,
+      (std::vector<Virhe>{
+          {.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 0x3FF, .perään = {menetys}}}));
   EXPECT_EQ(ajo.t->siru.KonfigSana(0x2007) & k675.bandGap, kTehdas.bandGap);
 }
 

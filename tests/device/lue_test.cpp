@@ -159,8 +159,9 @@ TEST_P(LukuTesti, PortFailingMidReadEndsItWithinOneProgram) {
   // take no byte of their own.
   Irrota(500 * (GetParam() == Polku::Ftdi ? 83 - 14 : 83));
   EXPECT_EQ(LueKontrolleri(tila, linkki, ikkuna), LuvunTulos::Epäonnistui);
-  ASSERT_EQ(ikkuna.virheet.size(), 1u);
-  EXPECT_NE(ikkuna.virheet[0].find("Luku keskeytetään"), std::string::npos);
+  ASSERT_EQ(ikkuna.ilmoitukset.size(), 1u);
+  EXPECT_EQ(ikkuna.ilmoitukset[0].koodi, Virhekoodi::PorttiKatkesi);
+  EXPECT_EQ(ikkuna.ilmoitukset[0].toiminto, "Luku");
   EXPECT_EQ(ikkuna.lopetuksia, 1);
   EXPECT_EQ(ikkuna.piippauksia, 0);
   EXPECT_LE(tila.PalkkiLaskuri, 501 + (GetParam() == Polku::Ftdi ? Linkki::kLukujaVioinOhi : 0));

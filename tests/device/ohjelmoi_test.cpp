@@ -89,9 +89,8 @@ TEST_P(KirjoitusTesti, FailedWordWithoutCorrectionNamesTheAddressAndStops) {
   tila.OhjelmaMuisti[31].Arvo = 0x0102;
   siru.JumitaBitit(31, 0x0002, 0x0000);  // bit 1 stuck low
   EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
-  EXPECT_EQ(ikkuna.virheet,
-            std::vector<std::string>{
-                "Virhe osoitteen 1F (31) ohjelmoinnissa. Ohjelmointi keskeytetään."});
+  EXPECT_EQ(ikkuna.ilmoitukset,
+            (std::vector<Virhe>{{.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 31}}));
   EXPECT_TRUE(ikkuna.valmiit.empty());
   EXPECT_FALSE(tila.DataTila);
   // Nothing after the failure was written, but for the word a streaming
@@ -122,16 +121,16 @@ TEST_P(KirjoitusTesti, CorrectionRewritesFromAddressZeroAndCountsEachFailure) {
 struct KorjausRaja {
   const char* nimi;
   std::function<void(SimuloituSiru&)> vika;
-  std::optional<std::string> virhe;  // none: the write succeeds
-  int korjauksia;                    // failed read-backs counted
-  int ohjelmointeja;                 // programming cycles in all
+  std::optional<Virhe> virhe;  // none: the write succeeds
+  int korjauksia;              // failed read-backs counted
+  int ohjelmointeja;           // programming cycles in all
 };
 
 // Words 0-20 written with correction on onto a chip with the faults of
-// `vika`, and the write's end checked: the message `virhe` with nothing
+// `vika`, and the write's end checked: the failure `virhe` with nothing
 // after the program pass, or success with `korjauksia` corrections told.
 void KirjoitaKorjatenJaTarkista(LaiteTesti& l, const std::function<void(SimuloituSiru&)>& vika,
-                                const std::optional<std::string>& virhe, int korjauksia) {
+                                const std::optional<Virhe>& virhe, int korjauksia) {
   for (int i = 0; i <= 20; ++i) l.tila.OhjelmaMuisti[i] = {static_cast<int16_t>(0x100 + i), true};
   l.tila.OhjelmaLoppu = 20;
   l.ikkuna.korjaus = 1;
@@ -139,7 +138,7 @@ void KirjoitaKorjatenJaTarkista(LaiteTesti& l, const std::function<void(Simuloit
   const KirjoituksenTulos tulos = Ohjelmoi(l.tila, l.linkki, l.ikkuna);
   if (virhe) {
     EXPECT_EQ(tulos, KirjoituksenTulos::Epäonnistui);
-    EXPECT_EQ(l.ikkuna.virheet, std::vector<std::string>{*virhe});
+    EXPECT_EQ(l.ikkuna.ilmoitukset, std::vector<Virhe>{*virhe});
     EXPECT_TRUE(l.ikkuna.valmiit.empty());
     EXPECT_EQ(l.siru.KonfigSana(0x2007), 0x3FFF);  // nothing after the program pass
   } else {
@@ -169,14 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             // Words 0-5 four times over, then the stop.
             KorjausRaja{"StuckWord", [](SimuloituSiru& s) { s.JumitaBitit(5, 0x0001, 0x0000); },
-                        "Virhe osoitteen 5 (5) ohjelmoinnissa: sana ei varmistunut 3 "
-                        "uudelleenkirjoituksen jälkeenkään. Ohjelmointi keskeytetään.",
-                        4, 6 * 4},
+                        Virhe{.koodi = Virhekoodi::SanaEiKorjaannu, .osoite = 5, .raja = 3}, 4,
+                        6 * 4},
             KorjausRaja{"StuckResetVector",
                         [](SimuloituSiru& s) { s.JumitaBitit(0, 0x0100, 0x0000); },
-                        "Virhe osoitteen 0 (0) ohjelmoinnissa: sana ei varmistunut 3 "
-                        "uudelleenkirjoituksen jälkeenkään. Ohjelmointi keskeytetään.",
-                        4, 4},
+                        Virhe{.koodi = Virhekoodi::SanaEiKorjaannu, .osoite = 0, .raja = 3}, 4, 4},
             // The third rewrite takes: the write ends well.
             KorjausRaja{"WordMendedByTheLastRewrite",
                         [](SimuloituSiru& s) { s.EpäonnistuKertaa(5, 3); }, std::nullopt, 3,
@@ -196,8 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                           for (int a = 0; a < 18; a += 2) s.EpäonnistuKertaa(a, 1);
                           s.EpäonnistuKertaa(18, 2);
                         },
-                        "Virhe osoitteen 12 (18) ohjelmoinnissa: korjauksia tarvittiin jo 10 "
-                        "kierrosta. Ohjelmointi keskeytetään.",
+                        Virhe{.koodi = Virhekoodi::KorjauksetLoppuivat, .osoite = 18, .raja = 10},
                         11, 81 + 19 + 19}),
         kPolut),
     [](const auto& info) {
@@ -213,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct SamatSolut {
   const char* nimi;
   std::function<void(SimuloituSiru&)> vika;
-  std::optional<std::string> virhe;  // none: the write succeeds
-  int korjauksia;                    // the count at the end, or at the last pass begun
+  std::optional<Virhe> virhe;  // none: the write succeeds
+  int korjauksia;              // the count at the end, or at the last pass begun
 };
 
 void PrintTo(const SamatSolut& t, std::ostream* virta) {
@@ -253,22 +248,21 @@ INSTANTIATE_TEST_SUITE_P(
                       // Word 8 fails four times, the first two as the word sent ahead of
                       // word 7's failed read-back on the FTDI path: the same bound ends
                       // both, naming word 8.
-                      SamatSolut{"NeighbourPastItsBound",
-                                 [](SimuloituSiru& s) {
-                                   s.EpäonnistuKertaa(7, 2);
-                                   s.EpäonnistuKertaa(8, 4);
-                                 },
-                                 "Virhe osoitteen 8 (8) ohjelmoinnissa: sana ei varmistunut 3 "
-                                 "uudelleenkirjoituksen jälkeenkään. Ohjelmointi keskeytetään.",
-                                 5}),
+                      SamatSolut{
+                          "NeighbourPastItsBound",
+                          [](SimuloituSiru& s) {
+                            s.EpäonnistuKertaa(7, 2);
+                            s.EpäonnistuKertaa(8, 4);
+                          },
+                          Virhe{.koodi = Virhekoodi::SanaEiKorjaannu, .osoite = 8, .raja = 3}, 5}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
 TEST_P(KirjoitusTesti, WordWithBitsAboveFourteenNeverVerifies) {
   PieniKuva(3);
   tila.OhjelmaMuisti[2].Arvo = static_cast<int16_t>(0x4102);
   EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
-  EXPECT_EQ(ikkuna.virheet.back(),
-            "Virhe osoitteen 2 (2) ohjelmoinnissa. Ohjelmointi keskeytetään.");
+  EXPECT_EQ(ikkuna.ilmoitukset,
+            (std::vector<Virhe>{{.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 2}}));
   EXPECT_EQ(siru.OhjelmaSana(2), 0x0102);  // bit 14 never reached the chip
 }
 
@@ -347,7 +341,8 @@ TEST_P(KirjoitusTesti, ConfigurationWordThatDoesNotVerifyEndsTheWrite) {
   tila.KonfigMuisti[7] = {0x3B31, true};  // bit 10 is unimplemented on the 16F87x and reads 1
   ikkuna.korjaus = 1;                     // no correction for the configuration word
   EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
-  EXPECT_EQ(ikkuna.virheet, std::vector<std::string>{"Konfiguraatiosanan kirjoitus epäonnistui"});
+  EXPECT_EQ(ikkuna.ilmoitukset,
+            (std::vector<Virhe>{{.koodi = Virhekoodi::KonfigEiVarmistunut, .osoite = 0x2007}}));
   EXPECT_FALSE(tila.DataTila);
 }
 
@@ -366,8 +361,8 @@ TEST_P(KirjoitusTesti, DataFailureNamesTheLocation) {
   ikkuna.pic = 3;
   siru.VikaannuDatatavu(0x21);
   EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
-  EXPECT_EQ(ikkuna.virheet.back(),
-            "Virhe datamuistipaikan 21 (33) ohjelmoinnissa. Ohjelmointi keskeytetään.");
+  EXPECT_EQ(ikkuna.ilmoitukset,
+            (std::vector<Virhe>{{.koodi = Virhekoodi::DataEiVarmistunut, .osoite = 0x21}}));
   EXPECT_TRUE(tila.DataTila);
 }
 
@@ -466,8 +461,8 @@ TEST_P(KirjoitusTesti, NoChipFailsAtTheFirstWord) {
     t.siru.AsetaYhteys(yhteys);
     t.tila.OhjelmaMuisti[0] = {0x2805, true};
     EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Epäonnistui);
-    EXPECT_EQ(t.ikkuna.virheet.back(),
-              "Virhe osoitteen 0 (0) ohjelmoinnissa. Ohjelmointi keskeytetään.");
+    EXPECT_EQ(t.ikkuna.ilmoitukset,
+              (std::vector<Virhe>{{.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 0}}));
   }
 }
 
@@ -475,9 +470,10 @@ TEST_P(KirjoitusTesti, PortFailingMidWriteEndsItWithinOneWord) {
   PieniKuva(200);
   IrrotaKirjoituksessa(100 * (18 + 48 + 18 + 18 + 47 + 18));
   EXPECT_EQ(Ohjelmoi(tila, linkki, ikkuna), KirjoituksenTulos::Epäonnistui);
-  ASSERT_EQ(ikkuna.virheet.size(), 1u);
-  EXPECT_NE(ikkuna.virheet[0].find("Yhteys ohjelmointilaitteeseen katkesi"), std::string::npos);
-  EXPECT_NE(ikkuna.virheet[0].find("Ohjelmointi keskeytetään"), std::string::npos);
+  ASSERT_EQ(ikkuna.ilmoitukset.size(), 1u);
+  EXPECT_EQ(ikkuna.ilmoitukset[0].koodi, Virhekoodi::PorttiKatkesi);
+  EXPECT_EQ(ikkuna.ilmoitukset[0].toiminto, "Ohjelmointi");
+  EXPECT_EQ(ikkuna.virheet.size(), 1u);
   EXPECT_FALSE(siru.PortOpen());  // the next operation opens it afresh
   // On either path the chip saw its lines drop.
   EXPECT_EQ(siru.Nauhoitus().back().laji, SimuloituSiru::Operaatio::Laji::Sulje);

@@ -169,9 +169,8 @@ TEST_P(Perhe, FailingCellIsCorrectedByARepeatedJobOrReported) {
   ilman.siru.EpäonnistuKertaa(5, 1);
   EXPECT_EQ(Ohjelmoi(ilman.tila, ilman.linkki, ilman.ikkuna, piiri.malli),
             KirjoituksenTulos::Epäonnistui);
-  ASSERT_EQ(ilman.ikkuna.virheet.size(), 1u);
-  EXPECT_EQ(ilman.ikkuna.virheet[0],
-            "Virhe osoitteen 5 (5) ohjelmoinnissa. Ohjelmointi keskeytetään.");
+  EXPECT_EQ(ilman.ikkuna.ilmoitukset,
+            (std::vector<Virhe>{{.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 5}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Piirit, Perhe, ::testing::ValuesIn(Tapaukset()), Nimi);
@@ -239,8 +238,13 @@ TEST_P(KalibrointiRikki, WriteAndEraseRefuseAndTouchNothing) {
   t.siru.AsetaOhjelmaSana(0x10, 0x0123);
   EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna, GetParam()), KirjoituksenTulos::Epäonnistui);
   EXPECT_FALSE(TyhjennäPerhe(t.tila, t.linkki, t.ikkuna, PiirinRivi(GetParam())));
-  ASSERT_EQ(t.ikkuna.virheet.size(), 2u);
-  EXPECT_NE(t.ikkuna.virheet[0].find("RETLW"), std::string::npos) << t.ikkuna.virheet[0];
+  const Piiri& piiri = PiirinRivi(GetParam());
+  const Virhe eiRetlw{.koodi = Virhekoodi::EiRetlw,
+                      .osoite = piiri.oscCal,
+                      .malli = GetParam(),
+                      .sana = 0x3FFF,
+                      .bandGap = BandGapLukuna(piiri, t.siru.KonfigSana(0x2007))};
+  EXPECT_EQ(t.ikkuna.ilmoitukset, (std::vector<Virhe>{eiRetlw, eiRetlw}));
   EXPECT_EQ(t.siru.OhjelmaSana(0x10), 0x0123);
   EXPECT_EQ(t.siru.OhjelmaSana(0x3FF), 0x3FFF);
   EXPECT_EQ(t.Komentoja(0x09), 0);

@@ -30,6 +30,9 @@ using testi::LaiteTesti;
 using testi::Polku;
 using Laji = SimuloituSiru::Operaatio::Laji;
 
+// The FTDI port's cause when its adapter was pulled out.
+const std::string kIrrotettu = "FTDI-sovitin irrotettiin kesken työn";
+
 // The line changes as the chip saw them: an RTS or DTR operation that changed
 // its line, the reset byte, opening and closing. CTS reads are left out (the
 // adapter samples the pins without a read), and so are line writes that
@@ -296,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Ennakko {
   const char* nimi;
   std::function<void(LaiteTesti&)> valmistele;
-  std::optional<std::string> virhe;       // the message; none: the write ends well
+  std::optional<Virhe> virhe;             // the failure; none: the write ends well
   int hylättyjä;                          // read-backs that fail
   std::optional<int> kirjoitettuLisäksi;  // a word the FTDI path alone has written
 };
@@ -313,8 +316,8 @@ TEST_P(EnnakkoTesti, OnlyTheWordsSentAheadDiffer) {
   const KirjoituksenTulos tulosSarja = Ohjelmoi(sarja.tila, sarja.linkki, sarja.ikkuna);
   EXPECT_EQ(tulosSarja,
             GetParam().virhe ? KirjoituksenTulos::Epäonnistui : KirjoituksenTulos::Valmis);
-  EXPECT_EQ(sarja.ikkuna.virheet, GetParam().virhe ? std::vector<std::string>{*GetParam().virhe}
-                                                   : std::vector<std::string>{});
+  EXPECT_EQ(sarja.ikkuna.ilmoitukset,
+            GetParam().virhe ? std::vector<Virhe>{*GetParam().virhe} : std::vector<Virhe>{});
   EXPECT_EQ(Ohjelmoi(ftdi.tila, ftdi.linkki, ftdi.ikkuna), tulosSarja);
   EXPECT_EQ(ftdi.ikkuna.virheet, sarja.ikkuna.virheet);
   EXPECT_EQ(ftdi.ikkuna.valmiit, sarja.ikkuna.valmiit);
@@ -340,23 +343,20 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 std::nullopt, 3, std::nullopt},
         Ennakko{"FailedWord", [](LaiteTesti& t) { t.siru.JumitaBitit(21, 0x0004, 0x0000); },
-                "Virhe osoitteen 15 (21) ohjelmoinnissa. Ohjelmointi keskeytetään.", 1, 22},
+                Virhe{.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 21}, 1, 22},
         // The last word and the last EEPROM byte have nothing sent
         // after them: their read-backs come with the end of the
         // pass, and fail the same way.
         Ennakko{"LastWord", [](LaiteTesti& t) { t.siru.JumitaBitit(40, 0x0001, 0x0000); },
-                "Virhe osoitteen 28 (40) ohjelmoinnissa. Ohjelmointi keskeytetään.", 0,
-                std::nullopt},
+                Virhe{.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 40}, 0, std::nullopt},
         Ennakko{"LastDataByte", [](LaiteTesti& t) { t.siru.VikaannuDatatavu(5); },
-                "Virhe datamuistipaikan 5 (5) ohjelmoinnissa. Ohjelmointi "
-                "keskeytetään.",
-                0, std::nullopt},
+                Virhe{.koodi = Virhekoodi::DataEiVarmistunut, .osoite = 5}, 0, std::nullopt},
         // The same failure at word 0, with no chip to take the
         // word sent ahead.
         Ennakko{
             "NoChip",
             [](LaiteTesti& t) { t.siru.AsetaYhteys(SimuloituSiru::Yhteys::EiSiruaCTSYlhäällä); },
-            "Virhe osoitteen 0 (0) ohjelmoinnissa. Ohjelmointi keskeytetään.", 0, std::nullopt}),
+            Virhe{.koodi = Virhekoodi::OhjelmaEiVarmistunut, .osoite = 0}, 0, std::nullopt}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
 // On the FTDI path a verified word costs one USB transfer: increment, load,
@@ -430,8 +430,8 @@ TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneProgram) {
         k.luku ? LueKontrolleri(t.tila, t.linkki, t.ikkuna) == LuvunTulos::Epäonnistui
                : Ohjelmoi(t.tila, t.linkki, t.ikkuna) == KirjoituksenTulos::Epäonnistui;
     EXPECT_TRUE(kesken) << k.tavuja;
-    ASSERT_EQ(t.ikkuna.virheet.size(), 1u) << k.tavuja;
-    const std::string& viesti = t.ikkuna.virheet[0];
+    ASSERT_EQ(t.ikkuna.ilmoitukset.size(), 1u) << k.tavuja;
+    const Virhe& virhe = t.ikkuna.ilmoitukset[0];
     if (k.missä == Missä::Mittaus) {
       // Before the first word: nothing was written, and the message is
       // the adapter's.
@@ -442,14 +442,13 @@ TEST(FtdiPolku, UnpluggedAnywhereEndsTheJobWithinOneProgram) {
       // Within the reset pulse: the reset itself fails, and the port stays
       // open as a serial port does after a refused reset byte, until it is
       // closed.
-      EXPECT_EQ(viesti, kPorttiEiKäytettävissä) << k.tavuja;
+      EXPECT_EQ(virhe, Virhe{.koodi = Virhekoodi::EiPorttia}) << k.tavuja;
       EXPECT_TRUE(t.ftdi.LinjaVika());
       t.ftdi.Sulje();
     } else {
-      EXPECT_NE(viesti.find("FTDI-sovitin irrotettiin kesken työn"), std::string::npos) << viesti;
-      EXPECT_NE(viesti.find(k.luku ? "Luku keskeytetään" : "Ohjelmointi keskeytetään"),
-                std::string::npos)
-          << viesti;
+      EXPECT_EQ(virhe, (Virhe{.koodi = Virhekoodi::PorttiKatkesi,
+                              .toiminto = k.luku ? "Luku" : "Ohjelmointi",
+                              .syy = kIrrotettu}));
       // Progress stops within the words sent ahead of the last increment
       // the chip took (the increment after a word goes out with the next
       // word's program, and a word's failure shows once the word after it
@@ -495,10 +494,11 @@ TEST(FtdiPolku, UnpluggedDuringIdentificationSaysTheAdapterWasPulled) {
         tulos = LueAlue(t.tila, t.linkki, t.ikkuna, Lukualue::Konfiguraatiosana(), false);
       }
       EXPECT_EQ(tulos, LuvunTulos::Epäonnistui) << tunnistus << " " << kohta;
-      ASSERT_EQ(t.ikkuna.virheet.size(), 1u) << tunnistus << " " << kohta;
-      EXPECT_NE(t.ikkuna.virheet[0].find("FTDI-sovitin irrotettiin kesken työn"), std::string::npos)
-          << t.ikkuna.virheet[0];
-      EXPECT_EQ(t.ikkuna.virheet[0].find("pelkkiä nollia"), std::string::npos);
+      // The port's failure with its cause, not a chip that read as zeros.
+      EXPECT_EQ(t.ikkuna.ilmoitukset,
+                (std::vector<Virhe>{
+                    {.koodi = Virhekoodi::PorttiKatkesi, .toiminto = "Luku", .syy = kIrrotettu}}))
+          << tunnistus << " " << kohta;
     }
   }
 }
@@ -551,9 +551,10 @@ TEST(FtdiPolku, UnverifiedWriteSeesAPulledAdapterWithinOneCappedProgram) {
     t.ikkuna.varmista = 0;
     t.IrrotaKirjoituksessa(k.tavuja);
     EXPECT_EQ(Ohjelmoi(t.tila, t.linkki, t.ikkuna), KirjoituksenTulos::Epäonnistui) << k.nimi;
-    ASSERT_EQ(t.ikkuna.virheet.size(), 1u) << k.nimi;
-    EXPECT_NE(t.ikkuna.virheet[0].find("FTDI-sovitin irrotettiin kesken työn"), std::string::npos)
-        << t.ikkuna.virheet[0];
+    EXPECT_EQ(t.ikkuna.ilmoitukset, (std::vector<Virhe>{{.koodi = Virhekoodi::PorttiKatkesi,
+                                                         .toiminto = "Ohjelmointi",
+                                                         .syy = kIrrotettu}}))
+        << k.nimi;
     // Counted past the last increment the chip took: the program that failed
     // and the word that sent it.
     EXPECT_GT(t.tila.PalkkiLaskuri, 0) << k.nimi;

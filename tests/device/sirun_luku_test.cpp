@@ -151,8 +151,9 @@ TEST_F(AlueenLukuTesti, AbortStopsAfterTheCurrentLocation) {
 TEST_F(AlueenLukuTesti, PortFailingEndsTheReadWithTheMessage) {
   siru.VikaannuOperaatioidenJälkeen(200 * (18 + 47 + 18));
   EXPECT_EQ(Lue(Lukualue::KokoSiru(4096, 128)), LuvunTulos::Epäonnistui);
-  ASSERT_EQ(ikkuna.virheet.size(), 1u);
-  EXPECT_NE(ikkuna.virheet[0].find("Luku keskeytetään"), std::string::npos);
+  ASSERT_EQ(ikkuna.ilmoitukset.size(), 1u);
+  EXPECT_EQ(ikkuna.ilmoitukset[0].koodi, Virhekoodi::PorttiKatkesi);
+  EXPECT_EQ(ikkuna.ilmoitukset[0].toiminto, "Luku");
   EXPECT_FALSE(tila.OhjelmaMuisti[201].Asetettu);
   EXPECT_FALSE(siru.PortOpen());
 }
@@ -160,7 +161,7 @@ TEST_F(AlueenLukuTesti, PortFailingEndsTheReadWithTheMessage) {
 TEST_F(AlueenLukuTesti, ResetFailingShowsThePortMessage) {
   tila.PorttiNumero = 0;
   EXPECT_FALSE(AloitaOhjelmointitila(linkki));
-  EXPECT_EQ(ikkuna.virheet, std::vector<std::string>{kPorttiEiKäytettävissä});
+  EXPECT_EQ(ikkuna.ilmoitukset, std::vector<Virhe>{{.koodi = Virhekoodi::EiPorttia}});
 }
 
 // --- the counts behind the speed estimate ---------------------------------------

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "device/sirun_luku.h"
 #include "laite_testi.h"
 
@@ -155,10 +157,13 @@ TEST(SirunTunnistus, UnstableDataLineStopsTheJob) {
     Tunnistus tunnistus;
     EXPECT_EQ(TunnistaSiru(t.tila, t.linkki, t.ikkuna, tunnistus, "Tyhjennys"),
               LuvunTulos::Epäonnistui);
-    ASSERT_EQ(t.ikkuna.virheet.size(), 1u);
-    EXPECT_THAT(t.ikkuna.virheet[0], HasSubstr("erosivat"));
-    EXPECT_THAT(t.ikkuna.virheet[0], HasSubstr("epävakaa"));
-    EXPECT_THAT(t.ikkuna.virheet[0], HasSubstr("Tyhjennys keskeytetään."));
+    ASSERT_EQ(t.ikkuna.ilmoitukset.size(), 1u);
+    const Virhe& virhe = t.ikkuna.ilmoitukset[0];
+    EXPECT_EQ(virhe.koodi, Virhekoodi::TunnisteetErosivat);
+    EXPECT_EQ(virhe.toiminto, "Tyhjennys");
+    // Both readings, six words each, and they differ.
+    ASSERT_EQ(virhe.sanat.size(), 12u);
+    EXPECT_FALSE(std::equal(virhe.sanat.begin(), virhe.sanat.begin() + 6, virhe.sanat.begin() + 6));
   }
 }
 
@@ -180,10 +185,17 @@ TEST(SirunTunnistus, DeviceIdOfAllOnesOrZerosIsNoAnswer) {
     sanat.id = {0x3FFF, 0x0001, 0x3FFF, 0x3FFF};
     sanat.laiteTunnus = t.laiteTunnus;
     sanat.konfig = 0x3FFF;
-    EXPECT_EQ(EiVastannut(TulkitseTunnisteet(sanat), t.malli).has_value(), t.eiVastannut);
+    const std::optional<Virhe> virhe = EiVastannutVirhe(TulkitseTunnisteet(sanat), t.malli);
+    if (t.eiVastannut) {
+      EXPECT_EQ(virhe,
+                (Virhe{.koodi = Virhekoodi::EiVastannut, .malli = t.malli, .sana = t.laiteTunnus}));
+    } else {
+      EXPECT_FALSE(virhe.has_value());
+    }
   }
   Tunnisteet nollat;  // all zero: no answer whatever the row
-  EXPECT_TRUE(EiVastannut(TulkitseTunnisteet(nollat), Malli::PIC16F84).has_value());
+  EXPECT_EQ(EiVastannutVirhe(TulkitseTunnisteet(nollat), Malli::PIC16F84),
+            Virhe{.koodi = Virhekoodi::EiVastausta});
 }
 
 // A port that fails in the identification of a write or an erase names that
@@ -196,8 +208,9 @@ TEST(SirunTunnistus, FailedPortNamesTheJobItIsPartOf) {
     Tunnistus tunnistus;
     EXPECT_EQ(TunnistaSiru(t.tila, t.linkki, t.ikkuna, tunnistus, toiminto),
               LuvunTulos::Epäonnistui);
-    ASSERT_EQ(t.ikkuna.virheet.size(), 1u);
-    EXPECT_THAT(t.ikkuna.virheet[0], HasSubstr(std::string(". ") + toiminto + " keskeytetään."));
+    ASSERT_EQ(t.ikkuna.ilmoitukset.size(), 1u);
+    EXPECT_EQ(t.ikkuna.ilmoitukset[0].koodi, Virhekoodi::PorttiKatkesi);
+    EXPECT_EQ(t.ikkuna.ilmoitukset[0].toiminto, toiminto);
   }
 }
 
@@ -206,6 +219,7 @@ TEST(SirunTunnistus, PortThatCannotOpenFails) {
   t.tila.PorttiNumero = 0;
   Tunnistus tunnistus;
   EXPECT_EQ(TunnistaSiru(t.tila, t.linkki, t.ikkuna, tunnistus), LuvunTulos::Epäonnistui);
+  EXPECT_EQ(t.ikkuna.ilmoitukset, std::vector<Virhe>{{.koodi = Virhekoodi::EiPorttia}});
   EXPECT_EQ(t.ikkuna.virheet.size(), 1u);
 }
 

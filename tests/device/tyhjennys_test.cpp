@@ -87,8 +87,9 @@ TEST(Tyhjennys, PortFailingIsReported) {
   LaiteTesti t(Malli::PIC16F84);
   t.siru.VikaannuOperaatioidenJälkeen(100);
   EXPECT_FALSE(TyhjennäSiru(t.linkki, t.ikkuna, 10));
-  ASSERT_EQ(t.ikkuna.virheet.size(), 1u);
-  EXPECT_NE(t.ikkuna.virheet[0].find("Tyhjennys keskeytetään"), std::string::npos);
+  ASSERT_EQ(t.ikkuna.ilmoitukset.size(), 1u);
+  EXPECT_EQ(t.ikkuna.ilmoitukset[0].koodi, Virhekoodi::PorttiKatkesi);
+  EXPECT_EQ(t.ikkuna.ilmoitukset[0].toiminto, "Tyhjennys");
 }
 
 TEST(Tyhjennys, ResetFailingSendsNothing) {
@@ -96,7 +97,7 @@ TEST(Tyhjennys, ResetFailingSendsNothing) {
   t.tila.PorttiNumero = 0;
   EXPECT_FALSE(TyhjennäSiru(t.linkki, t.ikkuna, 10));
   EXPECT_TRUE(t.siru.Komennot().empty());
-  EXPECT_EQ(t.ikkuna.virheet, std::vector<std::string>{kPorttiEiKäytettävissä});
+  EXPECT_EQ(t.ikkuna.ilmoitukset, std::vector<Virhe>{{.koodi = Virhekoodi::EiPorttia}});
 }
 
 }  // namespace

@@ -5,10 +5,20 @@
 // core lets pending events run (a test clicks "abort" or unticks a box there).
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "state/ikkuna.h"
+
+namespace sirutin {
+
+// A failure as a failed assertion prints it: its code's text.
+inline void PrintTo(const Virhe& virhe, std::ostream* virta) {
+  *virta << "Virhe(" << static_cast<int>(virhe.koodi) << ": " << VirheTeksti(virhe) << ")";
+}
+
+}  // namespace sirutin
 
 namespace sirutin::testi {
 
@@ -23,7 +33,7 @@ class TestiIkkuna : public Ikkuna {
 
   // Recorded calls.
   std::vector<std::string> virheet;
-  std::vector<Virhekoodi> koodit;
+  std::vector<Virhe> ilmoitukset;  // the failures told by code, with their parameters
   std::vector<std::string> valmiit;
   std::vector<std::string> prosentit;
   std::vector<std::string> painikkeet;
@@ -49,9 +59,9 @@ class TestiIkkuna : public Ikkuna {
   int chkWatchDog() const override { return watchdog; }
 
   void Virheviesti(const std::string& viesti) override { virheet.push_back(viesti); }
-  // The codes of the failures shown by code; their texts land in `virheet`.
+  // A failure told by code is kept in `ilmoitukset`, and its text lands in `virheet`.
   void Virheilmoitus(const Virhe& virhe) override {
-    koodit.push_back(virhe.koodi);
+    ilmoitukset.push_back(virhe);
     Ikkuna::Virheilmoitus(virhe);
   }
   void ValmisViesti(const std::string& teksti) override { valmiit.push_back(teksti); }

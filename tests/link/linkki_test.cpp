@@ -236,7 +236,7 @@ TEST_F(LinkkiTesti, ResetOpensTheChosenPortThenSendsTheZeroByte) {
 TEST_F(LinkkiTesti, ResetWithoutAPortShowsTheMessageAndFails) {
   tila.PorttiNumero = 0;
   EXPECT_FALSE(linkki.Resetoi());
-  EXPECT_EQ(ikkuna.koodit, std::vector<Virhekoodi>{Virhekoodi::EiPorttia});
+  EXPECT_EQ(ikkuna.ilmoitukset, std::vector<Virhe>{{.koodi = Virhekoodi::EiPorttia}});
   EXPECT_EQ(ikkuna.virheet,
             std::vector<std::string>{"Sarjaportti ei ole käytettävissä, valitse toinen portti."});
   EXPECT_EQ(portti.nollatavuja, 0);

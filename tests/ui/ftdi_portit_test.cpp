@@ -14,11 +14,11 @@
 #include <QTest>
 
 #include "device/ohjelmoi.h"
-#include "device/viestit_laitteelle.h"
 #include "ikkuna_testi.h"
 #include "link/ftdi_portti.h"
 #include "link/linkki.h"
 #include "sim/simuloitu_ftdi.h"
+#include "state/virhe.h"
 #include "ui/porttiluettelo.h"
 
 namespace sirutin::testi {
@@ -425,8 +425,10 @@ TEST_F(FtdiIkkunaTesti, IrrotettuSovitinKerrotaanSyynKanssaKutenSarjaportinVika)
   // Pulled out halfway through the same write, past both.
   sovitin->IrrotaTavujenJälkeen(alku + tavuja / 2);
   Nappi("cmdOhjelmoi")->click();
-  EXPECT_EQ(dialogit.Virheet(), std::vector<QString>{QString::fromStdString(PorttiVikaantuiViesti(
-                                    "Ohjelmointi", "FTDI-sovitin irrotettiin kesken työn"))});
+  const Virhe katkos{.koodi = Virhekoodi::PorttiKatkesi,
+                     .toiminto = "Ohjelmointi",
+                     .syy = "FTDI-sovitin irrotettiin kesken työn"};
+  EXPECT_EQ(dialogit.Virheet(), std::vector<QString>{QString::fromStdString(VirheTeksti(katkos))});
   EXPECT_FALSE(f.portti().PortOpen());
   EXPECT_FALSE(sovitin->Auki());
   EXPECT_TRUE(Nappi("cmdOhjelmoi")->isEnabled());
