@@ -40,10 +40,11 @@ bool Avoinna(PerheLinkki& p) {
 // written and read again when it differs and can be reached by programming.
 // The rest of the configuration word is written as it reads (its programmed
 // bits stay, whatever a 1 would ask), its unimplemented bits as 1. True when
-// both hold their values; false also when the reset could not be sent.
+// both hold their values; false also when the reset could not be sent, which
+// shows no message: the write-back tries again and tells its own outcome.
 bool KirjoitaPuuttuvat(PerheLinkki& p, const Kalibrointi& k, bool& kirjoitettu) {
   const Piiri& piiri = p.piiri();
-  if (!AloitaOhjelmointitila(p.linkki())) return false;
+  if (!AloitaOhjelmointitilaHiljaa(p.linkki())) return false;
   p.Seuraava(piiri.oscCal);
   uint16_t oscCal = p.Lue(false);
   if (oscCal != k.oscCal && Saavutettavissa(oscCal, k.oscCal)) {
@@ -93,10 +94,11 @@ Palautus Palauta(PerheLinkki& p, const Kalibrointi& k) {
 }  // namespace
 
 std::optional<Kalibrointi> OtaKalibrointi(PerheLinkki& p, Ikkuna& ikkuna,
-                                          const KalibroinninValinnat& valinnat) {
+                                          const KalibroinninValinnat& valinnat,
+                                          const std::string& toiminto) {
   const std::optional<Kalibrointi> luettu = LueKalibrointi(p);
   if (!luettu) {
-    if (p.linkki().Vikaantunut()) IlmoitaPorttiVika(p.linkki(), ikkuna, toiminnot::kOhjelmointi);
+    if (KertomatonPorttiVika(p.linkki())) IlmoitaPorttiVika(p.linkki(), ikkuna, toiminto);
     return std::nullopt;
   }
   if (valinnat.luettu) valinnat.luettu(*luettu);

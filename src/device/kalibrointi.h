@@ -33,9 +33,11 @@ struct KalibroinninValinnat {
 
 // The values a job keeps, taken before its first erase: the given ones, else
 // the chip's own when OSCCAL is a RETLW. nullopt when the job must not go on,
-// with the message shown (an OSCCAL that is not a RETLW, a failed port).
+// with the message shown (an OSCCAL that is not a RETLW, a failed port; the
+// port's names `toiminto`, the job that reads them).
 std::optional<Kalibrointi> OtaKalibrointi(PerheLinkki& p, Ikkuna& ikkuna,
-                                          const KalibroinninValinnat& valinnat);
+                                          const KalibroinninValinnat& valinnat,
+                                          const std::string& toiminto);
 
 // How a write-back ended.
 enum class Palautus {

@@ -53,7 +53,7 @@ struct Loppu {
 // The end of a step that stopped on the port: a failed line operation with
 // the port's cause, or a reset that could not be sent (its message shown).
 Loppu PortinLoppu(Linkki& linkki, const std::string& toiminto) {
-  if (!linkki.Vikaantunut()) return {Loppu::Laji::Ilmoitettu};
+  if (!KertomatonPorttiVika(linkki)) return {Loppu::Laji::Ilmoitettu};
   return {Loppu::Laji::Virhe, PortinKatkos(linkki, toiminto)};
 }
 
@@ -97,7 +97,7 @@ class PerheenKirjoitus {
     // Calibration words once, before the first erase: later rounds write
     // back what the first one took.
     if (piiri_.oscCal >= 0) {
-      kalibrointi_ = OtaKalibrointi(p_, ikkuna_, valinnat_);
+      kalibrointi_ = OtaKalibrointi(p_, ikkuna_, valinnat_, toiminnot::kOhjelmointi);
       if (!kalibrointi_) return KirjoituksenTulos::Epäonnistui;
     }
     int ohjelmaLoppu = std::min<int>(ladattuLoppu, piiri_.ohjelmaKoko - 1);
@@ -316,7 +316,7 @@ bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const 
   PerheLinkki p(linkki, tila, piiri);
   std::optional<Kalibrointi> kalibrointi;
   if (piiri.oscCal >= 0) {
-    kalibrointi = OtaKalibrointi(p, ikkuna, valinnat);
+    kalibrointi = OtaKalibrointi(p, ikkuna, valinnat, toiminnot::kTyhjennys);
     if (!kalibrointi) return false;
   }
   Loppu loppu =
@@ -324,6 +324,9 @@ bool TyhjennäPerhe(OhjelmoijaTila& tila, Linkki& linkki, Ikkuna& ikkuna, const 
   if (loppu.laji == Loppu::Laji::Valmis && piiri.tunnuksetAina) {
     // The ID words the erase may have left, written erased.
     KirjoitaTunnukset8(p, {0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF});
+    // Done only if they went out: sent here, a failure in them is the
+    // erase's, not the write-back's reset's.
+    linkki.Lähetä();
     if (linkki.Vikaantunut()) loppu = PortinLoppu(linkki, toiminnot::kTyhjennys);
   }
   // The erase's own write of the calibration words is the write-back that

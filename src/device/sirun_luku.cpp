@@ -183,12 +183,33 @@ Lukualue Lukualue::Kuvasta(const OhjelmoijaTila& kuva, int dataLoppu) {
   return alue;
 }
 
-bool AloitaOhjelmointitila(Linkki& linkki) {
-  if (!linkki.Resetoi()) return false;
+namespace {
+
+// From the reset byte handed to the port to the chip in programming mode.
+void ResetinLoppuun(Linkki& linkki) {
   // The chip enters programming mode only with clock and data low when the
   // byte ends; clocks sent before that would be lost.
   linkki.portti().DTREnable(false);
   linkki.OdotaResetinLoppu();
+}
+
+}  // namespace
+
+bool AloitaOhjelmointitila(Linkki& linkki) {
+  if (!linkki.Resetoi()) {
+    // A line that failed before the reset (an adapter pulled out in the wait
+    // before it) shows here too: the message shown is the job's only one.
+    linkki.portti().Sulje();
+    return false;
+  }
+  ResetinLoppuun(linkki);
+  return true;
+}
+
+bool AloitaOhjelmointitilaHiljaa(Linkki& linkki) {
+  Portti& portti = linkki.portti();  // every pending operation sent first
+  if (!portti.PortOpen() || !portti.Output()) return false;
+  ResetinLoppuun(linkki);
   return true;
 }
 

@@ -46,8 +46,13 @@ struct Lukualue {
 
 // Resets the chip into programming mode (opening the port if needed) and
 // waits until the reset byte has left the line. False when the port cannot be
-// opened or takes no byte: Resetoi has shown its message.
+// opened or takes no byte: Resetoi has shown its message, and the port is
+// closed (its failure told; the next job opens it afresh).
 bool AloitaOhjelmointitila(Linkki& linkki);
+// The same reset on a port the caller has opened, showing no message: for a
+// step that tells its own outcome (the calibration's write-back, which tries
+// again). False when the port takes no byte.
+bool AloitaOhjelmointitilaHiljaa(Linkki& linkki);
 
 // Load Configuration with the erased word (it only fills the latch: nothing
 // is programmed) and Increment Address on to the configuration word, 0x2007.

@@ -13,4 +13,8 @@ void IlmoitaPorttiVika(Linkki& linkki, Viestit& viestit, const std::string& toim
   viestit.Virheilmoitus(virhe);
 }
 
+bool KertomatonPorttiVika(Linkki& linkki) {
+  return linkki.Vikaantunut() && linkki.portti().PortOpen();
+}
+
 }  // namespace sirutin

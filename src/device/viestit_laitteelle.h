@@ -18,4 +18,10 @@ Virhe PortinKatkos(Linkki& linkki, const std::string& toiminto);
 // next operation opens it afresh (and says so plainly if it is still gone).
 void IlmoitaPorttiVika(Linkki& linkki, Viestit& viestit, const std::string& toiminto);
 
+// A line operation has failed and no message has told it yet. A failure
+// told is closed with its message: by IlmoitaPorttiVika, by a job's end, and
+// by a reset that could not be sent (Linkki::Resetoi shows the port's
+// message itself), so a job that stops there shows one message, not two.
+bool KertomatonPorttiVika(Linkki& linkki);
+
 }  // namespace sirutin

@@ -70,13 +70,6 @@ void KertooTehtaanArvot(const std::optional<Virhe>& menetys) {
   EXPECT_EQ(menetys->bandGap, BandGapLukuna(k675, kTehdas.bandGap));
 }
 
-bool PorttiKatkesi(const testi::TestiIkkuna& ikkuna) {
-  for (const Virhe& v : ikkuna.ilmoitukset) {
-    if (v.koodi == Virhekoodi::PorttiKatkesi) return true;
-  }
-  return false;
-}
-
 // A write or an erase of the 12F675 with the vilkku program loaded.
 class Työ : public ::testing::TestWithParam<Polku> {
  protected:
@@ -222,12 +215,19 @@ TEST_P(Työ, PorttiVikaJonkaJälkeenPorttiAukeaaPalauttaaKalibroinnin) {
                                           KirjoituksenTulos::Valmis;
       EXPECT_TRUE(Ehjä(t->siru));
       EXPECT_FALSE(Menetys(t->ikkuna).has_value()) << Viestit(t->ikkuna);
-      // A failure in the rate measurement before the erase (or in a reset
-      // pulse) surfaces at the reset that follows, which says so itself.
-      if (!valmis) {
-        const bool resetti = !t->ikkuna.ilmoitukset.empty() &&
-                             t->ikkuna.ilmoitukset[0].koodi == Virhekoodi::EiPorttia;
-        EXPECT_TRUE(PorttiKatkesi(t->ikkuna) || resetti) << Viestit(t->ikkuna);
+      // One failure, the port's: a failure in the rate measurement before
+      // the erase (or in a reset pulse) surfaces at the reset that follows,
+      // which says so itself, and nothing after it reads the dead port.
+      if (valmis) {
+        EXPECT_THAT(t->ikkuna.ilmoitukset, ::testing::IsEmpty()) << Viestit(t->ikkuna);
+        continue;
+      }
+      ASSERT_EQ(t->ikkuna.ilmoitukset.size(), 1u) << Viestit(t->ikkuna);
+      const Virhe& virhe = t->ikkuna.ilmoitukset[0];
+      if (virhe.koodi != Virhekoodi::EiPorttia) {
+        EXPECT_EQ(virhe.koodi, Virhekoodi::PorttiKatkesi) << Viestit(t->ikkuna);
+        EXPECT_EQ(virhe.toiminto, tyhjennys ? toiminnot::kTyhjennys : toiminnot::kOhjelmointi);
+        EXPECT_THAT(virhe.perään, ::testing::IsEmpty());
       }
     }
   }
