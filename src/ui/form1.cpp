@@ -420,11 +420,12 @@ void Form1::Virheviesti(const std::string& viesti) {
 
 void Form1::Virheilmoitus(const Virhe& virhe) {
   std::string teksti = VirheTeksti(virhe);
-  // An FTDI adapter that cannot be opened (unplugged, no permission, in use)
-  // says why in the same box: the entry alone cannot tell it. The serial
-  // port's opening messages stay as they are.
-  if (PortinVirhe(virhe.koodi) && portti_->FtdiKäytössä() && !portti_->PortOpen() &&
-      !portti_->Syy().empty()) {
+  // An FTDI adapter that cannot be opened (unplugged, no permission, in use),
+  // or that was pulled out before a reset, says why in the same box: the
+  // entry alone cannot tell it. The serial port's opening messages stay as
+  // they are.
+  if (PortinVirhe(virhe.koodi) && portti_->FtdiKäytössä() &&
+      (!portti_->PortOpen() || portti_->LinjaVika()) && !portti_->Syy().empty()) {
     teksti += "\n\n" + portti_->Syy();
   }
   Virheviesti(teksti);

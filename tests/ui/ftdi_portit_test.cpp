@@ -434,5 +434,33 @@ TEST_F(FtdiIkkunaTesti, IrrotettuSovitinKerrotaanSyynKanssaKutenSarjaportinVika)
   EXPECT_TRUE(Nappi("cmdOhjelmoi")->isEnabled());
 }
 
+// Pulled out in the write's first reset pulse, or in the rate measured in
+// the wait after it: one box that says the adapter was pulled out, the
+// reset's own message with the cause added as for an adapter that cannot be
+// opened.
+TEST_F(FtdiIkkunaTesti, IrrotusResetissäKertooSyyn) {
+  const long mittaus = FtdiPortti::MittauksenTavut(
+      FtdiPortti::TodellinenTahti(FtdiPortti::kOletusTahti), FtdiPortti::OdotuksenMittausMs(1000));
+  for (const long kohta : {1L, 3 + mittaus / 2}) {
+    SCOPED_TRACE("pulled after " + std::to_string(kohta));
+    Sovitin(kSarjanumero);
+    tehtäessä = [kohta](SimuloituFtdi& uusi) { uusi.IrrotaTavujenJälkeen(kohta); };
+    Form1& f = KäynnistäJaLataa();
+    ValitseHiirellä(Portit(), 6);
+    dialogit.ilmoitukset.clear();
+    Nappi("cmdOhjelmoi")->click();
+    const std::vector<QString> virheet = dialogit.Virheet();
+    ASSERT_EQ(virheet.size(), 1u);
+    EXPECT_TRUE(virheet[0].contains("FTDI-sovitin irrotettiin kesken työn"))
+        << virheet[0].toStdString();
+    if (kohta == 1) {
+      EXPECT_EQ(virheet[0], QString::fromUtf8(kPorttiEiKäytettävissä) +
+                                "\n\nFTDI-sovitin irrotettiin kesken työn");
+    }
+    EXPECT_FALSE(f.portti().PortOpen());
+    EXPECT_TRUE(Nappi("cmdOhjelmoi")->isEnabled());
+  }
+}
+
 }  // namespace
 }  // namespace sirutin::testi
