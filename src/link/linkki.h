@@ -20,7 +20,8 @@
 //    OdotaResetinLoppu, so that each wait and each reset follows the
 //    operations before it as it always did;
 //  - the portti() accessor, for callers that use the port directly;
-//  - a size cap, checked where both lines rest low;
+//  - a size cap, checked where both lines rest low (a program of queued
+//    reads that reaches it goes ahead, kLukuEnnakko);
 //  - Lähetä itself, which the write and read sequences call before they
 //    return, so that an abort or an unverified write sends every operation.
 // Neither LähetäKomento nor LähetäSana sends, and Polttoviive puts the burn
