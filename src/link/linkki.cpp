@@ -24,10 +24,12 @@ void Linkki::Lähetä() {
   while (!matkalla_.empty()) VastaanotaVanhin();
 }
 
-void Linkki::LähetäEnnakkoon() {
+void Linkki::LähetäEnnakkoon() { LähetäEnnakkoon(kEnnakko); }
+
+void Linkki::LähetäEnnakkoon(int ennakko) {
   if (odottava_.Tyhjä()) return;
   AloitaOdottava(true);
-  while (matkalla_.size() > static_cast<size_t>(kEnnakko)) VastaanotaVanhin();
+  while (matkalla_.size() > static_cast<size_t>(ennakko)) VastaanotaVanhin();
 }
 
 size_t Linkki::LukujaMatkalla() const {
@@ -63,7 +65,13 @@ void Linkki::JaaLuetut(size_t määrä) {
 void Linkki::Levossa() {
   const bool lukee = jonossa_.size() > LukujaMatkalla();  // the pending program has queued reads
   const long raja = lukee ? kEnimmäisLukuOperaatiot : kEnimmäisOperaatiot;
-  if (odottava_.Linjaoperaatioita() >= raja || odottava_.Odotusta() >= kEnimmäisOdotus) {
+  if (odottava_.Linjaoperaatioita() < raja && odottava_.Odotusta() < kEnimmäisOdotus) return;
+  if (lukee && odottava_.Odotusta() == 0) {
+    // Reads change nothing on the chip: the next program is already on its
+    // way while this one's samples come back, and the adapter's lines never
+    // wait for the host's round trip.
+    LähetäEnnakkoon(kLukuEnnakko);
+  } else {
     Lähetä();
   }
 }

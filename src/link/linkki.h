@@ -20,7 +20,8 @@
 //    OdotaResetinLoppu, so that each wait and each reset follows the
 //    operations before it as it always did;
 //  - the portti() accessor, for callers that use the port directly;
-//  - a size cap, checked where both lines rest low;
+//  - a size cap, checked where both lines rest low (a program of queued
+//    reads that reaches it goes ahead, kLukuEnnakko);
 //  - Lähetä itself, which the write and read sequences call before they
 //    return, so that an abort or an unverified write sends every operation.
 // Neither LähetäKomento nor LähetäSana sends, and Polttoviive puts the burn
@@ -126,6 +127,11 @@ class Linkki {
   // is ever pending.
   void LähetäEnnakkoon();
   static constexpr int kEnnakko = 1;
+  // The programs of queued reads (and nothing that waits) that stay in
+  // flight when one has grown to the read cap: one read program lasts about
+  // 55 ms at the adapter's default rate, far longer than a USB round trip,
+  // so the next one always arrives before the adapter runs dry.
+  static constexpr int kLukuEnnakko = 1;
   // Reads queued with LueMyöhemmin whose values have not come yet: those of
   // the pending program and of the programs in flight, the newest last.
   size_t Saapumatta() const { return jonossa_.size(); }
@@ -173,11 +179,14 @@ class Linkki {
   // The cap on a program that holds queued reads: about 55 ms of line
   // states at an FTDI adapter's default rate (CTS samples are no line
   // states of their own), one USB transfer. A read
-  // burns nothing, so a longer program only delays when a failure shows:
-  // by at most kLukujaVioinOhi locations (a read and its increment are 83
-  // line operations).
+  // burns nothing, so a longer program only delays when a failure shows.
+  // A program that reached the cap goes ahead (kLukuEnnakko) and is received
+  // once the next one has reached it too, so a failure shows at most
+  // kLukuEnnakko + 1 programs of reads later: kLukujaVioinOhi locations (a
+  // read and its increment are 83 line operations).
   static constexpr long kEnimmäisLukuOperaatiot = 16000;
-  static constexpr int kLukujaVioinOhi = kEnimmäisLukuOperaatiot / 83 + 1;
+  static constexpr int kLukujaVioinOhi =
+      (kLukuEnnakko + 1) * (kEnimmäisLukuOperaatiot / 83 + 1);
 
  private:
   // The wait about to begin, offered to a streaming port that is open.
@@ -206,6 +215,8 @@ class Linkki {
   // End of a command, a word or a burn delay: both lines are low, so a
   // program that has grown to the cap can go out here.
   void Levossa();
+  // LähetäEnnakkoon with up to `ennakko` programs left in flight.
+  void LähetäEnnakkoon(int ennakko);
   // A read's line operations after its command; CTS samples 14 bits.
   void LuvunOperaatiot();
   // Hands the `määrä` oldest queued reads their values from the front of

@@ -449,6 +449,37 @@ TEST_F(LinkkiTesti, QueuedReadsGetTheirValuesWhenTheirProgramGoesOut) {
   }
 }
 
+// A read program that has grown to the cap goes ahead: the link collects the
+// next one while it is in flight, never more than kLukuEnnakko of them, and
+// every value lands in its own entry once its program is received.
+TEST_F(LinkkiTesti, ReadProgramsAtTheCapGoAheadAndTheirValuesLandInOrder) {
+  constexpr int kLukuja = 1000;  // five read caps of reads and increments
+  OhjelmaPortti virta;
+  for (int i = 0; i < kLukuja; ++i) LisääSanaJonoon(virta.jono, Sana(i));
+  Linkki l(virta, kello, tila, ikkuna);
+  std::vector<int16_t> arvot(kLukuja, -1);
+  size_t enitenMatkalla = 0;
+  for (int i = 0; i < kLukuja; ++i) {
+    l.LueMyöhemmin(arvot[i]);
+    l.LähetäKomento(komento::kSeuraavaOsoite);
+    enitenMatkalla = std::max(enitenMatkalla, virta.matkalla.size());
+    ASSERT_LE(virta.matkalla.size(), static_cast<size_t>(Linkki::kLukuEnnakko)) << i;
+    // The reads without a value are exactly the newest ones.
+    const size_t saapuneet = static_cast<size_t>(i + 1) - l.Saapumatta();
+    for (size_t k = 0; k < saapuneet; ++k) ASSERT_EQ(arvot[k], Sana(static_cast<int>(k))) << i;
+    for (size_t k = saapuneet; k <= static_cast<size_t>(i); ++k) ASSERT_EQ(arvot[k], -1) << i;
+  }
+  EXPECT_EQ(enitenMatkalla, static_cast<size_t>(Linkki::kLukuEnnakko));
+  l.Lähetä();
+  EXPECT_EQ(l.Saapumatta(), 0u);
+  EXPECT_TRUE(virta.matkalla.empty());
+  for (int i = 0; i < kLukuja; ++i) EXPECT_EQ(arvot[i], Sana(i)) << i;
+  // Only the last program, which nothing follows, is begun as the last.
+  ASSERT_GE(virta.jatkuvat.size(), 5u);
+  EXPECT_FALSE(virta.jatkuvat.back());
+  for (size_t k = 0; k + 1 < virta.jatkuvat.size(); ++k) EXPECT_TRUE(virta.jatkuvat[k]) << k;
+}
+
 // Words sent ahead: each verified word's program is begun before the one
 // before it is received, so when LähetäEnnakkoon returns the word before has
 // its read-back and this one has not; at most kEnnakko programs stay in
